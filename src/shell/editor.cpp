@@ -46,7 +46,7 @@ private:
 
 Result<std::filesystem::path> notes_file_path(const std::string& id) {
     if (id.find('/') != std::string::npos || id.find('\0') != std::string::npos) {
-        return Error(fmt::format("Refusing a notes file name for the id "{}": it contains a path separator", id));
+        return Error(fmt::format("Refusing a notes file name for the id \"{}\": it contains a path separator", id));
     }
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
