@@ -69,7 +69,7 @@ std::uint16_t curve_chart_height(std::optional<std::uint16_t> configured, std::s
 namespace {
 
 // The first segment c with x(Pc) ≤ x ≤ x(Pc+1); 0 when there is none, n − 2 past the end.
-std::size_t find_segment(const std::vector<CurvePoint>& p, double x) {
+std::size_t find_segment(const std::vector<ChartPoint>& p, double x) {
     const std::size_t n = p.size();
     std::size_t c = 0;
     bool found = false;
@@ -85,7 +85,7 @@ std::size_t find_segment(const std::vector<CurvePoint>& p, double x) {
     return c;
 }
 
-double catmull_rom(const std::vector<CurvePoint>& p, std::size_t c, double x) {
+double catmull_rom(const std::vector<ChartPoint>& p, std::size_t c, double x) {
     const std::size_t n = p.size();
     const double y1 = p[c].second;
     const double y2 = p[c + 1].second;
@@ -110,7 +110,7 @@ double catmull_rom(const std::vector<CurvePoint>& p, std::size_t c, double x) {
 
 }  // namespace
 
-std::vector<CurvePoint> smooth_curve(const std::vector<CurvePoint>& points) {
+std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points) {
     const std::size_t n = points.size();
     if (n <= 2) return points;
     const double x0 = points.front().first;
@@ -119,13 +119,13 @@ std::vector<CurvePoint> smooth_curve(const std::vector<CurvePoint>& points) {
     if (d == 0) return points;
 
     const std::size_t m = std::max<std::size_t>(4 * n, 100);
-    std::vector<CurvePoint> out;
+    std::vector<ChartPoint> out;
     out.reserve(m);
 
     // Steps are logged in order, so the segment of each produced x is found by walking
     // forward; an unordered curve falls back to searching from the start every time.
     const bool ascending = std::is_sorted(points.begin(), points.end(),
-                                          [](const CurvePoint& a, const CurvePoint& b) { return a.first < b.first; });
+                                          [](const ChartPoint& a, const ChartPoint& b) { return a.first < b.first; });
     std::size_t c = 0;
     for (std::size_t i = 0; i < m; ++i) {
         const double x = x0 + (static_cast<double>(i) / static_cast<double>(m - 1)) * d;
@@ -145,9 +145,9 @@ std::vector<CurvePoint> smooth_curve(const std::vector<CurvePoint>& points) {
     return out;
 }
 
-std::vector<std::vector<CurvePoint>> finite_runs(const std::vector<CurvePoint>& points) {
-    std::vector<std::vector<CurvePoint>> runs;
-    std::vector<CurvePoint> current;
+std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points) {
+    std::vector<std::vector<ChartPoint>> runs;
+    std::vector<ChartPoint> current;
     for (const auto& p : points) {
         if (std::isfinite(p.first) && std::isfinite(p.second)) {
             current.push_back(p);
@@ -160,7 +160,7 @@ std::vector<std::vector<CurvePoint>> finite_runs(const std::vector<CurvePoint>& 
     return runs;
 }
 
-AxisRanges curve_axis_ranges(const std::vector<const std::vector<CurvePoint>*>& curves,
+AxisRanges curve_axis_ranges(const std::vector<const std::vector<ChartPoint>*>& curves,
                              std::optional<std::int64_t> reference_total_steps) {
     double x_max = std::numeric_limits<double>::lowest();
     double y_min = std::numeric_limits<double>::max();

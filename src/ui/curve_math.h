@@ -12,7 +12,7 @@
 
 namespace quillet {
 
-using CurvePoint = std::pair<double, double>;  // (step, value)
+using ChartPoint = std::pair<double, double>;  // (step, value)
 
 // One chart: curves sharing the prefix before their last "/" (train/loss, train/acc),
 // or a single curve on its own.
@@ -40,11 +40,11 @@ std::uint16_t curve_chart_height(std::optional<std::uint16_t> configured, std::s
 // Catmull-Rom resampling of a curve of more than 2 points onto max(4n, 100) evenly spaced
 // steps, each value kept within the range of the segment it lies in. Curves of 2 points
 // or fewer, and curves whose first and last steps are equal, come back unchanged.
-std::vector<CurvePoint> smooth_curve(const std::vector<CurvePoint>& points);
+std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points);
 
 // Splits a curve into runs of consecutive finite points, so that no drawn segment touches
 // a NaN or infinite value. Runs of a single point are kept (they draw as a dot).
-std::vector<std::vector<CurvePoint>> finite_runs(const std::vector<CurvePoint>& points);
+std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points);
 
 // Bounds of the finite values of every curve: x from 0 to the largest step (at least 1,
 // and at least reference_total_steps − 1 when that is above 0); y padded by a tenth of its
@@ -53,7 +53,7 @@ struct AxisRanges {
     double x_lo, x_hi;
     double y_lo, y_hi;
 };
-AxisRanges curve_axis_ranges(const std::vector<const std::vector<CurvePoint>*>& curves,
+AxisRanges curve_axis_ranges(const std::vector<const std::vector<ChartPoint>*>& curves,
                              std::optional<std::int64_t> reference_total_steps);
 
 }  // namespace quillet

@@ -76,8 +76,8 @@ TEST(CurveChartGeometry, HeightByGroupCountUnlessConfigured) {
     EXPECT_EQ(curve_chart_height(std::uint16_t{0}, 1), 0);
 }
 
-std::vector<CurvePoint> line_of(std::size_t n, double step = 1.0) {
-    std::vector<CurvePoint> pts;
+std::vector<ChartPoint> line_of(std::size_t n, double step = 1.0) {
+    std::vector<ChartPoint> pts;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(i) * step;
         pts.emplace_back(x, std::sin(x) * 10 + static_cast<double>(i % 3));
@@ -97,16 +97,16 @@ TEST(SmoothCurve, ProducesMaxOfFourNAndHundredPointsKeepingTheEnds) {
 }
 
 TEST(SmoothCurve, ShortOrZeroSpanCurvesComeBackUnchanged) {
-    const std::vector<CurvePoint> two = {{0, 1}, {5, 2}};
+    const std::vector<ChartPoint> two = {{0, 1}, {5, 2}};
     EXPECT_EQ(smooth_curve(two), two);
-    const std::vector<CurvePoint> flat_x = {{3, 1}, {4, 9}, {3, 2}};
+    const std::vector<ChartPoint> flat_x = {{3, 1}, {4, 9}, {3, 2}};
     EXPECT_EQ(smooth_curve(flat_x), flat_x);
     EXPECT_TRUE(smooth_curve({}).empty());
 }
 
 TEST(SmoothCurve, ValuesStayWithinTheRangeOfTheirSegment) {
     // A sharp spike would overshoot without the clamp.
-    const std::vector<CurvePoint> pts = {{0, 0}, {1, 0}, {2, 10}, {3, 0}, {4, 0}};
+    const std::vector<ChartPoint> pts = {{0, 0}, {1, 0}, {2, 10}, {3, 0}, {4, 0}};
     for (const auto& [x, y] : smooth_curve(pts)) {
         const auto seg = static_cast<std::size_t>(std::min(std::floor(x), 3.0));
         const double lo = std::min(pts[seg].second, pts[seg + 1].second);
@@ -119,8 +119,8 @@ TEST(SmoothCurve, ValuesStayWithinTheRangeOfTheirSegment) {
 // The forward sweep must give exactly what searching every segment from the start gives;
 // an unordered curve takes the search, an ordered one with repeated steps the sweep.
 TEST(SmoothCurve, SweepMatchesTheSegmentSearch) {
-    const std::vector<CurvePoint> repeated = {{0, 1}, {2, 3}, {2, 5}, {2, 4}, {7, 0}, {9, 2}};
-    const std::vector<CurvePoint> unordered = {{0, 1}, {5, 3}, {2, 5}, {8, 4}, {3, 0}, {9, 2}};
+    const std::vector<ChartPoint> repeated = {{0, 1}, {2, 3}, {2, 5}, {2, 4}, {7, 0}, {9, 2}};
+    const std::vector<ChartPoint> unordered = {{0, 1}, {5, 3}, {2, 5}, {8, 4}, {3, 0}, {9, 2}};
     for (const auto* pts : {&repeated, &unordered}) {
         const auto out = smooth_curve(*pts);
         ASSERT_EQ(out.size(), 100u);
@@ -142,7 +142,7 @@ TEST(SmoothCurve, SweepMatchesTheSegmentSearch) {
 
 TEST(SmoothCurve, NanNeighboursGiveNanWithoutCrashing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<CurvePoint> pts = {{0, nan}, {1, nan}, {2, nan}};
+    const std::vector<ChartPoint> pts = {{0, nan}, {1, nan}, {2, nan}};
     const auto out = smooth_curve(pts);
     ASSERT_EQ(out.size(), 100u);
     for (const auto& p : out) EXPECT_TRUE(std::isnan(p.second));
@@ -151,12 +151,12 @@ TEST(SmoothCurve, NanNeighboursGiveNanWithoutCrashing) {
 TEST(FiniteRuns, SplitsAtNonFiniteValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<CurvePoint> pts = {{0, 1}, {1, 2}, {2, nan}, {3, 4}, {4, inf}, {5, -inf}, {6, 7}, {7, 8}};
+    const std::vector<ChartPoint> pts = {{0, 1}, {1, 2}, {2, nan}, {3, 4}, {4, inf}, {5, -inf}, {6, 7}, {7, 8}};
     const auto runs = finite_runs(pts);
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0], (std::vector<CurvePoint>{{0, 1}, {1, 2}}));
-    EXPECT_EQ(runs[1], (std::vector<CurvePoint>{{3, 4}}));
-    EXPECT_EQ(runs[2], (std::vector<CurvePoint>{{6, 7}, {7, 8}}));
+    EXPECT_EQ(runs[0], (std::vector<ChartPoint>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(runs[1], (std::vector<ChartPoint>{{3, 4}}));
+    EXPECT_EQ(runs[2], (std::vector<ChartPoint>{{6, 7}, {7, 8}}));
     EXPECT_TRUE(finite_runs({{0, nan}, {1, nan}}).empty());
 }
 
@@ -164,7 +164,7 @@ TEST(CurveAxisRanges, XStartsAtZeroAndYIsPadded) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
-        std::vector<CurvePoint> pts;
+        std::vector<ChartPoint> pts;
         std::optional<std::int64_t> ref;
         AxisRanges want;
     };
