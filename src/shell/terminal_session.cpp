@@ -28,7 +28,12 @@ Result<tui::RawMode> raw_mode_on(int tty_fd) {
 Result<TerminalSession> TerminalSession::enter(int tty_fd, int out_fd) {
     termios cooked{};
     if (tcgetattr(tty_fd, &cooked) == 0) arm_fatal_restore(tty_fd, cooked, out_fd);
-    QTRY(tui::RawMode raw, raw_mode_on(tty_fd));
+    Result<tui::RawMode> raw_on = raw_mode_on(tty_fd);
+    if (!raw_on.ok()) {
+        disarm_fatal_restore();
+        return std::move(raw_on).error();
+    }
+    tui::RawMode raw = std::move(raw_on).value();
     if (std::error_code ec = tui::enter_screen(out_fd)) {
         raw.restore();
         disarm_fatal_restore();
