@@ -80,4 +80,29 @@ Status Db::unarchive_item(const std::filesystem::path& db_path, EditTable table,
     return execute(connection, sql, status, id);
 }
 
+// The text forms check the name before anything else happens, then forward.
+Status Db::set_status(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                      std::string_view status) {
+    return set_status(db_path, edit_table_from_name(table), id, status);
+}
+
+Status Db::update_tags(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                       std::string_view tags) {
+    return update_tags(db_path, edit_table_from_name(table), id, tags);
+}
+
+Status Db::append_note(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                       std::string_view note) {
+    return append_note(db_path, edit_table_from_name(table), id, note);
+}
+
+Status Db::replace_notes(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                         std::string_view notes) {
+    return replace_notes(db_path, edit_table_from_name(table), id, notes);
+}
+
+Status Db::unarchive_item(const std::filesystem::path& db_path, std::string_view table, std::string_view id) {
+    return unarchive_item(db_path, edit_table_from_name(table), id);
+}
+
 }  // namespace quillet
