@@ -10,7 +10,7 @@
 #include "config/config.h"
 #include "config/section_readers.h"
 #include "config/toml_reader.h"
-#include "config/unicode_helpers.h"
+#include "text/unicode.h"
 
 namespace quillet {
 namespace {
@@ -48,7 +48,7 @@ Config load_config(const std::filesystem::path& store_dir, std::ostream& warning
     auto file_status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(file_status)) return Config{};
     std::optional<std::string> text = read_whole_file(path);
-    if (!text || !config_detail::is_valid_utf8(*text)) return Config{};
+    if (!text || text::validate_utf8(*text).has_value()) return Config{};
     Result<Config> parsed = parse_config(*text, path.string());
     if (!parsed) {
         warnings << fmt::format("Warning: failed to parse {}: {}\n", path.string(),
