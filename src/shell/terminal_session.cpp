@@ -50,11 +50,13 @@ TerminalSession::TerminalSession(TerminalSession&& other) noexcept
       out_fd_(other.out_fd_),
       raw_(std::move(other.raw_)),
       terminal_(std::move(other.terminal_)),
-      on_screen_(std::exchange(other.on_screen_, false)) {
+      on_screen_(std::exchange(other.on_screen_, false)),
+      owner_(std::exchange(other.owner_, false)) {
     other.raw_.reset();
 }
 
 TerminalSession::~TerminalSession() {
+    if (!owner_) return;
     // An error is unwinding through the main body: put the terminal back before the
     // report is written.
     if (raw_) raw_->restore();

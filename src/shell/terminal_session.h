@@ -38,6 +38,7 @@ private:
     std::optional<tui::RawMode> raw_;
     tui::Terminal terminal_;
     bool on_screen_ = true;
+    bool owner_ = true;  // false once moved from
 };
 
 }  // namespace quillet

@@ -315,11 +315,11 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
 }
 
 AppAction AppLayout::dispatch_panels(const AppEvent& event, AppState& state) {
-    (void)event;
     switch (state.focus) {
         case Focus::Tree:  // TODO(explorer): return tree_.handle_event(event, state);
-            break;
         case Focus::Detail:  // TODO(explorer): return detail_.handle_event(event, state);
+            // Until the panels' own handlers are in, q still quits from them.
+            if (const tui::KeyEvent* key = event.as_key(); key && key->is_char('q')) return AppAction::quit();
             break;
         case Focus::Selection:
             break;

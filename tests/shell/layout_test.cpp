@@ -22,8 +22,13 @@ AppEvent shift(char32_t c) { return key(c, KeyModifiers::Shift); }
 // A store with a parent "p" (children "p/a" with three runs, "p/b" archived) and a root
 // leaf "solo" with one run.
 class LayoutTest : public ::testing::Test {
-protected:
-    LayoutTest() {
+public:
+    LayoutTest() { fresh_store(); }
+
+    // Every case of a table gets a store of its own, since cases delete and archive.
+    void fresh_store() {
+        store_ = std::make_unique<test_support::TempStore>();
+        auto& store = *store_;
         store.add_experiment("e-p", "p");
         store.add_experiment("e-a", "p/a", "e-p", "2024-01-02T00:00:00Z");
         store.add_experiment("e-b", "p/b", "e-p", "2024-01-03T00:00:00Z");
@@ -36,9 +41,10 @@ protected:
         store.add_run("r-p1", "e-p", "completed", "2024-02-05T00:00:00Z", "own1");
         store.add_run("r-p2", "e-p", "completed", "2024-02-06T00:00:00Z", "own2");
     }
+    test_support::TempStore& store() { return *store_; }
 
     AppState make_state() {
-        auto state = AppState::create(store.open_db(), store.dir());
+        auto state = AppState::create(store().open_db(), store().dir());
         EXPECT_TRUE(state.ok());
         return std::move(state).value();
     }
@@ -58,7 +64,7 @@ protected:
         return buffer.rows();
     }
 
-    test_support::TempStore store;
+    std::unique_ptr<test_support::TempStore> store_;
     AppLayout layout{Theme{}};
 };
 
@@ -73,28 +79,43 @@ TEST(ToastArea, SitsOneRowDownAndOneColumnInFromTheRight) {
         {80, 2, {73, 1, 6, 3}},
         {80, 100, {1, 1, 78, 3}},  // wider than the terminal: W - 2
         {3, 10, {1, 1, 1, 3}},
-        {2, 10, {1, 1, 0, 3}},
-        {0, 10, {0, 1, 0, 0}},
+        {2, 10, {1, 1, 0, 3}},  // nothing left to draw into
+        {0, 10, {0, 1, 0, 3}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(toast_area(tui::Rect{0, 0, c.width, 24}, c.bytes), c.box.intersection(tui::Rect{0, 0, c.width, 24}))
-            << c.width << " " << c.bytes;
+        EXPECT_EQ(toast_area(tui::Rect{0, 0, c.width, 24}, c.bytes), c.box) << c.width << " " << c.bytes;
     }
 }
 
 TEST_F(LayoutTest, ToastShowsTheLevelAndTheMessage) {
     AppState state = make_state();
     state.notify(NotificationLevel::Error, "abc");
-    const auto rows = draw(layout, state, 80, 24);
-    // Seven columns at 72: the title " error " is cut to the five cells between corners.
-    EXPECT_EQ(rows[1].substr(rows[1].size() - std::string("╭ erro╮ ").size()), "╭ erro╮ ");
-    EXPECT_NE(rows[2].find("│abc  │ "), std::string::npos);
-    EXPECT_NE(rows[3].find("╰─────╯ "), std::string::npos);
+    tui::Buffer buffer(tui::Rect{0, 0, 80, 24});
+    tui::Frame frame(buffer);
+    layout.render(frame, state);
+    auto row = [&](std::uint16_t y, std::uint16_t from, std::uint16_t to) {
+        std::string text;
+        for (std::uint16_t x = from; x < to; ++x) text += buffer.cell(x, y)->symbol;
+        return text;
+    };
+    // Seven columns from 72: the title " error " is cut to the five cells between corners,
+    // and two blanks follow the message.
+    EXPECT_EQ(row(1, 72, 79), "╭ erro╮");
+    EXPECT_EQ(row(2, 72, 79), "│abc  │");
+    EXPECT_EQ(row(3, 72, 79), "╰─────╯");
+    const Theme theme;
+    EXPECT_EQ(buffer.cell(72, 1)->fg, theme.error);
+    EXPECT_EQ(buffer.cell(74, 1)->fg, theme.error);
+    EXPECT_TRUE(tui::has(buffer.cell(74, 1)->modifier, tui::Modifier::Bold));
+    EXPECT_EQ(buffer.cell(73, 2)->fg, tui::colors::Reset);
 
     state.notify(NotificationLevel::Ok, "Deleted first");
-    const auto ok_rows = draw(layout, state, 80, 24);
-    EXPECT_NE(ok_rows[1].find("╭ ok ─"), std::string::npos);
-    EXPECT_NE(ok_rows[2].find("│Deleted first  │ "), std::string::npos);
+    tui::Buffer ok_buffer(tui::Rect{0, 0, 80, 24});
+    tui::Frame ok_frame(ok_buffer);
+    layout.render(ok_frame, state);
+    EXPECT_NE(ok_buffer.row_text(1).find("╭ ok ─"), std::string::npos);
+    EXPECT_NE(ok_buffer.row_text(2).find("│Deleted first  │"), std::string::npos);
+    EXPECT_EQ(ok_buffer.cell(62, 1)->fg, theme.success);
 }
 
 TEST_F(LayoutTest, OverviewFrameTitleFollowsTheSelection) {
@@ -199,7 +220,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          }},
         {"a failed delete says so",
          [](LayoutTest& t, AppState& s) {
-             t.store.exec("DROP TABLE run_params");
+             t.store().exec("DROP TABLE run_params");
              s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
          },
          {key('y')},
@@ -318,6 +339,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.name);
+        fresh_store();
         AppState state = make_state();
         AppLayout fresh{Theme{}};
         if (c.setup) c.setup(*this, state);
@@ -328,7 +350,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
 }
 
 TEST_F(LayoutTest, RBrowsesAnExperimentWhoseChildrenAreAllHidden) {
-    store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e-a'");
+    store().exec("UPDATE experiments SET status = 'archived' WHERE id = 'e-a'");
     AppState state = make_state();
     select(state, "p");
     (void)layout.handle_event(key('r'), state);

@@ -12,7 +12,7 @@ namespace {
 using namespace quillet;
 
 class StatusBarTest : public ::testing::Test {
-protected:
+public:
     StatusBarTest() {
         store.add_experiment("e-a", "a");
         store.add_experiment("e-old", "old", std::nullopt, "2024-01-02T00:00:00Z");
