@@ -131,12 +131,6 @@ std::size_t display_width(std::string_view s) {
     return total;
 }
 
-std::size_t scalar_count(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t pos = 0; pos < s.size(); ++n) decode_utf8(s, pos);
-    return n;
-}
-
 std::string strip_controls(std::string_view s) {
     std::string out;
     out.reserve(s.size());

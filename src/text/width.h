@@ -30,6 +30,8 @@ constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x
 int scalar_width(char32_t c);
 
 std::size_t display_width(std::string_view s);
+// Unicode scalar values; one definition serves the whole program (it lives with the
+// padding helpers in text/number.cpp, which count the same way).
 std::size_t scalar_count(std::string_view s);
 constexpr std::size_t byte_count(std::string_view s) { return s.size(); }
 
