@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/edit_table.h"
 #include "db/sqlite.h"
 #include "error.h"
 #include "model.h"
@@ -80,10 +81,22 @@ public:
     Result<std::vector<ChildBest>> child_best_metrics(std::string_view parent_id) const;
     Result<std::int64_t> count_unique_configs(std::string_view experiment_id) const;
 
-    // ---- edits: each opens its own write connection on `db_path` (defined with the edits)
+    // ---- edits: each opens its own write connection on `db_path` (defined with the edits,
+    // src/db/edits.cpp, subtree_edits.cpp, todo_edits.cpp)
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
-    // `table` is "runs" or "experiments".
+    static Status set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                             std::string_view status);
+    static Status update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                              std::string_view tags);
+    // Appends under the write lock, so a note another process adds meanwhile stays.
+    static Status append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                              std::string_view note);
+    static Status replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                                std::string_view notes);
+    static Status unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id);
+    // The same edits given the table's text form, which must be exactly "runs" or
+    // "experiments": any other text stops the program (edit_table_from_name).
     static Status set_status(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
                              std::string_view status);
     static Status update_tags(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
@@ -93,14 +106,22 @@ public:
     static Status replace_notes(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
                                 std::string_view notes);
     static Status unarchive_item(const std::filesystem::path& db_path, std::string_view table, std::string_view id);
+    // The three subtree edits run in one transaction that takes the write lock first and
+    // reads the ids it acts on inside it; any failure rolls the whole edit back.
+    // Archives the experiment, its descendants along parent_id, and all their runs.
     static Status archive_experiment(const std::filesystem::path& db_path, std::string_view experiment_id);
+    // Deletes the run with its metrics, curves, params, artifact rows and lineage edges;
+    // its TODO items and any model naming it stay.
     static Status delete_run(const std::filesystem::path& db_path, std::string_view run_id);
-    // Returns the ids of the deleted runs.
+    // Deletes the experiment subtree with its runs as above, plus the TODO items scoped
+    // to those runs and experiments. Returns the ids of the deleted runs, breadth first.
     static Result<std::vector<std::string>> delete_experiment(const std::filesystem::path& db_path,
                                                               std::string_view experiment_id);
+    // The new item's id is a ULID; created_at comes from the schema's default.
     static Status add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
                            std::string_view scope_type, std::optional<std::string_view> scope_id);
-    // Returns the new done state.
+    // Flips done (0 becomes 1, anything else 0) under the write lock; returns the new
+    // state. A missing item fails with "Query returned no rows".
     static Result<bool> toggle_todo(const std::filesystem::path& db_path, std::string_view id);
     static Status set_todo_priority(const std::filesystem::path& db_path, std::string_view id,
                                     std::int64_t priority);
