@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "config/unicode_helpers.h"
+#include "text/unicode.h"
 
 namespace quillet {
 namespace {
@@ -64,7 +64,7 @@ std::optional<tui::Color> parse_hex_color(std::string_view text) {
 }
 
 tui::Color parse_color(std::string_view text) {
-    std::string lowered = config_detail::lower_case(text);
+    std::string lowered = text::to_lower(text);
     for (const auto& [name, color] : kColorNames) {
         if (lowered == name) return color;
     }

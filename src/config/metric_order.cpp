@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "config/unicode_helpers.h"
+#include "text/unicode.h"
 
 namespace quillet {
 
 MetricOrder MetricOrder::from_text(std::string_view text) {
-    std::string_view trimmed = config_detail::trim_white_space(text);
+    std::string_view trimmed = text::trim(text);
     if (trimmed == "alpha") return alpha();
     if (trimmed == "rev_alpha") return rev_alpha();
     std::vector<std::string> names;
@@ -15,7 +15,7 @@ MetricOrder MetricOrder::from_text(std::string_view text) {
     while (true) {
         std::size_t gt = trimmed.find('>', start);
         std::string_view piece = trimmed.substr(start, gt == std::string_view::npos ? std::string_view::npos : gt - start);
-        piece = config_detail::trim_white_space(piece);
+        piece = text::trim(piece);
         if (!piece.empty()) names.emplace_back(piece);
         if (gt == std::string_view::npos) break;
         start = gt + 1;

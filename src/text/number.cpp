@@ -61,6 +61,21 @@ std::string pad_left(std::string_view text, std::size_t width) {
     return out;
 }
 
+namespace detail {
+std::string pad(std::string_view text, const PadSpec& spec) {
+    switch (spec.align) {
+        case '>': return pad_left(text, spec.width);
+        case '^': {
+            std::size_t have = scalar_count(text);
+            if (have >= spec.width) return std::string(text);
+            std::size_t before = (spec.width - have) / 2;
+            return std::string(before, ' ') + std::string(text) + std::string(spec.width - have - before, ' ');
+        }
+        default: return pad_right(text, spec.width);
+    }
+}
+}  // namespace detail
+
 std::string json_float_text(double value) {
     if (auto special = special_text(value)) return *special;
     char buf[kFullDigitsCapacity];

@@ -125,3 +125,19 @@ TEST(JsonFloatText, FractionOrExponentAlways) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormatWrappers, PlaceholdersFollowOurRules) {
+    EXPECT_EQ(fmt::format("{}", text::Float{1e20}), "100000000000000000000");
+    EXPECT_EQ(fmt::format("{}", text::Float{2.0}), "2");
+    EXPECT_EQ(fmt::format("{:.2}", text::Float{0.125}), "0.12");
+    EXPECT_EQ(fmt::format("[{:<8.3}]", text::Float{1.5}), "[1.500   ]");
+    EXPECT_EQ(fmt::format("[{:>8}]", text::Float{-0.5}), "[    -0.5]");
+    EXPECT_EQ(fmt::format("[{:>6.1}]", text::Float{std::nan("")}), "[   NaN]");
+    EXPECT_EQ(fmt::format("[{:<4}]", text::Text{"\xE4\xB8\xAD"}), "[\xE4\xB8\xAD   ]");  // by scalar values
+    EXPECT_EQ(fmt::format("[{:>3}]", text::Text{"long"}), "[long]");
+    EXPECT_EQ(fmt::format("[{:^5}]", text::Text{"ab"}), "[ ab  ]");
+}
+
+}  // namespace
