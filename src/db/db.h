@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/edit_table.h"
 #include "db/sqlite.h"
 #include "error.h"
 #include "model.h"
@@ -80,10 +81,22 @@ public:
     Result<std::vector<ChildBest>> child_best_metrics(std::string_view parent_id) const;
     Result<std::int64_t> count_unique_configs(std::string_view experiment_id) const;
 
-    // ---- edits: each opens its own write connection on `db_path` (defined with the edits)
+    // ---- edits: each opens its own write connection on `db_path` (defined with the edits,
+    // src/db/edits.cpp, subtree_edits.cpp, todo_edits.cpp)
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
-    // `table` is "runs" or "experiments".
+    static Status set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                             std::string_view status);
+    static Status update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                              std::string_view tags);
+    // Appends under the write lock, so a note another process adds meanwhile stays.
+    static Status append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                              std::string_view note);
+    static Status replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                                std::string_view notes);
+    static Status unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id);
+    // The same edits given the table's text form, which must be exactly "runs" or
+    // "experiments": any other text stops the program (edit_table_from_name).
     static Status set_status(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
                              std::string_view status);
     static Status update_tags(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
