@@ -1,0 +1,143 @@
+#include "db/db.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "db/rows.h"
+
+namespace quillet {
+namespace {
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// The column names of `experiments`. Unreadable names are skipped and a failing step
+// ends the list: the ALTER that follows reports any real problem.
+std::vector<std::string> experiment_columns(sqlite::Connection& connection) {
+    std::vector<std::string> names;
+    auto st = connection.prepare("PRAGMA table_info(experiments)");
+    if (!st.ok()) return names;
+    for (;;) {
+        auto row = st->step();
+        if (!row.ok() || !*row) break;
+        if (auto name = st->text(1); name.ok()) names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+bool has_column(const std::vector<std::string>& names, std::string_view wanted) {
+    // SQLite's identifiers ignore ASCII letter case: "Tags" is the tags column.
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& n) { return equals_ignoring_ascii_case(n, wanted); });
+}
+
+// A file name of the URI form is SQLite's to interpret; only a plain path can be checked here.
+bool is_uri(const std::filesystem::path& path) { return path.native().rfind("file:", 0) == 0; }
+
+Status check_database_exists(const std::filesystem::path& db_path) {
+    if (is_uri(db_path)) return {};
+    std::error_code ec;
+    if (!std::filesystem::exists(db_path, ec)) return Error(fmt::format("database not found: {}", db_path.string()));
+    return {};
+}
+
+}  // namespace
+
+Result<sqlite::Connection> open_write_connection(const std::filesystem::path& db_path) {
+    // The database must already exist: an edit after the store vanished must not
+    // leave an empty database behind. SQLite's open then names the path.
+    QTRY(sqlite::Connection connection, sqlite::Connection::open(db_path, sqlite::OpenMode::ReadWrite));
+    QTRY_STATUS(connection.exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+    return connection;
+}
+
+Db::Db(sqlite::Connection connection) : connection_(std::make_unique<sqlite::Connection>(std::move(connection))) {}
+Db::Db(Db&&) noexcept = default;
+Db& Db::operator=(Db&&) noexcept = default;
+Db::~Db() = default;
+
+Result<Db> Db::open(const std::filesystem::path& db_path) {
+    QTRY_STATUS(check_database_exists(db_path));
+    {
+        QTRY(sqlite::Connection migration, open_write_connection(db_path));
+        const auto names = experiment_columns(migration);
+        if (!has_column(names, "tags")) QTRY_STATUS(migration.exec("ALTER TABLE experiments ADD COLUMN tags TEXT;"));
+        if (!has_column(names, "notes"))
+            QTRY_STATUS(migration.exec("ALTER TABLE experiments ADD COLUMN notes TEXT;"));
+    }
+    QTRY(sqlite::Connection reader, sqlite::Connection::open(db_path, sqlite::OpenMode::ReadWrite));
+    QTRY_STATUS(reader.exec("PRAGMA query_only=ON; PRAGMA journal_mode=WAL;"));
+    return Db(std::move(reader));
+}
+
+// ---------------------------------------------------------------- polls
+
+Result<std::int64_t> Db::data_version() const {
+    QTRY(auto st, connection_->prepare_cached("PRAGMA data_version"));
+    return rows::count(st);
+}
+
+Result<bool> Db::has_running_runs() const {
+    // Runs on every frame: the answer only changes when some connection commits,
+    // and every commit (ours come from other connections too) moves the data version.
+    QTRY(std::int64_t version, data_version());
+    if (running_cache_.valid && running_cache_.data_version == version) return running_cache_.running;
+    QTRY(auto st, connection_->prepare_cached("SELECT COUNT(*) FROM runs WHERE status = 'running' LIMIT 1"));
+    QTRY(std::int64_t running, rows::count(st));
+    running_cache_ = {version, running > 0, true};
+    return running > 0;
+}
+
+// ---------------------------------------------------------------- experiments and runs
+
+Result<std::int64_t> Db::count_all_runs() const {
+    QTRY(auto st, connection_->prepare_cached("SELECT COUNT(*) FROM runs"));
+    return rows::count(st);
+}
+
+Result<std::vector<Experiment>> Db::list_experiments() const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT id, path, name, parent_id, created_at, metadata, status, node_type, tags, notes "
+                      "FROM experiments ORDER BY created_at"));
+    return rows::collect<Experiment>(st, rows::experiment);
+}
+
+Result<std::optional<Experiment>> Db::get_experiment(std::string_view id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT id, path, name, parent_id, created_at, metadata, status, node_type, tags, notes "
+                      "FROM experiments WHERE id = ?"));
+    QTRY_STATUS(st.bind(1, id));
+    return rows::first<Experiment>(st, rows::experiment);
+}
+
+Result<std::vector<Run>> Db::list_runs(std::string_view experiment_id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT id, experiment_id, name, config, started_at, ended_at, status, hostname, git_sha, "
+                      "tags, notes, total_steps FROM runs WHERE experiment_id = ? ORDER BY started_at"));
+    QTRY_STATUS(st.bind(1, experiment_id));
+    return rows::collect<Run>(st, rows::run);
+}
+
+Result<std::optional<Run>> Db::get_run(std::string_view id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT id, experiment_id, name, config, started_at, ended_at, status, hostname, git_sha, "
+                      "tags, notes, total_steps FROM runs WHERE id = ?"));
+    QTRY_STATUS(st.bind(1, id));
+    return rows::first<Run>(st, rows::run);
+}
+
+Result<std::vector<Run>> Db::recent_runs(std::int64_t limit) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT id, experiment_id, name, config, started_at, ended_at, status, hostname, git_sha, "
+                      "tags, notes, total_steps FROM runs ORDER BY started_at DESC LIMIT ?"));
+    QTRY_STATUS(st.bind(1, limit));
+    return rows::collect<Run>(st, rows::run);
+}
+
+}  // namespace quillet

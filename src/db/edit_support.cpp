@@ -1,0 +1,14 @@
+#include "db/edit_support.h"
+
+#include "db/rows.h"
+
+namespace quillet::edit_support {
+
+Result<std::vector<std::string>> read_ids(sqlite::Connection& connection, std::string_view sql,
+                                          std::string_view key) {
+    QTRY(sqlite::Statement st, connection.prepare(sql));
+    QTRY_STATUS(st.bind(1, key));
+    return rows::collect<std::string>(st, [](const sqlite::Statement& row) { return row.text(0); });
+}
+
+}  // namespace quillet::edit_support

@@ -1,0 +1,108 @@
+// The single-row edits of runs and experiments: rename, status, tags, notes, unarchive.
+#include <fmt/format.h>
+
+#include "db/db.h"
+#include "db/edit_support.h"
+#include "text/unicode.h"
+
+namespace quillet {
+
+using edit_support::execute;
+
+namespace {
+
+// The table's name comes only from the enumeration, never from a caller's text.
+std::string with_table(std::string_view sql_template, EditTable table) {
+    return fmt::format(fmt::runtime(sql_template), edit_table_name(table));
+}
+
+}  // namespace
+
+Status Db::rename_run(const std::filesystem::path& db_path, std::string_view run_id, std::string_view new_name) {
+    const std::string_view trimmed = text::trim(new_name);
+    std::optional<std::string_view> name;
+    if (!trimmed.empty()) name = trimmed;
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, "UPDATE runs SET name = ? WHERE id = ?", name, run_id);
+}
+
+Status Db::set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                      std::string_view status) {
+    const std::string sql = with_table("UPDATE {} SET status = ? WHERE id = ?", table);
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, sql, status, id);
+}
+
+Status Db::update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                       std::string_view tags) {
+    const std::string sql = with_table("UPDATE {} SET tags = ? WHERE id = ?", table);
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, sql, tags, id);
+}
+
+Status Db::append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                       std::string_view note) {
+    const std::string select = with_table("SELECT notes FROM {} WHERE id = ?", table);
+    const std::string update = with_table("UPDATE {} SET notes = ? WHERE id = ?", table);
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    // Read and write under the write lock, so that a note another process appends
+    // in between cannot be overwritten.
+    QTRY(sqlite::Transaction transaction, sqlite::Transaction::begin(connection, sqlite::Transaction::Kind::Immediate));
+    std::optional<std::string> old_notes;
+    {
+        QTRY(sqlite::Statement st, connection.prepare(select));
+        QTRY_STATUS(st.bind(1, id));
+        QTRY(bool has_row, st.step());
+        if (has_row) {
+            QTRY(auto notes, st.optional_text(0));
+            old_notes = std::move(notes);
+        }
+    }
+    std::string new_notes =
+        old_notes && !old_notes->empty() ? fmt::format("{}\n{}", *old_notes, note) : std::string(note);
+    QTRY_STATUS(execute(connection, update, new_notes, id));
+    return transaction.commit();
+}
+
+Status Db::replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
+                         std::string_view notes) {
+    const std::string sql = with_table("UPDATE {} SET notes = ? WHERE id = ?", table);
+    std::optional<std::string_view> value;
+    if (!notes.empty()) value = notes;
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, sql, value, id);
+}
+
+Status Db::unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id) {
+    const std::string sql = with_table("UPDATE {} SET status = ? WHERE id = ?", table);
+    const std::string_view status = table == EditTable::Runs ? "completed" : "active";
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, sql, status, id);
+}
+
+// The text forms check the name before anything else happens, then forward.
+Status Db::set_status(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                      std::string_view status) {
+    return set_status(db_path, edit_table_from_name(table), id, status);
+}
+
+Status Db::update_tags(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                       std::string_view tags) {
+    return update_tags(db_path, edit_table_from_name(table), id, tags);
+}
+
+Status Db::append_note(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                       std::string_view note) {
+    return append_note(db_path, edit_table_from_name(table), id, note);
+}
+
+Status Db::replace_notes(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
+                         std::string_view notes) {
+    return replace_notes(db_path, edit_table_from_name(table), id, notes);
+}
+
+Status Db::unarchive_item(const std::filesystem::path& db_path, std::string_view table, std::string_view id) {
+    return unarchive_item(db_path, edit_table_from_name(table), id);
+}
+
+}  // namespace quillet

@@ -1,0 +1,165 @@
+// Metric, curve, count and aggregate queries.
+//
+// Final step of a (run, metric name): its largest non-NULL step; every row at that
+// step is a final row. These queries find final rows with index seeks on
+// scalar_metrics(run_id, name, step) instead of grouping every logged row: a run's
+// distinct names are walked one seek at a time (the recursive "names" CTE), and the
+// largest step of one (run, name) is one seek at the end of its index range. Their
+// cost grows with runs x names, not with the number of steps logged.
+//
+// Subtrees go by exact path prefix: the experiment at P and every path beginning
+// with P followed by "/". The range [P + "/", P + "0") holds exactly those paths
+// ("0" is the byte after "/") and lets the path index serve it.
+#include <string>
+
+#include "db/db.h"
+#include "db/rows.h"
+
+namespace quillet {
+namespace {
+
+struct SubtreeBounds {
+    std::string lower;  // P + "/"
+    std::string upper;  // P + "0"
+};
+
+SubtreeBounds subtree_bounds(std::string_view path) {
+    return {std::string(path) + "/", std::string(path) + "0"};
+}
+
+}  // namespace
+
+Result<std::vector<ScalarMetric>> Db::get_latest_metrics(std::string_view run_id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "WITH RECURSIVE names(name) AS ("
+                      "  SELECT (SELECT MIN(name) FROM scalar_metrics WHERE run_id = ?1)"
+                      "  UNION ALL"
+                      "  SELECT (SELECT MIN(sm.name) FROM scalar_metrics sm"
+                      "          WHERE sm.run_id = ?1 AND sm.name > names.name)"
+                      "  FROM names WHERE names.name IS NOT NULL"
+                      ") "
+                      "SELECT sm.id, sm.run_id, sm.step, sm.name, sm.value, sm.wall_time "
+                      "FROM names CROSS JOIN scalar_metrics sm "
+                      "WHERE names.name IS NOT NULL AND sm.run_id = ?1 AND sm.name = names.name"
+                      "  AND sm.step = (SELECT MAX(m.step) FROM scalar_metrics m"
+                      "                 WHERE m.run_id = ?1 AND m.name = names.name)"));
+    QTRY_STATUS(st.bind(1, run_id));
+    return rows::collect<ScalarMetric>(st, rows::scalar_metric);
+}
+
+Result<std::vector<std::string>> Db::list_curve_names(std::string_view run_id) const {
+    QTRY(auto st, connection_->prepare_cached("SELECT DISTINCT name FROM curve_points WHERE run_id = ? ORDER BY name"));
+    QTRY_STATUS(st.bind(1, run_id));
+    return rows::collect<std::string>(st, [](const sqlite::Statement& s) { return s.text(0); });
+}
+
+Result<std::vector<CurvePoint>> Db::list_curve_points(std::string_view run_id, std::string_view curve_name) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT step, value, wall_time FROM curve_points WHERE run_id = ? AND name = ? ORDER BY step"));
+    QTRY_STATUS(st.bind_all(run_id, curve_name));
+    return rows::collect<CurvePoint>(st, rows::curve_point);
+}
+
+Result<std::int64_t> Db::count_leaf_experiments() const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT COUNT(*) FROM experiments e "
+                      "WHERE NOT EXISTS (SELECT 1 FROM experiments c WHERE c.parent_id = e.id)"));
+    return rows::count(st);
+}
+
+Result<std::int64_t> Db::count_descendant_experiments(std::string_view path) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT COUNT(*) FROM experiments e WHERE e.path >= ?1 AND e.path < ?2"
+                      " AND NOT EXISTS (SELECT 1 FROM experiments c WHERE c.parent_id = e.id)"));
+    const auto bounds = subtree_bounds(path);
+    QTRY_STATUS(st.bind_all(bounds.lower, bounds.upper));
+    return rows::count(st);
+}
+
+Result<std::int64_t> Db::count_runs_for_subtree(std::string_view path) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT COUNT(*) FROM runs r INNER JOIN experiments e ON r.experiment_id = e.id "
+                      "WHERE e.path = ?1 OR (e.path >= ?2 AND e.path < ?3)"));
+    const auto bounds = subtree_bounds(path);
+    QTRY_STATUS(st.bind_all(path, bounds.lower, bounds.upper));
+    return rows::count(st);
+}
+
+Result<std::vector<StatusCount>> Db::runs_by_status_for_subtree(std::string_view path) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT r.status, COUNT(*) FROM runs r INNER JOIN experiments e ON r.experiment_id = e.id "
+                      "WHERE e.path = ?1 OR (e.path >= ?2 AND e.path < ?3) GROUP BY r.status"));
+    const auto bounds = subtree_bounds(path);
+    QTRY_STATUS(st.bind_all(path, bounds.lower, bounds.upper));
+    return rows::collect<StatusCount>(st, rows::status_count);
+}
+
+Result<std::vector<ChildRunCount>> Db::run_counts_by_child(std::string_view parent_id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT e.name, (SELECT COUNT(*) FROM runs r INNER JOIN experiments e2"
+                      "                ON r.experiment_id = e2.id"
+                      "                WHERE e2.path = e.path"
+                      "                   OR (e2.path >= e.path || '/' AND e2.path < e.path || '0')) AS run_count "
+                      "FROM experiments e WHERE e.parent_id = ?1 ORDER BY e.name"));
+    QTRY_STATUS(st.bind(1, parent_id));
+    return rows::collect<ChildRunCount>(st, rows::child_run_count);
+}
+
+Result<std::vector<MetricAggregate>> Db::aggregate_final_metrics(std::string_view experiment_id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "WITH RECURSIVE names(run_id, name) AS ("
+                      "  SELECT r.id, (SELECT MIN(m.name) FROM scalar_metrics m WHERE m.run_id = r.id)"
+                      "  FROM runs r WHERE r.experiment_id = ?1"
+                      "  UNION ALL"
+                      "  SELECT n.run_id, (SELECT MIN(m.name) FROM scalar_metrics m"
+                      "                    WHERE m.run_id = n.run_id AND m.name > n.name)"
+                      "  FROM names n WHERE n.name IS NOT NULL"
+                      "), finals(name, value) AS ("
+                      "  SELECT sm.name, sm.value FROM names n CROSS JOIN scalar_metrics sm"
+                      "  WHERE n.name IS NOT NULL AND sm.run_id = n.run_id AND sm.name = n.name"
+                      "    AND sm.step = (SELECT MAX(m.step) FROM scalar_metrics m"
+                      "                   WHERE m.run_id = n.run_id AND m.name = n.name)"
+                      ") "
+                      "SELECT name, AVG(value),"
+                      " CASE WHEN COUNT(*) > 1 THEN AVG(value * value) - AVG(value) * AVG(value) ELSE 0.0 END,"
+                      " MIN(value), MAX(value), COUNT(*) "
+                      "FROM finals GROUP BY name ORDER BY name"));
+    QTRY_STATUS(st.bind(1, experiment_id));
+    return rows::collect<MetricAggregate>(st, rows::metric_aggregate);
+}
+
+Result<std::vector<ChildBest>> Db::child_best_metrics(std::string_view parent_id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "WITH RECURSIVE subtree_runs(child_name, run_id) AS ("
+                      "  SELECT e.name, r.id FROM experiments e"
+                      "  INNER JOIN experiments e2"
+                      "    ON (e2.path = e.path OR (e2.path >= e.path || '/' AND e2.path < e.path || '0'))"
+                      "  INNER JOIN runs r ON r.experiment_id = e2.id"
+                      "  WHERE e.parent_id = ?1"
+                      "), names(child_name, run_id, name) AS ("
+                      "  SELECT s.child_name, s.run_id,"
+                      "         (SELECT MIN(m.name) FROM scalar_metrics m WHERE m.run_id = s.run_id)"
+                      "  FROM subtree_runs s"
+                      "  UNION ALL"
+                      "  SELECT n.child_name, n.run_id, (SELECT MIN(m.name) FROM scalar_metrics m"
+                      "                                  WHERE m.run_id = n.run_id AND m.name > n.name)"
+                      "  FROM names n WHERE n.name IS NOT NULL"
+                      ") "
+                      "SELECT n.child_name, n.name, MIN(sm.value), MAX(sm.value) "
+                      "FROM names n CROSS JOIN scalar_metrics sm "
+                      "WHERE n.name IS NOT NULL AND sm.run_id = n.run_id AND sm.name = n.name"
+                      "  AND sm.step = (SELECT MAX(m.step) FROM scalar_metrics m"
+                      "                 WHERE m.run_id = n.run_id AND m.name = n.name) "
+                      "GROUP BY n.child_name, n.name ORDER BY n.name, n.child_name"));
+    QTRY_STATUS(st.bind(1, parent_id));
+    return rows::collect<ChildBest>(st, rows::child_best);
+}
+
+Result<std::int64_t> Db::count_unique_configs(std::string_view experiment_id) const {
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT COUNT(DISTINCT config) FROM runs WHERE experiment_id = ? AND config IS NOT NULL"));
+    QTRY_STATUS(st.bind(1, experiment_id));
+    return rows::count(st);
+}
+
+}  // namespace quillet

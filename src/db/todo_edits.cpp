@@ -1,0 +1,53 @@
+// Edits of TODO items: add, toggle, re-prioritise, delete.
+#include "db/db.h"
+#include "db/edit_support.h"
+#include "db/ulid.h"
+#include "db/utc_time.h"
+
+namespace quillet {
+
+using edit_support::execute;
+
+Status Db::add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
+                    std::string_view scope_type, std::optional<std::string_view> scope_id) {
+    QTRY(std::string id, new_ulid());
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    // created_at is left to the schema's default.
+    return execute(connection,
+                   "INSERT INTO todos (id, scope_type, scope_id, content, done, priority) VALUES (?, ?, ?, ?, 0, ?)",
+                   id, scope_type, scope_id, content, priority);
+}
+
+Result<bool> Db::toggle_todo(const std::filesystem::path& db_path, std::string_view id) {
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    // Read and write under the write lock, so that the flip is of the value stored now.
+    QTRY(sqlite::Transaction transaction, sqlite::Transaction::begin(connection, sqlite::Transaction::Kind::Immediate));
+    std::int64_t done = 0;
+    {
+        QTRY(sqlite::Statement st, connection.prepare("SELECT done FROM todos WHERE id = ?"));
+        QTRY_STATUS(st.bind(1, id));
+        QTRY(bool has_row, st.step());
+        if (!has_row) return Error("Query returned no rows");
+        QTRY(std::int64_t stored, st.int64(0));
+        done = stored;
+    }
+    const bool now_done = done == 0;
+    std::optional<std::string> completed_at;
+    if (now_done) completed_at = utc_millis_text(std::chrono::system_clock::now());
+    QTRY_STATUS(execute(connection, "UPDATE todos SET done = ?, completed_at = ? WHERE id = ?",
+                        std::int64_t{now_done ? 1 : 0}, completed_at, id));
+    QTRY_STATUS(transaction.commit());
+    return now_done;
+}
+
+Status Db::set_todo_priority(const std::filesystem::path& db_path, std::string_view id, std::int64_t priority) {
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, "UPDATE todos SET priority = ? WHERE id = ?", priority, id);
+}
+
+Status Db::delete_todo(const std::filesystem::path& db_path, std::string_view id) {
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    return execute(connection, "DELETE FROM todos WHERE id = ?", id);
+}
+
+}  // namespace quillet

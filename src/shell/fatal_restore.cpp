@@ -1,0 +1,58 @@
+#include "shell/fatal_restore.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace quillet {
+
+namespace {
+
+// Signal handlers can only reach state through statics; these three are the only ones.
+std::atomic<bool> g_armed{false};
+int g_fd = -1;
+termios g_cooked{};
+
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                 SIGTERM, SIGHUP,  SIGINT, SIGQUIT};
+
+void on_fatal_signal(int sig) {
+    restore_terminal_after_fatal();
+    // SA_RESETHAND put the default action back and SA_NODEFER lets it fire at once.
+    raise(sig);
+}
+
+}  // namespace
+
+void restore_terminal_after_fatal() {
+    if (!g_armed.exchange(false)) return;
+    tcsetattr(g_fd, TCSANOW, &g_cooked);
+    static constexpr char kLeave[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h";
+    ssize_t ignored = write(g_fd, kLeave, sizeof kLeave - 1);
+    (void)ignored;
+}
+
+void install_fatal_restore_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : kFatalSignals) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        // A signal the parent asked us to ignore (nohup) stays ignored.
+        if (old.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+void arm_fatal_restore(int fd, const termios& cooked) {
+    g_fd = fd;
+    g_cooked = cooked;
+    g_armed.store(true);
+}
+
+void disarm_fatal_restore() { g_armed.store(false); }
+
+}  // namespace quillet

@@ -1,0 +1,24 @@
+#pragma once
+// Puts the terminal back (cooked mode, normal screen, cursor shown) when the program dies
+// from a fatal signal or an assertion while the interface owns the terminal, so the user
+// is never left with a raw, blank terminal behind a crash report.
+#include <termios.h>
+
+namespace quillet {
+
+// Installs the handlers once (SIGABRT from assertions and std::terminate, SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGINT, SIGQUIT). They do nothing but
+// re-raise while no terminal is armed.
+void install_fatal_restore_handlers();
+
+// Remembers the cooked settings of `fd` (taken before raw mode is entered) for the
+// handlers to restore.
+void arm_fatal_restore(int fd, const termios& cooked);
+
+// Forgets the terminal: the normal restore path has run or is about to.
+void disarm_fatal_restore();
+
+// What the handlers do; async-signal-safe. Restores and disarms when armed.
+void restore_terminal_after_fatal();
+
+}  // namespace quillet

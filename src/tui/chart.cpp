@@ -1,0 +1,218 @@
+#include "tui/chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "text/width.h"
+
+namespace tui {
+
+namespace {
+
+bool usable_bounds(double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi) && hi > lo; }
+
+// Dot bits of a Braille cell: column 0 rows 0-3, then column 1 rows 0-3.
+constexpr std::uint8_t kDotBits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+
+struct Canvas {
+    std::uint16_t cols = 0, rows = 0;  // in cells
+    std::vector<std::uint8_t> bits;
+    std::vector<int> owner;  // dataset index that last drew in the cell, -1 for none
+
+    Canvas(std::uint16_t c, std::uint16_t r)
+        : cols(c), rows(r), bits(std::size_t{c} * r, 0), owner(std::size_t{c} * r, -1) {}
+    long dot_w() const { return long{cols} * 2; }
+    long dot_h() const { return long{rows} * 4; }
+    void dot(long px, long py, int who) {
+        if (px < 0 || py < 0 || px >= dot_w() || py >= dot_h()) return;
+        const std::size_t i = static_cast<std::size_t>(py / 4) * cols + static_cast<std::size_t>(px / 2);
+        bits[i] |= kDotBits[px % 2][py % 4];
+        owner[i] = who;
+    }
+    void line(long x0, long y0, long x1, long y1, int who) {
+        const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
+        const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        long err = dx + dy;
+        for (;;) {
+            dot(x0, y0, who);
+            if (x0 == x1 && y0 == y1) break;
+            const long e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x0 += sx; }
+            if (e2 <= dx) { err += dx; y0 += sy; }
+        }
+    }
+};
+
+// Clips the segment to [xmin, xmax] x [ymin, ymax] (Liang-Barsky). False when nothing of it
+// lies inside.
+bool clip(double& x0, double& y0, double& x1, double& y1, double xmin, double xmax, double ymin, double ymax) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    const double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
+    const double nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+    x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+    return true;
+}
+
+std::uint16_t label_width(const std::vector<Span>& labels) {
+    std::size_t w = 0;
+    if (!labels.empty()) w = std::max(labels.front().width(), labels.back().width());
+    return clamp_u16(w);
+}
+
+}  // namespace
+
+Chart::Layout Chart::layout(Rect area) const {
+    Layout l;
+    if (area.empty()) return l;
+    std::uint16_t top = area.y;
+    std::uint16_t bottom = area.bottom();  // one past the last row free for the graph
+    if (!x_.labels.empty() && bottom > top) {
+        --bottom;
+        l.label_row = bottom;
+    }
+    if (bottom > top) {
+        --bottom;
+        l.axis_row = bottom;
+    }
+    if (y_.title && bottom > top) {
+        l.y_title_row = top;
+        ++top;
+    }
+    l.label_width = std::min<std::uint16_t>(label_width(y_.labels), sat_sub(area.width, 1));
+    std::uint16_t left = sat_add(area.x, l.label_width);
+    if (left < area.right()) {
+        l.axis_col = left;
+        ++left;
+    }
+    l.graph = Rect{left, top, sat_sub(area.right(), left), sat_sub(bottom, top)};
+    return l;
+}
+
+Rect Chart::graph_area(Rect area) const {
+    if (block_) area = block_->inner(area);
+    return layout(area).graph;
+}
+
+void Chart::render(Rect area, Buffer& buf) const {
+    area = area.intersection(buf.area());
+    if (block_) {
+        block_->render(area, buf);
+        area = block_->inner(area);
+    }
+    if (area.empty()) return;
+    buf.set_style(area, style_);
+    const Layout l = layout(area);
+    const Rect g = l.graph;
+
+    // Dots first, so axes, labels and titles stay readable over them.
+    if (!g.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
+        Canvas canvas(g.width, g.height);
+        const double xspan = x_.max - x_.min, yspan = y_.max - y_.min;
+        const auto to_dot = [&](double x, double y) {
+            const double tx = std::clamp((x - x_.min) / xspan, 0.0, 1.0);
+            const double ty = std::clamp((y_.max - y) / yspan, 0.0, 1.0);
+            return std::pair<long, long>{std::lround(tx * static_cast<double>(canvas.dot_w() - 1)),
+                                         std::lround(ty * static_cast<double>(canvas.dot_h() - 1))};
+        };
+        const auto finite = [](const DataPoint& p) { return std::isfinite(p.first) && std::isfinite(p.second); };
+        for (std::size_t d = 0; d < datasets_.size(); ++d) {
+            const auto& pts = datasets_[d].data;
+            const int who = static_cast<int>(d);
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                if (!finite(pts[i])) continue;
+                const bool joined = i + 1 < pts.size() && finite(pts[i + 1]);
+                const bool lone = !joined && (i == 0 || !finite(pts[i - 1]));
+                if (lone) {
+                    const auto [x, y] = pts[i];
+                    if (x >= x_.min && x <= x_.max && y >= y_.min && y <= y_.max) {
+                        const auto [px, py] = to_dot(x, y);
+                        canvas.dot(px, py, who);
+                    }
+                    continue;
+                }
+                if (!joined) continue;
+                double x0 = pts[i].first, y0 = pts[i].second, x1 = pts[i + 1].first, y1 = pts[i + 1].second;
+                if (!clip(x0, y0, x1, y1, x_.min, x_.max, y_.min, y_.max)) continue;
+                const auto [ax, ay] = to_dot(x0, y0);
+                const auto [bx, by] = to_dot(x1, y1);
+                canvas.line(ax, ay, bx, by, who);
+            }
+        }
+        for (std::uint16_t r = 0; r < g.height; ++r) {
+            for (std::uint16_t c = 0; c < g.width; ++c) {
+                const std::size_t i = std::size_t{r} * g.width + c;
+                if (canvas.bits[i] == 0) continue;
+                std::string sym;
+                text::append_utf8(sym, 0x2800 + canvas.bits[i]);
+                buf.set_symbol(static_cast<std::uint16_t>(g.x + c), static_cast<std::uint16_t>(g.y + r), sym, 1,
+                               datasets_[static_cast<std::size_t>(canvas.owner[i])].style);
+            }
+        }
+    }
+
+    // Axes.
+    if (l.axis_col) {
+        const std::uint16_t last_row = l.axis_row ? *l.axis_row : area.bottom();
+        for (std::uint16_t y = g.y; y < last_row; ++y) buf.set_symbol(*l.axis_col, y, "│", 1, y_.style);
+    }
+    if (l.axis_row) {
+        const std::uint16_t from = l.axis_col ? static_cast<std::uint16_t>(*l.axis_col + 1) : area.x;
+        for (std::uint16_t x = from; x < area.right(); ++x) buf.set_symbol(x, *l.axis_row, "─", 1, x_.style);
+        if (l.axis_col) buf.set_symbol(*l.axis_col, *l.axis_row, "└", 1, x_.style);
+    }
+
+    const auto label = [](const Span& s, const Style& axis_style) {
+        return Span(s.content, axis_style.patch(s.style));
+    };
+    // y labels: the first at the bottom graph row, the last at the top one.
+    if (!y_.labels.empty() && !g.empty() && l.label_width > 0) {
+        buf.set_span(area.x, static_cast<std::uint16_t>(g.bottom() - 1), label(y_.labels.front(), y_.style), l.label_width);
+        if (y_.labels.size() > 1 && g.height > 1) buf.set_span(area.x, g.y, label(y_.labels.back(), y_.style), l.label_width);
+    }
+    // x labels: the first from the axis corner, the last ending at the right edge.
+    if (l.label_row && !x_.labels.empty()) {
+        const std::uint16_t from = l.axis_col ? *l.axis_col : area.x;
+        if (x_.labels.size() > 1) {
+            const Span last = label(x_.labels.back(), x_.style);
+            const std::uint16_t w = std::min<std::uint16_t>(clamp_u16(last.width()), sat_sub(area.right(), from));
+            buf.set_span(sat_sub(area.right(), w), *l.label_row, last, w);
+        }
+        const Span first = label(x_.labels.front(), x_.style);
+        const std::uint16_t fw = clamp_u16(first.width());
+        // The first label wins where the two meet.
+        buf.set_span(from, *l.label_row, first, std::min<std::uint16_t>(fw, sat_sub(area.right(), from)));
+    }
+    // Titles.
+    if (x_.title && !g.empty()) {
+        Line t = *x_.title;
+        t.style = x_.style.patch(t.style);
+        const std::uint16_t w = std::min<std::uint16_t>(clamp_u16(t.width()), g.width);
+        buf.set_line(sat_sub(g.right(), w), static_cast<std::uint16_t>(g.bottom() - 1), t, w);
+    }
+    if (y_.title && l.y_title_row) {
+        Line t = *y_.title;
+        t.style = y_.style.patch(t.style);
+        buf.set_line(area.x, *l.y_title_row, t, area.width);
+    }
+}
+
+}  // namespace tui

@@ -1,0 +1,57 @@
+#pragma once
+// A paragraph: a Text drawn into a rectangle over a base style, optionally inside a Block.
+// Lines are either cut at the width (the default) or word-wrapped; wrapping breaks at
+// blanks, keeps leading blanks (no trimming), drops the blanks that overflow at a break and
+// cuts words wider than the area. The vertical scroll skips that many rows from the top
+// (rows after wrapping).
+//
+// Clear resets every cell of its area to a blank in the terminal's default colours, so
+// nothing underneath shows through a popup drawn over it.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "tui/block.h"
+#include "tui/buffer.h"
+#include "tui/text.h"
+
+namespace tui {
+
+class Paragraph {
+public:
+    explicit Paragraph(Text text) : text_(std::move(text)) {}
+
+    Paragraph& style(Style s) { style_ = s; return *this; }
+    Paragraph& block(Block b) { block_ = std::move(b); return *this; }
+    Paragraph& wrap(bool on = true) { wrap_ = on; return *this; }
+    Paragraph& scroll(std::size_t rows) { scroll_ = rows; return *this; }
+
+    // Rows the text takes at `width` columns (after wrapping when wrap is on).
+    std::size_t row_count(std::uint16_t width) const;
+    void render(Rect area, Buffer& buf) const;
+
+private:
+    Text text_;
+    Style style_;
+    std::optional<Block> block_;
+    bool wrap_ = false;
+    std::size_t scroll_ = 0;
+};
+
+struct Clear {
+    void render(Rect area, Buffer& buf) const;
+};
+
+namespace detail {
+// One grapheme with the style it is drawn in.
+struct StyledGrapheme {
+    std::string symbol;
+    int width = 1;
+    Style style;
+};
+using Row = std::vector<StyledGrapheme>;
+// Splits one line into rows of at most `width` columns by the paragraph's wrapping rule.
+std::vector<Row> wrap_line(const Line& line, const Style& base, std::uint16_t width);
+}  // namespace detail
+
+}  // namespace tui

@@ -1,0 +1,192 @@
+#include "ui/curve_math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quillet {
+
+namespace {
+
+// The position of the last "/" when it splits the name into two non-empty parts.
+std::optional<std::size_t> split_slash(std::string_view name) {
+    const auto pos = name.rfind('/');
+    if (pos == std::string_view::npos || pos == 0 || pos + 1 == name.size()) return std::nullopt;
+    return pos;
+}
+
+}  // namespace
+
+std::vector<CurveGroup> group_curve_names(const std::vector<std::string>& names) {
+    std::vector<CurveGroup> groups;
+    std::vector<std::string> keys;  // parallel to groups; a prefix and a plain name never share a key
+    for (const auto& name : names) {
+        std::string key;
+        std::string title;
+        if (auto pos = split_slash(name)) {
+            title = name.substr(0, *pos);
+            key = "p:" + title;
+        } else {
+            title = name;
+            key = "m:" + name;
+        }
+        auto it = std::find(keys.begin(), keys.end(), key);
+        if (it == keys.end()) {
+            keys.push_back(std::move(key));
+            groups.push_back(CurveGroup{std::move(title), {name}});
+            continue;
+        }
+        auto& members = groups[static_cast<std::size_t>(it - keys.begin())].members;
+        if (std::find(members.begin(), members.end(), name) == members.end()) members.push_back(name);
+    }
+    return groups;
+}
+
+std::string_view curve_short_name(std::string_view name) {
+    if (auto pos = split_slash(name)) return name.substr(*pos + 1);
+    return name;
+}
+
+std::uint16_t curve_chart_width(std::uint16_t area_width, std::uint8_t percent) {
+    const float ratio = static_cast<float>(std::min<unsigned>(percent, 100)) / 100.0f;
+    float w = ratio * static_cast<float>(area_width);
+    w = std::clamp(w, 0.0f, 65535.0f);
+    auto cols = static_cast<std::uint16_t>(w);
+    return std::max<std::uint16_t>(cols, 20);
+}
+
+std::uint16_t curve_chart_height(std::optional<std::uint16_t> configured, std::size_t group_count) {
+    if (configured) return *configured;
+    switch (group_count) {
+        case 0:
+        case 1: return 12;
+        case 2: return 10;
+        case 3: return 8;
+        default: return 6;
+    }
+}
+
+namespace {
+
+// The first segment c with x(Pc) ≤ x ≤ x(Pc+1); 0 when there is none, n − 2 past the end.
+std::size_t find_segment(const std::vector<ChartPoint>& p, double x) {
+    const std::size_t n = p.size();
+    std::size_t c = 0;
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if (p[k].first <= x && x <= p[k + 1].first) {
+            c = k;
+            found = true;
+            break;
+        }
+    }
+    if (!found) c = 0;
+    if (x > p[n - 1].first) c = n - 2;
+    return c;
+}
+
+double catmull_rom(const std::vector<ChartPoint>& p, std::size_t c, double x) {
+    const std::size_t n = p.size();
+    const double y1 = p[c].second;
+    const double y2 = p[c + 1].second;
+    const double y0 = c > 0 ? p[c - 1].second : y1;
+    const double y3 = c + 2 < n ? p[c + 2].second : y2;
+    const double len = p[c + 1].first - p[c].first;
+    double t = 0.0;
+    if (len > 0) t = std::clamp((x - p[c].first) / len, 0.0, 1.0);
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    double y = 0.5 * (2 * y1 + (y2 - y0) * t + (2 * y0 - 5 * y1 + 4 * y2 - y3) * t2 +
+                      (-y0 + 3 * y1 - 3 * y2 + y3) * t3);
+    if (std::isnan(y)) return y;
+    double lo = y1, hi = y2;
+    if (std::isnan(y1)) lo = y2;
+    if (std::isnan(y2)) hi = y1;
+    if (lo > hi) std::swap(lo, hi);
+    // With both ends NaN there is no range to keep the value in; it stays unclamped.
+    if (std::isnan(lo) || std::isnan(hi)) return y;
+    return std::clamp(y, lo, hi);
+}
+
+}  // namespace
+
+std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points) {
+    const std::size_t n = points.size();
+    if (n <= 2) return points;
+    const double x0 = points.front().first;
+    const double xl = points.back().first;
+    const double d = xl - x0;
+    if (d == 0) return points;
+
+    const std::size_t m = std::max<std::size_t>(4 * n, 100);
+    std::vector<ChartPoint> out;
+    out.reserve(m);
+
+    // Steps are logged in order, so the segment of each produced x is found by walking
+    // forward; an unordered curve falls back to searching from the start every time.
+    const bool ascending = std::is_sorted(points.begin(), points.end(),
+                                          [](const ChartPoint& a, const ChartPoint& b) { return a.first < b.first; });
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double x = x0 + (static_cast<double>(i) / static_cast<double>(m - 1)) * d;
+        std::size_t seg;
+        if (ascending) {
+            while (c + 2 < n && points[c + 1].first < x) ++c;
+            if (points[c].first <= x && x <= points[c + 1].first) {
+                seg = c;
+            } else {
+                seg = x > xl ? n - 2 : 0;
+            }
+        } else {
+            seg = find_segment(points, x);
+        }
+        out.emplace_back(x, catmull_rom(points, seg, x));
+    }
+    return out;
+}
+
+std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points) {
+    std::vector<std::vector<ChartPoint>> runs;
+    std::vector<ChartPoint> current;
+    for (const auto& p : points) {
+        if (std::isfinite(p.first) && std::isfinite(p.second)) {
+            current.push_back(p);
+        } else if (!current.empty()) {
+            runs.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) runs.push_back(std::move(current));
+    return runs;
+}
+
+AxisRanges curve_axis_ranges(const std::vector<const std::vector<ChartPoint>*>& curves,
+                             std::optional<std::int64_t> reference_total_steps) {
+    double x_max = std::numeric_limits<double>::lowest();
+    double y_min = std::numeric_limits<double>::max();
+    double y_max = std::numeric_limits<double>::lowest();
+    bool any_y = false;
+    for (const auto* curve : curves) {
+        for (const auto& [x, y] : *curve) {
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            x_max = std::max(x_max, x);
+            y_min = std::min(y_min, y);
+            y_max = std::max(y_max, y);
+            any_y = true;
+        }
+    }
+    if (!any_y) {
+        // Nothing to place: a flat range around 0 keeps the axis labels short.
+        y_min = 0;
+        y_max = 0;
+    }
+    if (reference_total_steps && *reference_total_steps > 0) {
+        x_max = std::max(x_max, static_cast<double>(*reference_total_steps - 1));
+    }
+    x_max = std::max(x_max, 1.0);
+    const double span = y_max - y_min;
+    const double margin = span > 0 ? span * 0.1 : 0.1;
+    return AxisRanges{0.0, x_max, y_min - margin, y_max + margin};
+}
+
+}  // namespace quillet

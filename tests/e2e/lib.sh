@@ -1,0 +1,101 @@
+# Helpers for driving quillet-tui in a private tmux server. Source this file; it expects
+#   QUILLET_TUI    the program under test
+#   QUILLET_SCHEMA the tracker schema
+# and builds a fresh store from the schema and fixture.sql for every test.
+set -euo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+COLS=${COLS:-100}
+ROWS=${ROWS:-30}
+WAIT_SECONDS=${WAIT_SECONDS:-8}
+
+e2e_setup() {
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillet-e2e.XXXXXX")
+    SOCK="quillet-e2e-$$-$RANDOM"
+    STORE="$WORK/store"
+    mkdir -p "$STORE/artifacts" "$WORK/tmp"
+    sqlite3 "$STORE/quillet.db" < "$QUILLET_SCHEMA"
+    sqlite3 "$STORE/quillet.db" < "$E2E_DIR/fixture.sql"
+    printf 'set -g escape-time 0\nset -g status off\n' > "$WORK/tmux.conf"
+    trap e2e_teardown EXIT
+}
+
+e2e_teardown() {
+    tmux -L "$SOCK" kill-server 2>/dev/null || true
+    rm -rf "$WORK"
+}
+
+# e2e_start [VAR=value ...]: starts the program in a detached pane of COLS x ROWS; its
+# exit status lands in $WORK/status.
+e2e_start() {
+    local env_args=(-e "TMPDIR=$WORK/tmp")
+    for assignment in "$@"; do env_args+=(-e "$assignment"); done
+    rm -f "$WORK/status"
+    tmux -L "$SOCK" -f "$WORK/tmux.conf" new-session -d -s main -x "$COLS" -y "$ROWS" \
+        "${env_args[@]}" \
+        "cd '$WORK' && '$QUILLET_TUI' --store '$STORE' 2>'$WORK/stderr'; echo \$? > '$WORK/status'"
+}
+
+screen() { tmux -L "$SOCK" capture-pane -p -t main 2>/dev/null || true; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "---- screen ----" >&2
+    screen >&2
+    echo "---- stderr ----" >&2
+    cat "$WORK/stderr" >&2 2>/dev/null || true
+    exit 1
+}
+
+# keys K...: sends each key on its own (tmux key names: j, Enter, Escape, C-e, ...).
+keys() {
+    for k in "$@"; do
+        tmux -L "$SOCK" send-keys -t main "$k"
+        sleep 0.05
+    done
+}
+
+# wait_for TEXT: polls the screen until TEXT (fixed string) shows or the wait runs out.
+wait_for() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS <= deadline)); do
+        if screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "waited for: $1"
+}
+
+# wait_gone TEXT: polls until TEXT is no longer on the screen.
+wait_gone() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS <= deadline)); do
+        if ! screen | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "waited for this to go: $1"
+}
+
+# screen_line N: row N (from 0) of the screen.
+screen_line() { screen | sed -n "$(($1 + 1))p"; }
+
+# wait_line N TEXT: polls until row N holds TEXT.
+wait_line() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS <= deadline)); do
+        if screen_line "$1" | grep -qF -- "$2"; then return 0; fi
+        sleep 0.1
+    done
+    fail "waited for row $1 to hold: $2"
+}
+
+# wait_exit: waits for the program to end and prints its exit status.
+wait_exit() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    while ((SECONDS <= deadline)); do
+        if [[ -s "$WORK/status" ]]; then cat "$WORK/status"; return 0; fi
+        sleep 0.1
+    done
+    fail "the program did not exit"
+}
+
+sql() { sqlite3 "$STORE/quillet.db" "$1"; }

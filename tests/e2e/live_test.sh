@@ -1,0 +1,15 @@
+# A write by another process shows without a key: the LIVE mark follows running runs.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+e2e_start
+wait_for "2 Overview"
+sleep 0.7
+screen | grep -qF "● LIVE" && fail "LIVE shown with nothing running"
+sql "UPDATE runs SET status = 'running' WHERE id = 'run-nlp-0001'"
+wait_for "● LIVE"
+sql "UPDATE runs SET status = 'completed' WHERE id = 'run-nlp-0001'"
+wait_gone "● LIVE"
+keys q
+status=$(wait_exit)
+[[ $status == 0 ]] || fail "exit status $status"
+echo ok

@@ -1,0 +1,18 @@
+# A resize redraws the whole screen at the new size.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+e2e_start
+wait_for "2 Overview"
+keys '?'
+wait_for "? Help"
+tmux -L "$SOCK" resize-window -t main -x 70 -y 20
+# The status row moves to the new last row, and the help box is re-centred: 50 wide at
+# column 10 of 70.
+wait_line 19 "[Space] mark"
+wait_line 1 "          ╭ ? Help "
+keys Escape
+wait_gone "? Help"
+keys q
+status=$(wait_exit)
+[[ $status == 0 ]] || fail "exit status $status"
+echo ok

@@ -1,0 +1,11 @@
+# The start screen, quitting with status 0, and the session file written at quit.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+e2e_start
+wait_for "2 Overview"
+wait_line $((ROWS - 1)) " [Space] mark  [x] delete  [S-A] archive"
+keys q
+status=$(wait_exit)
+[[ $status == 0 ]] || fail "exit status $status"
+grep -q '"detail_tab": "summary"' "$STORE/session.json" || fail "session.json: $(cat "$STORE/session.json")"
+echo ok

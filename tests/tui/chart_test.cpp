@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "render_helpers.h"
+#include "tui/chart.h"
+
+namespace {
+
+using tui::Axis;
+using tui::Chart;
+using tui::Dataset;
+using tui::Span;
+using tui::Style;
+using tui_test::render_rows;
+namespace colors = tui::colors;
+using Rows = std::vector<std::string>;
+
+Chart make_chart(std::vector<tui::DataPoint> points, double xmin, double xmax, double ymin, double ymax) {
+    return Chart({Dataset(std::move(points), Style{}.fg_(colors::Cyan))})
+        .x_axis(Axis{}.bounds(xmin, xmax).with_title(tui::Line("step")).with_labels({Span("0"), Span("9")}).with_style(
+            Style{}.fg_(colors::DarkGray)))
+        .y_axis(Axis{}.bounds(ymin, ymax).with_labels({Span("lo"), Span("hi")}).with_style(Style{}.fg_(colors::DarkGray)));
+}
+
+TEST(ChartWidget, AxesLabelsAndTitle) {
+    EXPECT_EQ(render_rows(make_chart({}, 0, 9, 0, 1), 12, 5), (Rows{
+                                                                  "hi│         ",
+                                                                  "  │         ",
+                                                                  "lo│     step",
+                                                                  "  └─────────",
+                                                                  "  0        9",
+                                                              }));
+}
+
+TEST(ChartWidget, CornerPointsLandInTheCornerCells) {
+    // Graph area: columns 3..11, rows 0..2 (9 x 3 cells, 18 x 12 dots).
+    const auto chart = Chart({Dataset({{0.0, 0.0}}, Style{}.fg_(colors::Red)), Dataset({{9.0, 1.0}}, Style{}.fg_(colors::Green))})
+                           .x_axis(Axis{}.bounds(0, 9))
+                           .y_axis(Axis{}.bounds(0, 1).with_labels({Span("lo"), Span("hi")}));
+    tui::Buffer buf(tui::Rect{0, 0, 12, 4});
+    chart.render(buf.area(), buf);
+    EXPECT_EQ(chart.graph_area(buf.area()), (tui::Rect{3, 0, 9, 3}));
+    EXPECT_EQ(buf.cell(3, 2)->symbol, "⡀") << "lower-left dot: left column, bottom row";
+    EXPECT_EQ(buf.cell(3, 2)->fg, colors::Red);
+    EXPECT_EQ(buf.cell(11, 0)->symbol, "⠈") << "upper-right dot: right column, top row";
+    EXPECT_EQ(buf.cell(11, 0)->fg, colors::Green);
+}
+
+TEST(ChartWidget, LinesJoinConsecutivePoints) {
+    // A horizontal line along the bottom of a 4-cell-wide graph fills every cell's bottom dots.
+    const auto chart = Chart({Dataset({{0.0, 0.0}, {1.0, 0.0}}, Style{})}).x_axis(Axis{}.bounds(0, 1)).y_axis(Axis{}.bounds(0, 1));
+    const Rows rows = render_rows(chart, 5, 2);
+    EXPECT_EQ(rows[0], "│⣀⣀⣀⣀");
+    EXPECT_EQ(rows[1], "└────");
+}
+
+TEST(ChartWidget, BadInputsDrawNoDotsAndNeverFault) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<tui::DataPoint> points;
+        double xmin, xmax, ymin, ymax;
+    };
+    const std::vector<Case> cases = {
+        {"NaN values", {{0, nan}, {nan, 1}, {nan, nan}}, 0, 9, 0, 1},
+        {"infinite values", {{0, inf}, {inf, 0}, {-inf, -inf}}, 0, 9, 0, 1},
+        {"zero-width x bounds", {{1, 0.5}, {2, 0.5}}, 1, 1, 0, 1},
+        {"inverted y bounds", {{1, 0.5}, {2, 0.5}}, 0, 9, 1, 0},
+        {"NaN bounds", {{1, 0.5}}, nan, 9, 0, 1},
+        {"points outside the bounds", {{-5, -5}, {-4, -6}}, 0, 9, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows rows = render_rows(make_chart(c.points, c.xmin, c.xmax, c.ymin, c.ymax), 12, 5);
+        for (const auto& row : rows) EXPECT_EQ(row.find("\xe2\xa0"), std::string::npos) << row;  // no U+28xx
+        EXPECT_EQ(rows[3], "  └─────────");
+    }
+    for (std::uint16_t w = 0; w < 4; ++w) {
+        for (std::uint16_t h = 0; h < 4; ++h) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            render_rows(make_chart({{0, 0}, {9, 1}}, 0, 9, 0, 1), w, h);
+        }
+    }
+    EXPECT_EQ(render_rows(make_chart({{0, 0}, {9, 1}}, 0, 9, 0, 1), 1, 1), (Rows{"0"}));
+}
+
+TEST(ChartWidget, SegmentsCrossingTheBoundsAreClippedNotDropped) {
+    // From far left-below to far right-above: the visible part is the diagonal.
+    const auto chart = Chart({Dataset({{-1.0, -1.0}, {2.0, 2.0}}, Style{})}).x_axis(Axis{}.bounds(0, 1)).y_axis(Axis{}.bounds(0, 1));
+    const Rows rows = render_rows(chart, 3, 2);
+    EXPECT_EQ(rows[0], "│⡠⠊");
+}
+
+TEST(ChartWidget, NaNBreaksTheLine) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto chart = Chart({Dataset({{0.0, 0.0}, {nan, 0.0}, {1.0, 0.0}}, Style{})})
+                           .x_axis(Axis{}.bounds(0, 1))
+                           .y_axis(Axis{}.bounds(0, 1));
+    EXPECT_EQ(render_rows(chart, 5, 2)[0], "│⡀  ⢀");
+}
+
+TEST(ChartWidget, DeterministicAcrossDraws) {
+    std::vector<tui::DataPoint> pts;
+    for (int i = 0; i < 500; ++i) pts.emplace_back(i, std::sin(i / 10.0));
+    const auto chart = make_chart(pts, 0, 499, -1, 1);
+    EXPECT_EQ(render_rows(chart, 40, 10), render_rows(chart, 40, 10));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "tui/keys.h"
+
+namespace {
+
+using tui::KeyCode;
+using tui::KeyDecoder;
+using tui::KeyEvent;
+using M = tui::KeyModifiers;
+
+std::vector<std::string> decode(std::initializer_list<std::string_view> reads, bool flush = true) {
+    KeyDecoder d;
+    for (auto r : reads) d.feed(r);
+    if (flush) d.flush();
+    std::vector<std::string> out;
+    while (auto k = d.next()) out.push_back(tui::describe(*k));
+    return out;
+}
+
+struct KeyCase {
+    const char* bytes;
+    std::vector<std::string> keys;
+};
+
+TEST(KeyDecoder, ByteSequences) {
+    const std::vector<KeyCase> cases = {
+        {"a", {"'a'"}},
+        {"A", {"Shift+'A'"}},
+        {"?", {"'?'"}},
+        {" ", {"' '"}},
+        {"\x05", {"Ctrl+'e'"}},
+        {"\x01\x1a", {"Ctrl+'a'", "Ctrl+'z'"}},
+        {"\x00", {"Ctrl+' '"}},
+        {"\t", {"Tab"}},
+        {"\r", {"Enter"}},
+        {"\n", {"Enter"}},
+        {"\x7f", {"Backspace"}},
+        {"\x08", {"Backspace"}},
+        {"\x1b", {"Esc"}},
+        {"\x1b" "a", {"Alt+'a'"}},
+        {"\x1b" "A", {"Alt+Shift+'A'"}},
+        {"\x1b\x05", {"Ctrl+Alt+'e'"}},
+        {"\x1b\x7f", {"Alt+Backspace"}},
+        {"\x1b\x1b", {"Esc", "Esc"}},
+        {"\x1b[A\x1b[B\x1b[C\x1b[D", {"Up", "Down", "Right", "Left"}},
+        {"\x1bOA\x1bOD", {"Up", "Left"}},
+        {"\x1b[H\x1b[F\x1bOH\x1bOF", {"Home", "End", "Home", "End"}},
+        {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {"Home", "End", "Home", "End"}},
+        {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {"Insert", "Delete", "PageUp", "PageDown"}},
+        {"\x1bOP\x1bOS\x1b[15~\x1b[24~", {"F1", "F4", "F5", "F12"}},
+        {"\x1b[[A\x1b[[E", {"F1", "F5"}},
+        {"\x1b[1;5A", {"Ctrl+Up"}},
+        {"\x1b[1;2D", {"Shift+Left"}},
+        {"\x1b[1;3C", {"Alt+Right"}},
+        {"\x1b[1;8B", {"Ctrl+Alt+Shift+Down"}},
+        {"\x1b[3;5~", {"Ctrl+Delete"}},
+        {"\x1b[1;2P", {"Shift+F1"}},
+        {"\x1b[Z", {"Shift+BackTab"}},
+        {"\x1b[1;5:2A", {"Ctrl+Up (repeat)"}},
+        {"\x1b[97;5u", {"Ctrl+'a'"}},
+        {"é", {"'é'"}},
+        {"É", {"Shift+'É'"}},
+        {"日", {"'日'"}},
+        {"\x1b" "é", {"Alt+'é'"}},
+        // Swallowed: mouse (SGR and X10), focus, paste, unknown and private sequences.
+        {"\x1b[<0;10;5M\x1b[<0;10;5m" "x", {"'x'"}},
+        {"\x1b[M !!" "x", {"'x'"}},
+        {"\x1b[I\x1b[O" "x", {"'x'"}},
+        {"\x1b[200~pasted \x1b[A text\x1b[201~" "x", {"'x'"}},
+        {"\x1b[99~\x1b[?1;2c\x1b[8;24;80t" "x", {"'x'"}},
+        {"\x1b[1;2;3;4A" "x", {"'x'"}},
+        // Bytes that are not UTF-8 and C1 controls give no key.
+        {"\xff\x80" "x\xc2\x9b", {"'x'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        const std::string bytes = std::string(c.bytes) == "\x00" ? std::string(1, '\0') : std::string(c.bytes);
+        EXPECT_EQ(decode({bytes}), c.keys);
+    }
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
+    const std::vector<std::vector<std::string_view>> splits = {
+        {"\xe6", "\x97\xa5"},
+        {"\xe6\x97", "\xa5"},
+        {"\x1b", "[A"},
+        {"\x1b[", "1;5", "A"},
+        {"\x1b[200~abc", "def\x1b[2", "01~"},
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"'日'"}, {"'日'"}, {"Up"}, {"Ctrl+Up"}, {},
+    };
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        SCOPED_TRACE(i);
+        KeyDecoder d;
+        for (auto part : splits[i]) d.feed(part);  // no flush: everything must already be complete
+        std::vector<std::string> out;
+        while (auto k = d.next()) out.push_back(tui::describe(*k));
+        EXPECT_EQ(out, expected[i]);
+        EXPECT_FALSE(d.pending());
+    }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsUntilFlushed) {
+    KeyDecoder d;
+    d.feed("\x1b");
+    EXPECT_TRUE(d.pending());
+    EXPECT_FALSE(d.next());
+    d.flush();
+    ASSERT_EQ(d.next(), KeyEvent::key(KeyCode::Esc));
+    EXPECT_FALSE(d.pending());
+    // A flushed partial sequence never turns into stray characters.
+    EXPECT_EQ(decode({"\x1b[1;5"}), (std::vector<std::string>{}));
+    EXPECT_EQ(decode({"\x1b["}), (std::vector<std::string>{"Alt+'['"}));
+    EXPECT_EQ(decode({"\xe6\x97"}), (std::vector<std::string>{}));
+}
+
+TEST(KeyEvent, ExactModifierMatching) {
+    const KeyEvent upper_a = KeyEvent::character(U'A', M::Shift);
+    EXPECT_TRUE(upper_a.is_char(U'A', M::Shift));
+    EXPECT_FALSE(upper_a.is_char(U'A'));
+    EXPECT_FALSE(KeyEvent::character(U'j', M::Control).is_char(U'j'));
+    EXPECT_TRUE(KeyEvent::key(KeyCode::BackTab, M::Shift).is(KeyCode::BackTab, M::Shift));
+}
+
+}  // namespace

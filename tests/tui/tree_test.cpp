@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "tui/tree.h"
+
+namespace {
+
+using tui::Line;
+using tui::Tree;
+using tui::TreeItem;
+using tui::TreePath;
+using tui::TreeState;
+using Rows = std::vector<std::string>;
+namespace colors = tui::colors;
+
+// a ─ a1
+//   └ a2 ─ a2x
+// b
+std::vector<TreeItem> sample_items() {
+    auto a2 = TreeItem::with_children("a2", Line("A2"), {TreeItem::leaf("a2x", Line("A2X"))});
+    auto a = TreeItem::with_children("a", Line("A"), {TreeItem::leaf("a1", Line("A1")), *a2});
+    return {*a, TreeItem::leaf("b", Line("B"))};
+}
+
+Tree sample_tree() {
+    return Tree::create(sample_items())
+        ->highlight_symbol(">> ")
+        .highlight_style(tui::Style{}.bg_(colors::Blue))
+        .node_closed_symbol("")
+        .node_open_symbol("")
+        .node_no_children_symbol("");
+}
+
+Rows draw(const Tree& tree, TreeState& state, std::uint16_t w = 10, std::uint16_t h = 5) {
+    tui::Buffer buf(tui::Rect{0, 0, w, h});
+    tree.render(buf.area(), buf, state);
+    return buf.rows();
+}
+
+TEST(TreeWidget, RowsWithoutAndWithASelection) {
+    const Tree tree = sample_tree();
+    TreeState state;
+    EXPECT_EQ(draw(tree, state, 8, 3), (Rows{"A       ", "B       ", "        "}));
+    state.open({"a"});
+    state.open({"a", "a2"});
+    state.select({"a", "a2"});
+    EXPECT_EQ(draw(tree, state, 10, 6), (Rows{
+                                            "   A      ",
+                                            "     A1   ",
+                                            ">>   A2   ",
+                                            "       A2X",
+                                            "   B      ",
+                                            "          ",
+                                        }));
+    EXPECT_EQ(state.visible_rows(),
+              (std::vector<TreePath>{{"a"}, {"a", "a1"}, {"a", "a2"}, {"a", "a2", "a2x"}, {"b"}}));
+}
+
+TEST(TreeWidget, SelectedRowIsHighlightedAcrossTheWholeRowAndCut) {
+    const Tree tree = sample_tree();
+    TreeState state;
+    state.open({"a"});
+    state.open({"a", "a2"});
+    state.select({"a", "a2", "a2x"});
+    tui::Buffer buf(tui::Rect{0, 0, 8, 5});
+    tree.render(buf.area(), buf, state);
+    EXPECT_EQ(buf.row_text(3), ">>     A");
+    for (std::uint16_t x = 0; x < 8; ++x) EXPECT_EQ(buf.cell(x, 3)->bg, colors::Blue);
+    EXPECT_EQ(buf.cell(0, 2)->bg, colors::Reset);
+}
+
+TEST(TreeWidget, MarkersAndStaleSelection) {
+    const Tree tree = Tree::create(sample_items())->highlight_symbol("> ");
+    TreeState state;
+    state.open({"a"});
+    state.select({"gone"});  // e.g. the item was deleted: the column stays, nothing is highlighted
+    EXPECT_EQ(draw(tree, state, 10, 4), (Rows{"  ▼ A     ", "      A1  ", "    ▶ A2  ", "    B     "}));
+}
+
+struct MoveCase {
+    const char* name;
+    TreePath start;
+    bool (TreeState::*move)();
+    TreePath expected;
+};
+
+TEST(TreeState, MovesOnTheRowsOfTheLastRender) {
+    const std::vector<MoveCase> cases = {
+        {"down with nothing selected takes the first row", {}, &TreeState::key_down, {"a"}},
+        {"up with nothing selected takes the last row", {}, &TreeState::key_up, {"b"}},
+        {"up on the first row stays", {"a"}, &TreeState::key_up, {"a"}},
+        {"down on the last row stays", {"b"}, &TreeState::key_down, {"b"}},
+        {"down into children", {"a"}, &TreeState::key_down, {"a", "a1"}},
+        {"up out of children", {"b"}, &TreeState::key_up, {"a", "a2"}},
+        {"a selection not among the rows: down takes the first", {"a", "a2", "a2x"}, &TreeState::key_down, {"a"}},
+        {"left on an open row closes it and keeps it", {"a"}, &TreeState::key_left, {"a"}},
+        {"left on a closed child selects the parent", {"a", "a2"}, &TreeState::key_left, {"a"}},
+        {"left on a closed root selects nothing", {"b"}, &TreeState::key_left, {}},
+        {"first", {"b"}, &TreeState::select_first, {"a"}},
+        {"last", {"a"}, &TreeState::select_last, {"b"}},
+    };
+    const Tree tree = sample_tree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeState state;
+        state.open({"a"});
+        draw(tree, state);  // rows: a, a/a1, a/a2, b
+        state.select(c.start);
+        (state.*c.move)();
+        EXPECT_EQ(state.selected(), c.expected);
+    }
+}
+
+TEST(TreeState, LeftClosesTheOpenRow) {
+    TreeState state;
+    state.open({"a"});
+    state.select({"a"});
+    EXPECT_TRUE(state.key_left());
+    EXPECT_EQ(state.opened().count({"a"}), 0u);
+    EXPECT_EQ(state.selected(), (TreePath{"a"}));
+}
+
+TEST(TreeState, MovesWithoutRowsSelectNothing) {
+    TreeState state;
+    state.select({"x"});
+    state.key_down();
+    EXPECT_TRUE(state.selected().empty());
+    state.select({"x"});
+    state.select_last();
+    EXPECT_TRUE(state.selected().empty());
+}
+
+TEST(TreeState, ToggleSelected) {
+    TreeState state;
+    EXPECT_FALSE(state.toggle_selected()) << "nothing selected, nothing to open";
+    state.select({"a"});
+    state.toggle_selected();
+    EXPECT_EQ(state.opened().count({"a"}), 1u);
+    state.toggle_selected();
+    EXPECT_EQ(state.opened().count({"a"}), 0u);
+}
+
+TEST(TreeWidget, ScrollsTheSelectionIntoViewAndNeverPastTheEnd) {
+    std::vector<TreeItem> items;
+    for (int i = 0; i < 6; ++i) items.push_back(TreeItem::leaf(std::to_string(i), Line("row" + std::to_string(i))));
+    const Tree tree = Tree::create(items)->highlight_symbol(">").node_no_children_symbol("");
+    TreeState state;
+    state.select({"4"});
+    EXPECT_EQ(draw(tree, state, 5, 3), (Rows{" row2", " row3", ">row4"}));
+    EXPECT_EQ(state.offset(), 2u);
+    state.select({"0"});
+    EXPECT_EQ(draw(tree, state, 5, 3), (Rows{">row0", " row1", " row2"}));
+    state.select({"5"});
+    draw(tree, state, 5, 3);
+    EXPECT_EQ(state.offset(), 3u);
+    // Taller area: the offset shrinks so no row is left out above blank space.
+    EXPECT_EQ(draw(tree, state, 5, 6)[0], " row0");
+}
+
+TEST(TreeWidget, RefusesDuplicateIdentifiers) {
+    EXPECT_FALSE(TreeItem::with_children("p", Line("P"), {TreeItem::leaf("x", Line("1")), TreeItem::leaf("x", Line("2"))}));
+    EXPECT_FALSE(Tree::create({TreeItem::leaf("x", Line("1")), TreeItem::leaf("x", Line("2"))}));
+    // The same identifier at different levels is fine.
+    EXPECT_TRUE(TreeItem::with_children("x", Line("P"), {TreeItem::leaf("x", Line("1"))}));
+}
+
+TEST(TreeWidget, EmptyTreeAndTinyAreas) {
+    const Tree tree = *Tree::create({});
+    TreeState state;
+    EXPECT_EQ(draw(tree, state, 3, 1), (Rows{"   "}));
+    EXPECT_TRUE(state.visible_rows().empty());
+    const Tree sample = sample_tree();
+    state.select({"a"});
+    draw(sample, state, 0, 0);
+    EXPECT_EQ(state.visible_rows().size(), 2u) << "rows are recorded even when nothing fits";
+    EXPECT_EQ(draw(sample, state, 2, 1), (Rows{">>"}));
+}
+
+}  // namespace
