@@ -118,6 +118,28 @@ void BM_OneRowChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_OneRowChanged);
 
+// The backend alone: the frame is a copy of a buffer drawn once, so the time is the copy
+// plus the comparison and encoding of the difference.
+void BM_DiffOnly(benchmark::State& state) {
+    const bool full = state.range(0) != 0;
+    Buffer scene(Rect{0, 0, kWidth, kHeight});
+    {
+        Frame f(scene);
+        draw_screen(f, 3);
+    }
+    Terminal t = Terminal::in_memory(kWidth, kHeight);
+    (void)t.draw([&](Frame& f) { f.buffer() = scene; });
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        if (full) t.clear();
+        t.clear_written();
+        (void)t.draw([&](Frame& f) { f.buffer() = scene; });
+        bytes = t.last_write_size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DiffOnly)->Arg(0)->Arg(1)->ArgName("full");
+
 void BM_Chart100k(benchmark::State& state) {
     std::vector<DataPoint> pts;
     pts.reserve(100000);
