@@ -106,14 +106,22 @@ public:
     static Status replace_notes(const std::filesystem::path& db_path, std::string_view table, std::string_view id,
                                 std::string_view notes);
     static Status unarchive_item(const std::filesystem::path& db_path, std::string_view table, std::string_view id);
+    // The three subtree edits run in one transaction that takes the write lock first and
+    // reads the ids it acts on inside it; any failure rolls the whole edit back.
+    // Archives the experiment, its descendants along parent_id, and all their runs.
     static Status archive_experiment(const std::filesystem::path& db_path, std::string_view experiment_id);
+    // Deletes the run with its metrics, curves, params, artifact rows and lineage edges;
+    // its TODO items and any model naming it stay.
     static Status delete_run(const std::filesystem::path& db_path, std::string_view run_id);
-    // Returns the ids of the deleted runs.
+    // Deletes the experiment subtree with its runs as above, plus the TODO items scoped
+    // to those runs and experiments. Returns the ids of the deleted runs, breadth first.
     static Result<std::vector<std::string>> delete_experiment(const std::filesystem::path& db_path,
                                                               std::string_view experiment_id);
+    // The new item's id is a ULID; created_at comes from the schema's default.
     static Status add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
                            std::string_view scope_type, std::optional<std::string_view> scope_id);
-    // Returns the new done state.
+    // Flips done (0 becomes 1, anything else 0) under the write lock; returns the new
+    // state. A missing item fails with "Query returned no rows".
     static Result<bool> toggle_todo(const std::filesystem::path& db_path, std::string_view id);
     static Status set_todo_priority(const std::filesystem::path& db_path, std::string_view id,
                                     std::int64_t priority);

@@ -32,10 +32,16 @@ std::string float_text(double value) {
 std::string fixed_text(double value, int decimals) {
     if (auto special = special_text(value)) return *special;
     if (decimals < 0) decimals = 0;
-    std::vector<char> buf(kFullDigitsCapacity + static_cast<std::size_t>(decimals));
+    // A double has at most 1074 binary-exact decimals; further ones are zeros, written
+    // here rather than asked of the conversion (which would need a buffer that large).
+    constexpr int kExactDecimals = 1074;
+    int converted = decimals < kExactDecimals ? decimals : kExactDecimals;
+    std::vector<char> buf(kFullDigitsCapacity + static_cast<std::size_t>(converted));
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
-                             decimals);
-    return std::string(buf.data(), res.ptr);
+                             converted);
+    std::string out(buf.data(), res.ptr);
+    out.append(static_cast<std::size_t>(decimals - converted), '0');
+    return out;
 }
 
 std::size_t scalar_count(std::string_view text) {

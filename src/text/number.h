@@ -17,7 +17,7 @@ std::string float_text(double value);
 // on the exact binary value; "NaN", "inf", "-inf" for the special values.
 std::string fixed_text(double value, int decimals);
 
-// Number of Unicode scalar values in UTF-8 text (a stray byte counts as one).
+// Number of Unicode scalar values in UTF-8 text (the bytes that are not continuation bytes).
 std::size_t scalar_count(std::string_view text);
 
 // "{:<N}" and "{:>N}": blanks on the right or left up to `width` scalar values; a

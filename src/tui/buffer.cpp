@@ -41,11 +41,11 @@ bool Buffer::set_symbol(std::uint16_t x, std::uint16_t y, std::string_view symbo
     Cell* here = &cells_[index(x, y)];
     // Writing over the second half of a wide symbol leaves its first half alone on screen:
     // blank it.
-    if (here->is_continuation() && x > area_.x) here[-1].symbol = " ";
+    if (here->is_continuation() && x > area_.x) here[-1].symbol.assign(1, ' ');
     const std::uint16_t last = static_cast<std::uint16_t>(x + width - 1);
     // Writing over the first half of a wide symbol orphans its continuation.
     const std::uint16_t after = static_cast<std::uint16_t>(last + 1);
-    if (after < area_.right() && cells_[index(after, y)].is_continuation()) cells_[index(after, y)].symbol = " ";
+    if (after < area_.right() && cells_[index(after, y)].is_continuation()) cells_[index(after, y)].symbol.assign(1, ' ');
     here->symbol.assign(symbol);
     here->set_style(style);
     if (width == 2) {

@@ -35,7 +35,12 @@ struct Cell {
     }
     // The cell's colours and modifiers as a style (all set explicitly).
     Style style() const { return Style{fg, bg, modifier, Modifier::None}; }
-    void reset() { *this = Cell{}; }
+    void reset() {
+        symbol.assign(1, ' ');  // keeps the string's storage: no allocation per cell
+        fg = colors::Reset;
+        bg = colors::Reset;
+        modifier = Modifier::None;
+    }
     bool is_continuation() const { return symbol.empty(); }
     friend bool operator==(const Cell&, const Cell&) = default;
 };

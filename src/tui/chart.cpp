@@ -31,6 +31,10 @@ struct Canvas {
         owner[i] = who;
     }
     void line(long x0, long y0, long x1, long y1, int who) {
+        if (x0 == x1 && y0 == y1) {  // the common case with dense data
+            dot(x0, y0, who);
+            return;
+        }
         const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
         const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
         long err = dx + dy;
@@ -130,12 +134,13 @@ void Chart::render(Rect area, Buffer& buf) const {
         const auto to_dot = [&](double x, double y) {
             const double tx = std::clamp((x - x_.min) / xspan, 0.0, 1.0);
             const double ty = std::clamp((y_.max - y) / yspan, 0.0, 1.0);
-            return std::pair<long, long>{std::lround(tx * static_cast<double>(canvas.dot_w() - 1)),
-                                         std::lround(ty * static_cast<double>(canvas.dot_h() - 1))};
+            // Both are non-negative, so adding a half and truncating rounds to nearest.
+            return std::pair<long, long>{static_cast<long>(tx * static_cast<double>(canvas.dot_w() - 1) + 0.5),
+                                         static_cast<long>(ty * static_cast<double>(canvas.dot_h() - 1) + 0.5)};
         };
         const auto finite = [](const DataPoint& p) { return std::isfinite(p.first) && std::isfinite(p.second); };
         for (std::size_t d = 0; d < datasets_.size(); ++d) {
-            const auto& pts = datasets_[d].data;
+            const std::span<const DataPoint> pts = datasets_[d].points();
             const int who = static_cast<int>(d);
             for (std::size_t i = 0; i < pts.size(); ++i) {
                 if (!finite(pts[i])) continue;
@@ -151,7 +156,10 @@ void Chart::render(Rect area, Buffer& buf) const {
                 }
                 if (!joined) continue;
                 double x0 = pts[i].first, y0 = pts[i].second, x1 = pts[i + 1].first, y1 = pts[i + 1].second;
-                if (!clip(x0, y0, x1, y1, x_.min, x_.max, y_.min, y_.max)) continue;
+                const auto inside = [&](double x, double y) {
+                    return x >= x_.min && x <= x_.max && y >= y_.min && y <= y_.max;
+                };
+                if (!(inside(x0, y0) && inside(x1, y1)) && !clip(x0, y0, x1, y1, x_.min, x_.max, y_.min, y_.max)) continue;
                 const auto [ax, ay] = to_dot(x0, y0);
                 const auto [bx, by] = to_dot(x1, y1);
                 canvas.line(ax, ay, bx, by, who);

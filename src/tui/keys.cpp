@@ -419,7 +419,10 @@ std::string describe(const KeyEvent& key) {
         case KeyCode::PageDown: out += "PageDown"; break;
         case KeyCode::Insert: out += "Insert"; break;
         case KeyCode::Delete: out += "Delete"; break;
-        case KeyCode::F: out += "F" + std::to_string(key.function); break;
+        case KeyCode::F:
+            out += 'F';
+            out += std::to_string(key.function);
+            break;
     }
     if (key.kind == KeyEventKind::Repeat) out += " (repeat)";
     if (key.kind == KeyEventKind::Release) out += " (release)";

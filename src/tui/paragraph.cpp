@@ -115,8 +115,8 @@ void Clear::render(Rect area, Buffer& buf) const {
     const Rect r = area.intersection(buf.area());
     for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
         // Wide symbols cut by the edges would leave half a symbol behind.
-        if (buf.cell(r.x, y)->is_continuation() && r.x > buf.area().x) buf.cell(r.x - 1, y)->symbol = " ";
-        if (Cell* after = buf.cell(r.right(), y); after && after->is_continuation()) after->symbol = " ";
+        if (buf.cell(r.x, y)->is_continuation() && r.x > buf.area().x) buf.cell(r.x - 1, y)->symbol.assign(1, ' ');
+        if (Cell* after = buf.cell(r.right(), y); after && after->is_continuation()) after->symbol.assign(1, ' ');
         for (std::uint16_t x = r.x; x < r.right(); ++x) buf.cell(x, y)->reset();
     }
 }

@@ -139,6 +139,19 @@ void append_cup(std::string& out, std::uint16_t x, std::uint16_t y) {
     out.push_back('H');
 }
 
+// Cell equality without a library call per cell: symbols are a few bytes long.
+bool same_cell(const Cell& a, const Cell& b) {
+    if (a.modifier != b.modifier || !(a.fg == b.fg) || !(a.bg == b.bg)) return false;
+    const std::size_t n = a.symbol.size();
+    if (n != b.symbol.size()) return false;
+    const char* p = a.symbol.data();
+    const char* q = b.symbol.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] != q[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string sgr_change(const Cell& from, const Cell& to) {
@@ -182,7 +195,7 @@ void Terminal::encode_diff(const Buffer& next, const Buffer& prev, bool full, st
             const Cell& c = cells[row + x];
             if (c.is_continuation()) continue;
             const bool wide = x + 1 < area.width && cells[row + x + 1].is_continuation();
-            if (comparable && c == old[row + x] && (!wide || cells[row + x + 1] == old[row + x + 1])) continue;
+            if (comparable && same_cell(c, old[row + x]) && (!wide || same_cell(cells[row + x + 1], old[row + x + 1]))) continue;
             if (!any) {
                 out += ansi::begin_synchronized;
                 if (full) out += ansi::clear_screen;

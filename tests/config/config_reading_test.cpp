@@ -205,9 +205,20 @@ TEST(ConfigReading, ReportNamesTheKeyAndLine) {
 
 TEST(ConfigReading, FirstErrorInFileOrderIsReported) {
     // The parsed table orders keys by name; the report follows the file.
-    Result<Config> r = parse_config("[theme]\naccent = 1\n[compare]\ncurve_width = -1\n");
-    ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.error().message().find("theme.accent"), std::string::npos) << r.error().message();
+    struct Case {
+        const char* toml;
+        const char* first_key;
+    };
+    const Case cases[] = {
+        {"[theme]\naccent = 1\n[compare]\ncurve_width = -1\n", "theme.accent"},
+        {"summary = { curve_width = \"a\", curve_height = \"b\" }\n", "summary.curve_width"},
+        {"summary.curve_width = \"a\"\nsummary.curve_height = \"b\"\n", "summary.curve_width"},
+    };
+    for (const auto& c : cases) {
+        Result<Config> r = parse_config(c.toml);
+        ASSERT_FALSE(r.ok()) << c.toml;
+        EXPECT_NE(r.error().message().find(c.first_key), std::string::npos) << r.error().message();
+    }
 }
 
 TEST(ConfigReading, SyntaxErrorIsAnError) {

@@ -20,6 +20,7 @@
 namespace edit_fixture {
 
 inline constexpr std::string_view kTreeRows = R"sql(
+BEGIN;
 INSERT INTO experiments (id, path, name, parent_id, created_at, status, tags, notes) VALUES
   ('R', 'root', 'root', NULL, '2024-01-01T00:00:00Z', 'active', 'a,b', NULL),
   ('C', 'root/child', 'child', 'R', '2024-01-02T00:00:00Z', 'active', NULL, ''),
@@ -63,9 +64,25 @@ INSERT INTO todos (id, scope_type, scope_id, content, done, priority) VALUES
   ('t_g1', 'run', 'g1', 'r', 1, 2), ('t_o1', 'run', 'o1', 'r', 0, 0),
   ('t_run_R', 'run', 'R', 'scope type run, id of an experiment', 0, 0),
   ('t_exp_r1', 'experiment', 'r1', 'scope type experiment, id of a run', 0, 0);
+COMMIT;
 )sql";
 
 inline void add_tree(const test_support::TempStore& store) { store.exec(kTreeRows); }
+
+// A new store holding the tree: a copy of one built once, because building the schema
+// afresh for every case costs dozens of disk syncs.
+inline test_support::TempStore tree_store() {
+    static const test_support::TempStore built = [] {
+        test_support::TempStore store;
+        add_tree(store);
+        return store;
+    }();
+    test_support::TempStore copy = test_support::TempStore::empty_dir();
+    // Every connection to the built store is closed, so its write-ahead log is empty
+    // and the database file alone holds everything.
+    std::filesystem::copy_file(built.db_path(), copy.db_path());
+    return copy;
+}
 
 // Every row of every table the edits touch, keyed "table:label", each row rendered
 // with SQL's quote() so that NULL, integers and texts stay distinguishable.

@@ -89,8 +89,7 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         const Snapshot others_before = edit_fixture::snapshot(store, {c.column});
         Snapshot expected = edit_fixture::column_values(store, c.table, c.column);
         if (c.want) expected.at(key(c.table, c.id)) = *c.want;
@@ -105,8 +104,7 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
 
 TEST(RunEdits, AppendKeepsANoteWrittenSinceTheLastRead) {
     // Two appends in a row, as from two processes: the second sees the first.
-    TempStore store;
-    edit_fixture::add_tree(store);
+    TempStore store = edit_fixture::tree_store();
     ASSERT_TRUE(Db::append_note(store.db_path(), EditTable::Runs, "r2", "from the tracker").ok());
     ASSERT_TRUE(Db::append_note(store.db_path(), EditTable::Runs, "r2", "from the user").ok());
     EXPECT_EQ(store.query_text("SELECT notes FROM runs WHERE id = 'r2'"), "from the tracker\nfrom the user");
@@ -151,7 +149,6 @@ TEST(RunEdits, EditsOfAMissingStoreFailWithoutCreatingIt) {
 }
 
 TEST(RunEditsDeathTest, ATableNameOtherThanRunsOrExperimentsStopsBeforeOpening) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A path no connection could open: reaching the open would fail with an error
     // instead of stopping the program.
     const std::filesystem::path unopenable = "/nonexistent-dir/quillet.db";

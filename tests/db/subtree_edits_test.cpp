@@ -63,8 +63,7 @@ TEST(SubtreeEdits, DeletesRemoveExactlyTheirRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         const Snapshot before = edit_fixture::snapshot(store);
         if (c.experiment) {
             auto deleted = Db::delete_experiment(store.db_path(), c.id);
@@ -104,8 +103,7 @@ TEST(SubtreeEdits, ArchiveSetsTheWholeSubtreeArchived) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         const Snapshot before = edit_fixture::snapshot(store, {"status"});
         const Snapshot statuses_before = statuses(store);
         auto status = Db::archive_experiment(store.db_path(), c.id);
@@ -180,8 +178,7 @@ TEST(SubtreeEdits, AFailureAnywhereRollsBackEverything) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         store.exec(c.setup);
         const Snapshot before = edit_fixture::snapshot(store);
         auto status = c.edit(store.db_path());
@@ -193,8 +190,7 @@ TEST(SubtreeEdits, AFailureAnywhereRollsBackEverything) {
 }
 
 TEST(SubtreeEdits, DeleteWaitsForTheTrackerThenFailsWithoutChangingAnything) {
-    TempStore store;
-    edit_fixture::add_tree(store);
+    TempStore store = edit_fixture::tree_store();
     const Snapshot before = edit_fixture::snapshot(store);
     auto tracker = quillet::sqlite::Connection::open(store.db_path());
     ASSERT_TRUE(tracker.ok()) << tracker.error().message();
@@ -249,18 +245,15 @@ TEST(SubtreeEdits, ACycleInParentLinksEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempStore store;
-        store.add_experiment("A", "a", "B");
-        store.add_experiment("B", "b", "A");
-        store.add_experiment("S", "s", "S");
-        store.add_experiment("T", "t", "V");
-        store.add_experiment("U", "t/u", "T");
-        store.add_experiment("V", "t/u/v", "U");
-        store.add_run("a1", "A");
-        store.add_run("b1", "B");
-        store.add_run("b2", "B");
-        store.add_run("s1", "S");
-        store.add_run("t1", "T");
-        store.add_run("u1", "U");
+        store.exec(R"sql(
+            BEGIN;
+            INSERT INTO experiments (id, path, name, parent_id, created_at) VALUES
+              ('A', 'a', 'a', 'B', 't'), ('B', 'b', 'b', 'A', 't'), ('S', 's', 's', 'S', 't'),
+              ('T', 't', 't', 'V', 't'), ('U', 't/u', 'u', 'T', 't'), ('V', 't/u/v', 'v', 'U', 't');
+            INSERT INTO runs (id, experiment_id, started_at, status) VALUES
+              ('a1', 'A', 't', 'running'), ('b1', 'B', 't', 'completed'), ('b2', 'B', 't', 'completed'),
+              ('s1', 'S', 't', 'completed'), ('t1', 'T', 't', 'completed'), ('u1', 'U', 't', 'completed');
+            COMMIT;)sql");
         if (c.archive) {
             auto status = Db::archive_experiment(store.db_path(), c.id);
             ASSERT_TRUE(status.ok()) << status.error().message();

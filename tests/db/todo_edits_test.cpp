@@ -42,8 +42,7 @@ TEST(TodoEdits, AddStoresANewOpenItem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         const Snapshot before = edit_fixture::snapshot(store);
         const std::uint64_t t0 = now_ms();
         auto status = Db::add_todo(store.db_path(), c.content, c.priority, c.scope_type, c.scope_id);
@@ -102,8 +101,7 @@ TEST(TodoEdits, ToggleFlipsTheStoredState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored_done);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         store.exec(std::string("UPDATE todos SET done = ") + c.stored_done +
                    ", completed_at = " + c.stored_completed_at + " WHERE id = 't_c1'");
         const Snapshot others = edit_fixture::without(edit_fixture::snapshot(store), {key("todos", "t_c1")});
@@ -128,8 +126,7 @@ TEST(TodoEdits, ToggleFlipsTheStoredState) {
 }
 
 TEST(TodoEdits, ToggleTwiceComesBackOpen) {
-    TempStore store;
-    edit_fixture::add_tree(store);
+    TempStore store = edit_fixture::tree_store();
     const Snapshot before = edit_fixture::snapshot(store);
     auto first = Db::toggle_todo(store.db_path(), "t_r1");
     auto second = Db::toggle_todo(store.db_path(), "t_r1");
@@ -190,8 +187,7 @@ TEST(TodoEdits, PriorityAndDeleteChangeOnlyTheirItem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempStore store;
-        edit_fixture::add_tree(store);
+        TempStore store = edit_fixture::tree_store();
         Snapshot expected = edit_fixture::snapshot(store, {"priority"});
         Snapshot expected_priorities = edit_fixture::column_values(store, "todos", "priority");
         if (c.deleted) {

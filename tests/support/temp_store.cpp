@@ -67,8 +67,8 @@ TempStore::TempStore(Schema schema) : dir_(make_temp_dir()) {
     auto db = quillet::sqlite::Connection::open(db_path(), quillet::sqlite::OpenMode::ReadWriteCreate);
     if (!db.ok()) throw std::runtime_error(db.error().message());
     const std::string sql = schema == Schema::Typed ? schema_sql() : untyped_schema_sql();
-    if (auto st = db->exec(sql); !st.ok()) throw std::runtime_error(st.error().message());
-    if (auto st = db->exec("PRAGMA journal_mode=WAL;"); !st.ok()) throw std::runtime_error(st.error().message());
+    const std::string script = "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;" + sql + "; COMMIT;";
+    if (auto st = db->exec(script); !st.ok()) throw std::runtime_error(st.error().message());
 }
 
 TempStore::TempStore(TempStore&& other) noexcept : dir_(std::move(other.dir_)) { other.dir_.clear(); }
@@ -82,6 +82,8 @@ TempStore::~TempStore() {
 quillet::sqlite::Connection TempStore::connect() const {
     auto db = quillet::sqlite::Connection::open(db_path(), quillet::sqlite::OpenMode::ReadWrite);
     if (!db.ok()) throw std::runtime_error(db.error().message());
+    // Test data needs no durability; syncing every insert makes fixtures slow.
+    (void)db->exec("PRAGMA synchronous=OFF");
     return std::move(db).value();
 }
 

@@ -74,6 +74,14 @@ TEST(FixedText, ExactDecimalsTiesToEvenOnExactValue) {
     }
 }
 
+TEST(FixedText, SmallestSubnormalBeyondItsExactDecimals) {
+    std::string s = text::fixed_text(5e-324, 1100);
+    EXPECT_EQ(s.size(), 2u + 1100u);
+    EXPECT_EQ(s.substr(0, 10), "0.00000000");
+    EXPECT_EQ(s.substr(2 + 323, 5), "49406");  // 4.9406564584124654e-324
+    EXPECT_EQ(s.substr(s.size() - 26), std::string(26, '0'));
+}
+
 TEST(FixedText, LargestFloatWithThreeDecimals) {
     std::string s = text::fixed_text(DBL_MAX, 3);
     EXPECT_EQ(s.size(), 309u + 4u);

@@ -110,3 +110,18 @@ TEST(ChartWidget, DeterministicAcrossDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChartWidget, BorrowedPointsDrawLikeOwnedOnes) {
+    std::vector<tui::DataPoint> pts;
+    for (int i = 0; i < 50; ++i) pts.emplace_back(i, (i * 37) % 11);
+    const auto draw = [](tui::Dataset d) {
+        std::vector<tui::Dataset> sets;
+        sets.push_back(std::move(d));
+        return render_rows(Chart(std::move(sets)).x_axis(Axis{}.bounds(0, 49)).y_axis(Axis{}.bounds(0, 10)), 20, 6);
+    };
+    EXPECT_EQ(draw(tui::Dataset::view(pts, Style{})), draw(tui::Dataset(pts, Style{})));
+}
+
+}  // namespace

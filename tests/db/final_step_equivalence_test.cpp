@@ -1,0 +1,156 @@
+// The index-walking final-step queries must give exactly the rows of the plain
+// GROUP BY forms (kept in reference_sql.h) on the same data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "db/db.h"
+#include "db/reference_sql.h"
+#include "db/rows.h"
+#include "support/temp_store.h"
+
+namespace {
+using test_support::TempStore;
+
+// A small deterministic generator, so the fixture is the same on every run.
+struct Lcg {
+    std::uint64_t state;
+    std::uint32_t next(std::uint32_t bound) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33) % bound;
+    }
+};
+
+// Paths without "_", "%" or letter-case twins, where prefix and pattern subtrees agree.
+void build_fixture(const TempStore& store) {
+    store.add_experiment("root", "root");
+    const std::vector<std::string> children = {"alpha", "beta", "gamma", "delta"};
+    for (const auto& c : children) {
+        store.add_experiment(c, "root/" + c, "root");
+        store.add_experiment(c + "-leaf", "root/" + c + "/leaf", c);
+    }
+    const std::vector<std::string> names = {"loss", "acc", "lr", "Loss", "val/loss"};
+    Lcg rng{42};
+    std::string sql = "BEGIN;";
+    int metric_id = 1;
+    for (int r = 0; r < 24; ++r) {
+        const std::string run = "run" + std::to_string(r);
+        const std::string& child = children[static_cast<std::size_t>(r) % children.size()];
+        // The delta child and its leaf get no runs at all; the others get runs on both levels.
+        if (child == "delta") continue;
+        const std::string experiment = (r / 4) % 2 ? child : child + "-leaf";
+        store.add_run(run, experiment);
+        for (const auto& name : names) {
+            if (rng.next(5) == 0) continue;  // not every run logs every name
+            const std::uint32_t rows = 1 + rng.next(6);
+            for (std::uint32_t i = 0; i < rows; ++i) {
+                const std::string step = rng.next(6) == 0 ? "NULL" : std::to_string(rng.next(4));  // ties and NULLs
+                const std::string value = rng.next(7) == 0 ? "NULL" : std::to_string(static_cast<int>(rng.next(40)) - 20) + ".5";
+                sql += "INSERT INTO scalar_metrics (id, run_id, step, name, value, wall_time) VALUES (" +
+                       std::to_string(metric_id++) + ", '" + run + "', " + step + ", '" + name + "', " + value +
+                       ", " + (rng.next(2) ? "NULL" : "1.25") + ");";
+            }
+        }
+    }
+    sql += "COMMIT;";
+    store.exec(sql);
+}
+
+template <typename T, typename ReadRow>
+std::vector<T> run_reference(const quillet::Db& db, std::string_view sql, std::string_view arg, ReadRow read_row) {
+    auto st = db.read_connection().prepare(sql);
+    if (!st.ok()) {
+        ADD_FAILURE() << st.error().message();
+        return {};
+    }
+    EXPECT_TRUE(st->bind(1, arg).ok());
+    auto rows = quillet::rows::collect<T>(*st, read_row);
+    if (!rows.ok()) {
+        ADD_FAILURE() << rows.error().message();
+        return {};
+    }
+    return std::move(rows).value();
+}
+
+bool same_number(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+TEST(FinalStepEquivalence, LatestMetricsMatchTheGroupByForm) {
+    TempStore store;
+    build_fixture(store);
+    const quillet::Db db = store.open_db();
+    auto key = [](const quillet::ScalarMetric& m) { return std::tie(m.name, m.step, m.id); };
+    std::size_t compared = 0;
+    for (int r = 0; r < 25; ++r) {  // run24 does not exist
+        const std::string run = "run" + std::to_string(r);
+        SCOPED_TRACE(run);
+        auto fast = db.get_latest_metrics(run);
+        ASSERT_TRUE(fast.ok()) << fast.error().message();
+        auto reference = run_reference<quillet::ScalarMetric>(db, quillet::reference_sql::kLatestMetrics, run,
+                                                              quillet::rows::scalar_metric);
+        auto mine = *fast;
+        auto by_key = [&](const auto& a, const auto& b) { return key(a) < key(b); };
+        std::sort(mine.begin(), mine.end(), by_key);
+        std::sort(reference.begin(), reference.end(), by_key);
+        ASSERT_EQ(mine.size(), reference.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(key(mine[i]), key(reference[i]));
+            EXPECT_EQ(mine[i].run_id, reference[i].run_id);
+            EXPECT_TRUE(same_number(mine[i].value, reference[i].value));
+            EXPECT_EQ(mine[i].wall_time, reference[i].wall_time);
+        }
+        compared += mine.size();
+    }
+    EXPECT_GT(compared, 40u);  // the fixture really has final rows to compare
+}
+
+TEST(FinalStepEquivalence, AggregatesMatchTheGroupByForm) {
+    TempStore store;
+    build_fixture(store);
+    const quillet::Db db = store.open_db();
+    for (const std::string experiment :
+         {"alpha", "alpha-leaf", "beta", "beta-leaf", "gamma", "gamma-leaf", "delta", "root", "none"}) {
+        SCOPED_TRACE(experiment);
+        auto fast = db.aggregate_final_metrics(experiment);
+        ASSERT_TRUE(fast.ok()) << fast.error().message();
+        auto reference = run_reference<quillet::MetricAggregate>(db, quillet::reference_sql::kAggregateFinalMetrics,
+                                                                 experiment, quillet::rows::metric_aggregate);
+        ASSERT_EQ(fast->size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            const auto& a = (*fast)[i];
+            const auto& b = reference[i];
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_TRUE(same_number(a.mean, b.mean)) << a.mean << " vs " << b.mean;
+            EXPECT_TRUE(same_number(a.std, b.std)) << a.std << " vs " << b.std;
+            EXPECT_TRUE(same_number(a.min, b.min));
+            EXPECT_TRUE(same_number(a.max, b.max));
+            EXPECT_EQ(a.count, b.count);
+        }
+    }
+}
+
+TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByForm) {
+    TempStore store;
+    build_fixture(store);
+    const quillet::Db db = store.open_db();
+    for (const std::string parent : {"root", "alpha", "beta", "delta", "none"}) {
+        SCOPED_TRACE(parent);
+        auto fast = db.child_best_metrics(parent);
+        ASSERT_TRUE(fast.ok()) << fast.error().message();
+        auto reference = run_reference<quillet::ChildBest>(db, quillet::reference_sql::kChildBestMetrics, parent,
+                                                           quillet::rows::child_best);
+        ASSERT_EQ(fast->size(), reference.size());
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            EXPECT_EQ((*fast)[i].child_name, reference[i].child_name);
+            EXPECT_EQ((*fast)[i].metric_name, reference[i].metric_name);
+            EXPECT_TRUE(same_number((*fast)[i].min, reference[i].min));
+            EXPECT_TRUE(same_number((*fast)[i].max, reference[i].max));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "store_writer.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "schema_text.h"
+#include "table_writers.h"
+
+namespace quillet::demo {
+namespace {
+
+// The CREATE INDEX texts of the two large tables, dropped during the bulk insert
+// and run again after it: building an index once is cheaper than keeping it up.
+Result<std::vector<std::string>> take_bulk_indexes(Connection& db) {
+    QTRY(auto select, Statement::prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS "
+                                             "NOT NULL AND tbl_name IN ('scalar_metrics', 'curve_points')"));
+    std::vector<std::pair<std::string, std::string>> found;
+    while (true) {
+        QTRY(bool row, select.next_row());
+        if (!row) break;
+        found.emplace_back(select.text(0), select.text(1));
+    }
+    std::vector<std::string> creates;
+    for (const auto& [name, sql] : found) {
+        QTRY_STATUS(db.exec(fmt::format("DROP INDEX \"{}\"", name)));
+        creates.push_back(sql);
+    }
+    return creates;
+}
+
+}  // namespace
+
+Result<WrittenCounts> write_store(Connection& db, const StorePlan& plan, const StoreSize& size, std::uint64_t seed,
+                                  const std::filesystem::path& store_dir, bool verbose) {
+    // Nothing else uses the file while it is being written, and a failed run
+    // discards it, so durability is not needed until the end.
+    QTRY_STATUS(db.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+                        "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-262144;"));
+    // Two helper threads for the index sort.
+    QTRY_STATUS(db.exec("PRAGMA threads=2"));
+    QTRY_STATUS(db.exec(kTrackerSchema));
+    QTRY(auto index_sql, take_bulk_indexes(db));
+
+    auto last = std::chrono::steady_clock::now();
+    auto phase = [&](const char* what) {
+        auto now = std::chrono::steady_clock::now();
+        if (verbose) std::fprintf(stderr, "%-22s %7.2f s\n", what, std::chrono::duration<double>(now - last).count());
+        last = now;
+    };
+    WrittenCounts counts;
+    QTRY_STATUS(db.exec("BEGIN"));
+    QTRY_STATUS(write_tree_and_runs(db, plan, counts));
+    phase("experiments and runs");
+    QTRY_STATUS(write_metrics(db, plan, size, seed, counts));
+    phase("metrics and curves");
+    QTRY_STATUS(write_artifacts(db, plan, seed, store_dir, counts));
+    phase("artifacts");
+    QTRY_STATUS(write_registry(db, plan, size, seed, counts));
+    phase("models, lineage, todos");
+    QTRY_STATUS(db.exec("COMMIT"));
+    phase("commit");
+    for (const auto& sql : index_sql) QTRY_STATUS(db.exec(sql));
+    phase("indexes");
+    // The program and the tracker expect a WAL database.
+    QTRY_STATUS(db.exec("PRAGMA locking_mode=NORMAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
+    phase("journal mode");
+    return counts;
+}
+
+}  // namespace quillet::demo
