@@ -73,9 +73,6 @@ Result<Db> Db::open(const std::filesystem::path& db_path) {
     }
     QTRY(sqlite::Connection reader, sqlite::Connection::open(db_path, sqlite::OpenMode::ReadWrite));
     QTRY_STATUS(reader.exec("PRAGMA query_only=ON; PRAGMA journal_mode=WAL;"));
-    // The summaries of a large store touch thousands of scattered pages per refresh;
-    // SQLite's default 2 MiB cache would reread most of them from the file each time.
-    QTRY_STATUS(reader.exec("PRAGMA cache_size=-32768;"));
     return Db(std::move(reader));
 }
 
