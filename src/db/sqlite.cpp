@@ -16,6 +16,12 @@ constexpr int kBusyTimeoutMs = 5000;
 
 Error error_of(sqlite3* db) { return Error(db ? sqlite3_errmsg(db) : "out of memory"); }
 
+// Binding does not always record a message on the connection; the code's own text is exact.
+Status bind_status(int rc) {
+    if (rc == SQLITE_OK) return {};
+    return Error(sqlite3_errstr(rc));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Statement
@@ -55,14 +61,11 @@ Statement::~Statement() {
 Error Statement::last_error() const { return error_of(db_); }
 
 Status Statement::bind(int index, std::string_view text) {
-    if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        return last_error();
-    return {};
+    return bind_status(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Status Statement::bind(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) return last_error();
-    return {};
+    return bind_status(sqlite3_bind_int64(stmt_, index, value));
 }
 
 Status Statement::bind(int index, const std::optional<std::string_view>& text) {
@@ -74,13 +77,11 @@ Status Statement::bind(int index, const std::optional<std::string>& text) {
 }
 
 Status Statement::bind_null(int index) {
-    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) return last_error();
-    return {};
+    return bind_status(sqlite3_bind_null(stmt_, index));
 }
 
 Status Statement::bind_real(int index, double value) {
-    if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) return last_error();
-    return {};
+    return bind_status(sqlite3_bind_double(stmt_, index, value));
 }
 
 Result<bool> Statement::step() {

@@ -1,0 +1,120 @@
+#include "app/app_state.h"
+#include "app/read_snapshot.h"
+
+#include <algorithm>
+
+namespace quillet {
+namespace {
+
+void drop_archived_experiments(std::vector<Experiment>& list) {
+    std::erase_if(list, [](const Experiment& e) { return e.status == "archived"; });
+}
+
+void drop_archived_runs(std::vector<Run>& list) {
+    std::erase_if(list, [](const Run& r) { return r.status == "archived"; });
+}
+
+}  // namespace
+
+AppState::AppState(Db db_in, std::filesystem::path store_dir_in, Config config_in)
+    : store_dir(std::move(store_dir_in)), config(std::move(config_in)), db(std::move(db_in)) {}
+
+Result<AppState> AppState::create(Db db, std::filesystem::path store_dir) {
+    Session session = Session::load(store_dir);
+    std::vector<Experiment> all_experiments;
+    std::int64_t total_runs = 0;
+    std::vector<Run> recent;
+    std::int64_t leaf_count = 0;
+    std::vector<std::string> marks;
+    {
+        ReadSnapshot snapshot(db);
+        QTRY(all_experiments, db.list_experiments());
+        QTRY(total_runs, db.count_all_runs());
+        QTRY(recent, db.recent_runs(5));
+        QTRY(leaf_count, db.count_leaf_experiments());
+        // Marks: a run that is not found is dropped; a lookup that fails for another
+        // reason keeps the mark (the run may well exist). At most the compare limit
+        // of distinct ids is kept.
+        for (const std::string& id : session.marked_runs) {
+            if (marks.size() >= MAX_COMPARE_RUNS) break;
+            if (std::find(marks.begin(), marks.end(), id) != marks.end()) continue;
+            auto found = db.get_run(id);
+            if (found.ok() && !found->has_value()) continue;
+            marks.push_back(id);
+        }
+    }
+    Config config = load_config(store_dir);
+
+    std::optional<std::string> pending;
+    if (session.experiment_path) {
+        for (const Experiment& e : all_experiments) {
+            if (e.path == *session.experiment_path) {
+                pending = e.id;
+                break;
+            }
+        }
+    }
+
+    AppState state(std::move(db), std::move(store_dir), std::move(config));
+    state.marked_runs = std::move(marks);
+    state.pending_select = std::move(pending);
+    state.focus = focus_from_text(session.focus);
+    state.todo_filter = todo_filter_from_text(session.todo_filter);
+    state.show_archived = session.show_archived;
+    state.view = ViewMode::Explorer;
+    state.selection_summary.value =
+        SelectionSummary::Overview{std::move(recent), leaf_count, total_runs};
+    state.experiments = std::move(all_experiments);
+    if (!state.show_archived) drop_archived_experiments(state.experiments);
+    state.refresh_marked_experiments();
+    return state;
+}
+
+bool AppState::has_loaded_children(const std::string& experiment_id) const {
+    return std::any_of(experiments.begin(), experiments.end(), [&](const Experiment& e) {
+        return e.parent_id && *e.parent_id == experiment_id;
+    });
+}
+
+std::filesystem::path AppState::db_path() const { return store_dir / "quillet.db"; }
+
+void AppState::notify(NotificationLevel level, const std::string& message) {
+    notify(level, std::string(message));
+}
+
+void AppState::notify(NotificationLevel level, std::string&& message) {
+    notification = Notification{std::move(message), std::chrono::steady_clock::now(), level};
+}
+
+Status AppState::refresh_experiments() {
+    QTRY(std::vector<Experiment> list, db.list_experiments());
+    if (!show_archived) drop_archived_experiments(list);
+    experiments = std::move(list);
+    return {};
+}
+
+Status AppState::refresh_runs() {
+    const Experiment* experiment = current_experiment();
+    if (!experiment) return {};
+    QTRY(std::vector<Run> list, db.list_runs(experiment->id));
+    if (!show_archived) drop_archived_runs(list);
+    runs = std::move(list);
+    return {};
+}
+
+Status AppState::refresh_live() {
+    ReadSnapshot snapshot(db);
+    QTRY_STATUS(refresh_experiments());
+    if (selected_experiment) QTRY_STATUS(refresh_runs());
+    QTRY_STATUS(refresh_selection_summary());
+    if (selected_run) {
+        QTRY_STATUS(reload_run_preview_data(*selected_run));
+    } else if (const Experiment* experiment = current_experiment();
+               experiment && !has_loaded_children(experiment->id)) {
+        QTRY_STATUS(reload_leaf_preview_data());
+    }
+    if (compare) QTRY_STATUS(reload_compare_data());
+    return {};
+}
+
+}  // namespace quillet

@@ -1,0 +1,185 @@
+#pragma once
+// AppState: the one mutable state of the interface. The main loop owns it, every
+// view draws from it and changes it through its fields and methods. Loaders and
+// refreshes replace whole lists; when a read fails the list keeps its old contents
+// and the error goes back to the caller.
+//
+// Selection indices are deliberately not clamped when lists reload (only the
+// deletes clamp or clear them). Read the selection through current_experiment()
+// and current_run(), which check the index, never by indexing a list directly.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/compare.h"
+#include "app/curves.h"
+#include "app/lineage.h"
+#include "app/modes.h"
+#include "app/popups.h"
+#include "app/run_order.h"
+#include "app/selection_summary.h"
+#include "app/session.h"
+#include "artifact.h"
+#include "config/config.h"
+#include "db/db.h"
+#include "error.h"
+#include "model.h"
+
+namespace quillet {
+
+// Returns the element at an optional index, or null when absent or out of range.
+template <typename T>
+const T* checked_at(const std::vector<T>& list, const std::optional<std::size_t>& index) {
+    if (!index || *index >= list.size()) return nullptr;
+    return &list[*index];
+}
+template <typename T>
+T* checked_at(std::vector<T>& list, const std::optional<std::size_t>& index) {
+    if (!index || *index >= list.size()) return nullptr;
+    return &list[*index];
+}
+
+class AppState {
+public:
+    // Builds the whole start state from the store: session.json, config.toml, the
+    // experiment list, the run count, the five most recent runs and the leaf count.
+    // Fails with the first of the four database reads that failed.
+    static Result<AppState> create(Db db, std::filesystem::path store_dir);
+
+    AppState(AppState&&) = default;
+    AppState& operator=(AppState&&) = default;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // ---- checked access to the selections ----
+    const Experiment* current_experiment() const { return checked_at(experiments, selected_experiment); }
+    const Run* current_run() const { return checked_at(runs, selected_run); }
+    // True when some loaded experiment has this id as its parent.
+    bool has_loaded_children(const std::string& experiment_id) const;
+    // The path of quillet.db in the store directory, for the write functions.
+    std::filesystem::path db_path() const;
+
+    // ---- notifications ----
+    void notify(NotificationLevel level, const std::string& message);
+    void notify(NotificationLevel level, std::string&& message);
+    void notify(NotificationLevel level, const char* message) { notify(level, std::string(message)); }
+
+    // ---- refreshes ----
+    Status refresh_experiments();
+    Status refresh_runs();
+    // Reloads what is on screen after another process wrote: experiments, runs,
+    // selection summary, preview, compare data, stopping at the first error.
+    Status refresh_live();
+
+    // ---- session ----
+    // Writes session.json from the current state; every failure is ignored.
+    void save_session(const std::string& detail_tab) const;
+    Session session_snapshot(const std::string& detail_tab) const;
+
+    // ---- preview of one run ----
+    Status reload_run_preview_data(std::size_t index);
+    Status reload_leaf_preview_data();
+    Status load_all_metric_histories(const std::string& run_id);
+    void load_first_table();
+
+    // ---- compare ----
+    Status reload_compare_data();
+
+    // ---- marks, deletes, registry, TODOs ----
+    void unmark_run(const std::string& id);
+    void unmark_run(const std::vector<std::string>& ids);
+    void refresh_marked_experiments();
+    Status delete_run(const std::string& id);
+    Status delete_experiment(const std::string& id);
+    Status load_registry_data();
+    Status load_todo_data();
+    // Ids from the root down to the experiment, following parent_id through the
+    // loaded experiments; ends on a cycle.
+    std::vector<std::string> experiment_id_path(const std::string& id) const;
+
+    // ---- selection summary and lineage ----
+    Status refresh_selection_summary();
+    Status load_lineage_data();
+
+    // ---- fields ----
+    // Selection, dialog and store
+    std::optional<std::size_t> selected_experiment;
+    std::optional<std::size_t> selected_run;
+    std::optional<DeleteConfirmState> delete_confirm;
+    std::filesystem::path store_dir;
+    Config config;
+
+    // Loaded lists
+    std::vector<Experiment> experiments;
+    std::vector<Run> runs;
+    std::vector<std::string> marked_runs;
+    std::vector<ScalarMetric> latest_metrics;
+    std::vector<Artifact> artifacts;
+    std::vector<RunParam> run_params;
+    std::vector<CurveSeries> metric_histories;
+    std::vector<Model> models;
+    std::vector<LineageEdge> lineage_edges;
+    std::vector<LineageNode> lineage_nodes;
+    std::vector<Todo> todos;
+
+    // Preview table
+    std::optional<TableData> preview_table;
+    std::optional<std::string> preview_table_key;  // artifact id of preview_table
+    std::optional<std::pair<std::string, std::string>> preview_axes;  // (rows, cols)
+    std::optional<std::string> preview_table_name;
+
+    // Compare data, popups and inputs (absent means closed)
+    std::optional<CompareData> compare;
+    std::optional<RunPickerState> run_picker;
+    std::optional<RunBrowserState> run_browser;
+    std::optional<RunRenameState> run_rename;
+    std::optional<ArchiveConfirmState> archive_confirm;
+    std::optional<Notification> notification;
+    std::optional<std::string> todo_input;
+    std::optional<std::pair<std::string, std::optional<std::string>>> todo_pending_scope;
+    std::optional<TodoScopePicker> todo_scope_picker;
+    std::optional<std::string> pending_select;
+    std::optional<SearchState> search;
+    std::optional<TagPickerState> tag_picker;
+    std::optional<std::string> note_input;
+
+    // Summary, database and marks
+    SelectionSummary selection_summary;
+    Db db;
+    std::set<std::string> marked_experiments;
+
+    // Counters
+    std::uint64_t summary_content_height = 0;
+    std::uint64_t summary_viewport_height = 0;
+    std::uint64_t info_content_height = 0;
+    std::uint64_t info_viewport_height = 0;
+    std::size_t baseline = 0;  // index into marked_runs
+    std::size_t selection_cursor = 0;
+    std::size_t registry_cursor = 0;
+    std::size_t lineage_cursor = 0;
+    std::size_t todo_cursor = 0;
+    std::int64_t last_data_version = 0;
+
+    // Scrolls
+    std::uint16_t summary_scroll = 0;
+    std::uint16_t info_scroll = 0;
+
+    // Flags and enumerations
+    bool show_help = false;
+    bool pending_g = false;
+    bool show_archived = false;
+    Focus focus = Focus::Tree;
+    TodoFilter todo_filter = TodoFilter::All;
+    ViewMode view = ViewMode::Explorer;
+
+private:
+    AppState(Db db, std::filesystem::path store_dir, Config config);
+    void clamp_baseline();
+};
+
+}  // namespace quillet

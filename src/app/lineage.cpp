@@ -1,0 +1,63 @@
+// Loading the lineage graph: the edges as stored and one labelled node per
+// distinct endpoint, in first-seen order (each edge's parent before its child).
+#include "app/lineage.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "app/app_state.h"
+#include "app/read_snapshot.h"
+
+namespace quillet {
+namespace {
+
+// Lookup failures (errors or missing rows) fall back silently.
+std::string label_for(const Db& db, const std::string& kind, const std::string& id) {
+    if (kind == "run") {
+        auto run = db.get_run(id);
+        if (run.ok() && run->has_value()) {
+            const Run& r = **run;
+            if (r.name) return *r.name;
+            auto experiment = db.get_experiment(r.experiment_id);
+            if (experiment.ok() && experiment->has_value()) return (*experiment)->name;
+        }
+        return fmt::format("run:{}", short_id(id));
+    }
+    if (kind == "model") {
+        auto model = db.get_model(id);
+        if (model.ok() && model->has_value()) {
+            return fmt::format("{} v{}", (*model)->name, (*model)->version);
+        }
+        return fmt::format("model:{}", short_id(id));
+    }
+    if (kind == "experiment") {
+        auto experiment = db.get_experiment(id);
+        if (experiment.ok() && experiment->has_value()) return (*experiment)->name;
+        return fmt::format("exp:{}", short_id(id));
+    }
+    return fmt::format("{}:{}", kind, short_id(id));
+}
+
+}  // namespace
+
+Status AppState::load_lineage_data() {
+    ReadSnapshot snapshot(db);
+    QTRY(std::vector<LineageEdge> edges, db.list_all_lineage());
+    std::vector<LineageNode> nodes;
+    std::set<std::pair<std::string, std::string>> seen;
+    auto add = [&](const std::string& kind, const std::string& id) {
+        if (seen.emplace(kind, id).second) nodes.push_back(LineageNode{kind, id, {}, 0, 0});
+    };
+    for (const LineageEdge& edge : edges) {
+        add(edge.parent_type, edge.parent_id);
+        add(edge.child_type, edge.child_id);
+    }
+    for (LineageNode& node : nodes) node.label = label_for(db, node.kind, node.id);
+    lineage_edges = std::move(edges);
+    lineage_nodes = std::move(nodes);
+    lineage_cursor = 0;
+    return {};
+}
+
+}  // namespace quillet

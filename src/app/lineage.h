@@ -1,0 +1,17 @@
+#pragma once
+// The nodes of the lineage graph: one per distinct (kind, id) endpoint of the edges.
+#include <cstdint>
+#include <string>
+
+namespace quillet {
+
+struct LineageNode {
+    std::string kind;   // the edge's type text: "run", "experiment", "model" or any other
+    std::string id;
+    std::string label;  // the text shown for the node
+    // Layout slots; the lineage view lays the graph out from the edges and leaves these at 0.
+    std::uint64_t depth = 0;
+    std::uint64_t position = 0;
+};
+
+}  // namespace quillet

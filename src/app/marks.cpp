@@ -1,0 +1,68 @@
+// Marks, and the registry and TODO loaders.
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/app_state.h"
+
+namespace quillet {
+
+void AppState::unmark_run(const std::string& id) {
+    std::erase(marked_runs, id);
+}
+
+void AppState::unmark_run(const std::vector<std::string>& ids) {
+    const std::unordered_set<std::string> gone(ids.begin(), ids.end());
+    std::erase_if(marked_runs, [&](const std::string& id) { return gone.contains(id); });
+}
+
+void AppState::refresh_marked_experiments() {
+    marked_experiments.clear();
+    for (const std::string& id : marked_runs) {
+        auto run = db.get_run(id);
+        if (run.ok() && run->has_value()) marked_experiments.insert((*run)->experiment_id);
+    }
+}
+
+void AppState::clamp_baseline() {
+    if (baseline >= marked_runs.size()) baseline = 0;
+}
+
+Status AppState::load_registry_data() {
+    QTRY(std::vector<Model> list, db.list_models());
+    models = std::move(list);
+    registry_cursor = 0;
+    return {};
+}
+
+Status AppState::load_todo_data() {
+    std::optional<std::string> scope;
+    switch (todo_filter) {
+        case TodoFilter::All: break;
+        case TodoFilter::Global: scope = "global"; break;
+        case TodoFilter::Experiment: scope = "experiment"; break;
+        case TodoFilter::Run: scope = "run"; break;
+    }
+    QTRY(std::vector<Todo> list, db.list_todos(scope, std::nullopt));
+    todos = std::move(list);
+    if (!todos.empty() && todo_cursor >= todos.size()) todo_cursor = todos.size() - 1;
+    return {};
+}
+
+std::vector<std::string> AppState::experiment_id_path(const std::string& id) const {
+    std::vector<std::string> path{id};
+    std::unordered_set<std::string> visited{id};
+    std::string current = id;
+    for (;;) {
+        auto it = std::find_if(experiments.begin(), experiments.end(),
+                               [&](const Experiment& e) { return e.id == current; });
+        if (it == experiments.end() || !it->parent_id) break;
+        // A cycle of parent links ends the walk at the first id seen twice.
+        if (!visited.insert(*it->parent_id).second) break;
+        path.push_back(*it->parent_id);
+        current = *it->parent_id;
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace quillet

@@ -1,0 +1,83 @@
+// The preview of one run: its curves, params, artifacts and first matrix table.
+// Everything is read into local values first and stored only when every read
+// succeeded, so a failed reload keeps the previous preview whole instead of
+// mixing two runs.
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/curve_reads.h"
+#include "app/json_text.h"
+#include "app/table_files.h"
+
+namespace quillet {
+namespace {
+
+const Artifact* first_matrix(const std::vector<Artifact>& list) {
+    auto it = std::find_if(list.begin(), list.end(),
+                           [](const Artifact& a) { return a.kind == "matrix"; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+Status AppState::load_all_metric_histories(const std::string& run_id) {
+    QTRY(std::vector<CurveSeries> series, read_curve_series(db, run_id));
+    metric_histories = std::move(series);
+    return {};
+}
+
+Status AppState::reload_run_preview_data(std::size_t index) {
+    if (index >= runs.size()) return {};
+    const std::string run_id = runs[index].id;
+    QTRY(std::vector<CurveSeries> series, read_curve_series(db, run_id));
+    QTRY(std::vector<RunParam> params, db.list_run_params(run_id));
+    QTRY(std::vector<Artifact> run_artifacts, db.list_artifacts(run_id));
+    metric_histories = std::move(series);
+    run_params = std::move(params);
+    artifacts = std::move(run_artifacts);
+    load_first_table();
+    return {};
+}
+
+Status AppState::reload_leaf_preview_data() {
+    if (runs.empty()) {
+        metric_histories.clear();
+        run_params.clear();
+        artifacts.clear();
+        preview_table.reset();
+        preview_table_key.reset();
+        return {};
+    }
+    std::size_t chosen = 0;
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        if (runs[i].status == "completed") {
+            chosen = i;
+            break;
+        }
+    }
+    return reload_run_preview_data(chosen);
+}
+
+void AppState::load_first_table() {
+    const Artifact* matrix = first_matrix(artifacts);
+    if (!matrix) {
+        preview_table.reset();
+        preview_table_key.reset();
+        preview_axes.reset();
+        preview_table_name.reset();
+        return;
+    }
+    if (preview_table_key && *preview_table_key == matrix->id) return;  // already loaded
+    auto table = load_store_table(store_dir, matrix->rel_path);
+    if (!table.ok()) {
+        preview_table.reset();
+        preview_table_key.reset();
+        return;
+    }
+    preview_table = std::move(table).value();
+    preview_table_key = matrix->id;
+    preview_axes = axis_labels_from_metadata(matrix->metadata);
+    preview_table_name = matrix->name;
+}
+
+}  // namespace quillet

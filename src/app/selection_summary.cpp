@@ -1,0 +1,113 @@
+// Building the selection summary. Each variant is built whole in local values
+// and replaces the summary only after every read succeeded.
+#include "app/selection_summary.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/app_state.h"
+#include "app/read_snapshot.h"
+
+namespace quillet {
+namespace {
+
+Result<SelectionSummary::Overview> build_overview(const Db& db) {
+    SelectionSummary::Overview o;
+    QTRY(o.leaf_experiment_count, db.count_leaf_experiments());
+    QTRY(o.total_runs, db.count_all_runs());
+    QTRY(o.recent_runs, db.recent_runs(5));
+    return o;
+}
+
+std::vector<MetricRanking> build_rankings(const std::vector<ChildBest>& bests,
+                                          const MetricsConfig& metrics) {
+    // Group by metric name, keeping the query's order within each metric.
+    std::vector<MetricRanking> rankings;
+    std::map<std::string, std::size_t> slot;
+    for (const ChildBest& best : bests) {
+        auto [it, inserted] = slot.try_emplace(best.metric_name, rankings.size());
+        if (inserted) {
+            MetricRanking r;
+            r.metric = best.metric_name;
+            r.lower_is_better = is_lower_better(best.metric_name, metrics.minimize, metrics.maximize);
+            rankings.push_back(std::move(r));
+        }
+        MetricRanking& r = rankings[it->second];
+        r.entries.emplace_back(best.child_name, r.lower_is_better ? best.min : best.max);
+    }
+    for (MetricRanking& r : rankings) {
+        if (r.lower_is_better) {
+            std::stable_sort(r.entries.begin(), r.entries.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        } else {
+            std::stable_sort(r.entries.begin(), r.entries.end(),
+                             [](const auto& a, const auto& b) { return a.second > b.second; });
+        }
+    }
+    // Metric names are distinct, so ordering the rankings by their names' places
+    // in the sorted name list is the configured metric order.
+    std::vector<std::string> names;
+    names.reserve(rankings.size());
+    for (const MetricRanking& r : rankings) names.push_back(r.metric);
+    sort_metrics(names, metrics.order);
+    std::map<std::string, std::size_t> position;
+    for (std::size_t i = 0; i < names.size(); ++i) position.emplace(names[i], i);
+    std::stable_sort(rankings.begin(), rankings.end(), [&](const auto& a, const auto& b) {
+        return position[a.metric] < position[b.metric];
+    });
+    return rankings;
+}
+
+}  // namespace
+
+Status AppState::refresh_selection_summary() {
+    ReadSnapshot snapshot(db);
+    if (!selected_experiment) {
+        QTRY(SelectionSummary::Overview overview, build_overview(db));
+        selection_summary.value = std::move(overview);
+        return {};
+    }
+    const Experiment* selected = current_experiment();
+    if (!selected) return {};
+    const Experiment e = *selected;
+    const MetricsConfig& metrics = config.metrics;
+
+    if (has_loaded_children(e.id)) {
+        SelectionSummary::Parent p;
+        for (const Experiment& child : experiments) {
+            if (child.parent_id && *child.parent_id == e.id && child.node_type) {
+                p.child_node_type = child.node_type;
+                break;
+            }
+        }
+        QTRY(std::vector<ChildBest> bests, db.child_best_metrics(e.id));
+        p.rankings = build_rankings(bests, metrics);
+        p.name = e.name;
+        p.path = e.path;
+        QTRY(p.descendant_experiment_count, db.count_descendant_experiments(e.path));
+        QTRY(p.subtree_run_count, db.count_runs_for_subtree(e.path));
+        QTRY(p.status_counts, db.runs_by_status_for_subtree(e.path));
+        QTRY(p.child_run_counts, db.run_counts_by_child(e.id));
+        selection_summary.value = std::move(p);
+        return {};
+    }
+
+    SelectionSummary::Leaf leaf;
+    const auto cmp = metric_cmp(metrics.order);
+    auto by_name = [&](const auto& a, const auto& b) { return cmp(a.name, b.name) < 0; };
+    leaf.run_metrics.reserve(runs.size());
+    for (const Run& run : runs) {
+        QTRY(std::vector<ScalarMetric> latest, db.get_latest_metrics(run.id));
+        std::stable_sort(latest.begin(), latest.end(), by_name);
+        leaf.run_metrics.push_back(std::move(latest));
+    }
+    QTRY(leaf.aggregates, db.aggregate_final_metrics(e.id));
+    std::stable_sort(leaf.aggregates.begin(), leaf.aggregates.end(), by_name);
+    leaf.name = e.name;
+    leaf.runs = runs;
+    QTRY(leaf.unique_configs, db.count_unique_configs(e.id));
+    selection_summary.value = std::move(leaf);
+    return {};
+}
+
+}  // namespace quillet

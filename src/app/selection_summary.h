@@ -1,0 +1,67 @@
+#pragma once
+// What the dashboard and the Summary tab show for the tree selection: the whole
+// store, a parent experiment with its children, or a leaf experiment with its runs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model.h"
+
+namespace quillet {
+
+// One metric's ranking of an experiment's child experiments.
+struct MetricRanking {
+    std::string metric;
+    std::vector<std::pair<std::string, double>> entries;  // (child name, best final value), best first
+    bool lower_is_better = true;
+};
+
+// Nothing selected.
+struct OverviewSummary {
+    std::vector<Run> recent_runs;  // the five newest runs of the store
+    std::int64_t leaf_experiment_count = 0;
+    std::int64_t total_runs = 0;
+};
+
+// The selected experiment has child experiments among the loaded ones.
+struct ParentSummary {
+    std::string name;
+    std::string path;
+    std::optional<std::string> child_node_type;    // node type of the first loaded child that has one
+    std::int64_t descendant_experiment_count = 0;  // leaf experiments strictly below the path
+    std::int64_t subtree_run_count = 0;
+    std::vector<StatusCount> status_counts;
+    std::vector<ChildRunCount> child_run_counts;
+    std::vector<MetricRanking> rankings;  // configured metric order
+
+    // Other names under which the views know these fields.
+    const std::optional<std::string>& ranking_node_type() const { return child_node_type; }
+    std::int64_t experiment_count() const { return descendant_experiment_count; }
+    std::int64_t run_count() const { return subtree_run_count; }
+};
+
+// The selected experiment has no child among the loaded experiments.
+struct LeafSummary {
+    std::string name;
+    std::vector<Run> runs;                               // copy of AppState::runs
+    std::vector<std::vector<ScalarMetric>> run_metrics;  // per run, configured metric order
+    std::vector<MetricAggregate> aggregates;             // configured metric order
+    std::int64_t unique_configs = 0;
+};
+
+struct SelectionSummary {
+    using Overview = OverviewSummary;
+    using Parent = ParentSummary;
+    using Leaf = LeafSummary;
+
+    std::variant<Overview, Parent, Leaf> value;
+
+    const Overview* overview() const { return std::get_if<Overview>(&value); }
+    const Parent* parent() const { return std::get_if<Parent>(&value); }
+    const Leaf* leaf() const { return std::get_if<Leaf>(&value); }
+};
+
+}  // namespace quillet

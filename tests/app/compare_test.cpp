@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "app/app_store.h"
+
+namespace quillet {
+namespace {
+
+using nlohmann::json;
+using testing::AppStore;
+
+TEST(FormatJsonValue, OneLineTexts) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"null", "null"},
+        {"true", "true"},
+        {"false", "false"},
+        {"1", "1"},
+        {"-3", "-3"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"1.0", "1.0"},
+        {"0.25", "0.25"},
+        {"-0.0", "-0.0"},
+        {"1e16", "1e16"},
+        {"123456789012345.6", "123456789012345.6"},
+        {"1.5e-7", "1.5e-7"},
+        {"0.00001", "0.00001"},
+        {R"("a\"b")", "a\"b"},
+        {R"("")", ""},
+        {"[1, 2, 3]", "[3]"},
+        {"[]", "[0]"},
+        {"{}", "{0}"},
+        {R"({"a": 1, "b": {"c": 2}})", "{2}"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(format_json_value(json::parse(text)), expected) << text;
+    }
+}
+
+TEST(CollectDottedKeys, LeavesInMemberOrderOnce) {
+    std::vector<std::string> keys;
+    collect_dotted_keys(json::parse(R"({"seed": 1, "optimizer": {"lr": 0.1, "betas": [0.9, 0.99]},
+                                        "empty": {}, "z": null})"),
+                        "", keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{"optimizer.betas", "optimizer.lr", "seed", "z"}));
+    collect_dotted_keys(json::parse(R"({"optimizer": {"lr": 1}, "a.b": 1})"), "", keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{"optimizer.betas", "optimizer.lr", "seed", "z", "a.b"}));
+    collect_dotted_keys(json::parse("[1, 2]"), "", keys);
+    collect_dotted_keys(json::parse(R"({"x": 1})"), "pre", keys);
+    EXPECT_EQ(keys.back(), "pre.x");
+}
+
+TEST(DisambiguateLabels, GrowsPathComponentsUntilUnique) {
+    struct Case {
+        std::vector<std::vector<std::string>> paths;
+        std::vector<std::string> labels;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"x", "p"}, {"y", "p"}, {"z", "q"}}, {"base", "base", "base"}, {"p/base", "y/p/base", "base"}},
+        {{{"x", "p"}, {"y", "p"}}, {"a", "a"}, {"p/a", "a"}},
+        {{{"x", "p"}, {"x", "q"}}, {"a", "b"}, {"a", "b"}},
+        {{{}, {"y"}}, {"a", "a"}, {"a", "y/a"}},
+        {{{"p"}, {"p"}}, {"a", "a"}, {"p/a", "a"}},
+        {{{"x", "p"}}, {"a", "a"}, {"p/a", "a"}},  // a missing path entry counts as empty
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(disambiguate_labels(c.paths, c.labels), c.expected);
+    }
+}
+
+TEST(NumberRepeatedLabels, NumbersOnlyRepeatedLabels) {
+    std::vector<std::string> labels = {"vision", "audio", "vision", "vision #1"};
+    number_repeated_labels(labels);
+    EXPECT_EQ(labels, (std::vector<std::string>{"vision #1", "audio", "vision #2", "vision #1"}));
+}
+
+class CompareReload : public ::testing::Test {
+protected:
+    AppStore store;
+};
+
+TEST_F(CompareReload, LabelsOfRunsOfOneExperimentAndOfLostExperiments) {
+    store.add_experiment("e1", "cv/vision", "vision");
+    store.add_run("ra", "e1", "a", "completed", "2024-01-01");
+    store.add_run("rb", "e1", "b", "completed", "2024-01-02");
+    store.add_run("01HZX3K9ABCDEFGH", "gone", {}, "completed", "2024-01-03");
+    store.add_run("r1", "gone", "", "completed", "2024-01-04");
+    AppState state = store.open_state();
+    state.marked_runs = {"ra", "rb", "01HZX3K9ABCDEFGH", "r1", "nothing"};
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    ASSERT_EQ(state.compare->runs.size(), 4u);
+    std::vector<std::string> labels, shown;
+    for (const auto& r : state.compare->runs) {
+        labels.push_back(r.label);
+        shown.push_back(r.display_label());
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"vision #1", "vision #2", "ABCDEFGH", "r1"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"vision #1/a", "vision #2/b", "ABCDEFGH", "r1/"}));
+}
+
+TEST_F(CompareReload, AnExperimentMarkStandsForItsLatestCompletedRun) {
+    store.add_experiment("e1", "a", "a");
+    store.add_run("r1", "e1", {}, "completed", "2024-01-01");
+    store.add_run("r2", "e1", {}, "completed", "2024-01-02");
+    store.add_run("r3", "e1", {}, "running", "2024-01-03");
+    store.add_experiment("e2", "b", "b");
+    store.add_run("s1", "e2", {}, "failed", "2024-01-01");
+    store.add_run("s2", "e2", {}, "archived", "2024-01-02");
+    AppState state = store.open_state();
+    state.marked_runs = {"e1", "r2", "e2", "s2", "r2"};
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    std::vector<std::string> ids;
+    for (const auto& r : state.compare->runs) ids.push_back(r.run.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"r2", "s2"}));
+}
+
+TEST_F(CompareReload, KeyUnionsFollowTheirOrders) {
+    store.write_file("config.toml",
+                     "[metrics]\norder = \"val_loss > acc\"\n[info]\nfields = [\"!optimizer.*\"]\n");
+    store.add_experiment("e1", "a", "a");
+    store.add_run("r1", "e1", {}, "completed", "2024-01-01",
+                  {}, R"({"a": {"b": 1}, "optimizer": {"lr": 0.1}, "seed": 1})");
+    store.add_run("r2", "e1", {}, "completed", "2024-01-02", {}, R"({"a.b": 2, "Seed": 3})");
+    store.add_run("r3", "e1", {}, "completed", "2024-01-03", {}, "{not json");
+    store.add_metric("r1", 1, "acc", 0.5);
+    store.add_metric("r1", 1, "Loss", 0.5);
+    store.add_metric("r2", 1, "val_loss", 0.4);
+    store.add_metric("r3", 1, "acc", 0.6);
+    store.add_param("r1", "lr", "0.1");
+    store.add_param("r2", "batch", "4");
+    store.add_param("r2", "lr", "0.2");
+    store.add_curve("r1", "train/loss", {{1, 1.0}});
+    store.add_curve("r2", "train/acc", {{1, 1.0}});
+    store.add_curve("r3", "train/loss", {{1, 1.0}});
+    AppState state = store.open_state();
+    state.marked_runs = {"r1", "r2", "r3"};
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    const CompareData& c = *state.compare;
+    ASSERT_EQ(c.runs.size(), 3u);
+    EXPECT_FALSE(c.runs[2].config);
+    EXPECT_EQ(c.metric_keys, (std::vector<std::string>{"val_loss", "acc", "Loss"}));
+    EXPECT_EQ(c.param_keys, (std::vector<std::string>{"batch", "lr"}));
+    EXPECT_EQ(c.config_keys, (std::vector<std::string>{"Seed", "a.b", "seed"}));
+    EXPECT_EQ(c.curve_names, (std::vector<std::string>{"train/acc", "train/loss"}));
+}
+
+TEST_F(CompareReload, TablesAreReadFromEveryReadableMatrixArtifact) {
+    store.add_experiment("e1", "a", "a");
+    store.add_run("r1", "e1", {}, "completed", "2024-01-01");
+    store.write_npy("artifacts/r1/one.npy", 1, 1, {1});
+    store.write_npy("artifacts/r1/two.npy", 2, 1, {1, 2});
+    store.add_artifact("a1", "r1", "confusion", "matrix", "artifacts/r1/one.npy");
+    store.add_artifact("a2", "r1", "missing", "matrix", "artifacts/r1/none.npy");
+    store.add_artifact("a3", "r1", "attention", "matrix", "artifacts/r1/two.npy",
+                       R"({"axes":{"rows":"q","cols":"k"}})");
+    store.add_artifact("a4", "r1", "picture", "image", "artifacts/r1/two.npy");
+    AppState state = store.open_state();
+    state.marked_runs = {"r1"};
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    const auto& tables = state.compare->runs[0].matrix_tables;
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].name, "confusion");
+    EXPECT_FALSE(tables[0].axes);
+    EXPECT_EQ(tables[1].name, "attention");
+    EXPECT_EQ(tables[1].table.n_rows, 2u);
+    EXPECT_EQ(tables[1].axes, std::make_pair(std::string("q"), std::string("k")));
+    EXPECT_EQ(state.compare->table_names, (std::vector<std::string>{"attention", "confusion"}));
+}
+
+TEST_F(CompareReload, ScrollSurvivesReloadsAndAFailureKeepsThePreviousData) {
+    store.add_experiment("e1", "a", "a");
+    store.add_run("r1", "e1", {}, "completed", "2024-01-01");
+    store.add_run("r2", "e1", {}, "completed", "2024-01-02");
+    AppState state = store.open_state();
+    state.marked_runs = {"r1"};
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    state.compare->scroll = 7;
+    state.compare->viewport_height = 20;
+    state.compare->total_lines = 50;
+    state.marked_runs = {"r1", "r2"};
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    EXPECT_EQ(state.compare->runs.size(), 2u);
+    EXPECT_EQ(state.compare->scroll, 7);
+    EXPECT_EQ(state.compare->viewport_height, 20u);
+    EXPECT_EQ(state.compare->total_lines, 0u);
+
+    // r2's metrics become unreadable: the reload fails and the old data stays.
+    store.exec("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('r2', 1, 'm', 'text');");
+    ASSERT_FALSE(state.reload_compare_data().ok());
+    EXPECT_EQ(state.compare->runs.size(), 2u);
+    EXPECT_EQ(state.compare->scroll, 7);
+
+    // With no marks the data has no runs and no keys; dropped data starts at the top.
+    state.compare.reset();
+    state.marked_runs.clear();
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    EXPECT_TRUE(state.compare->runs.empty());
+    EXPECT_TRUE(state.compare->metric_keys.empty());
+    EXPECT_EQ(state.compare->scroll, 0);
+}
+
+TEST_F(CompareReload, LiveRefreshRebuildsPresentCompareDataOnly) {
+    store.add_experiment("e1", "a", "a");
+    store.add_run("r1", "e1", {}, "completed", "2024-01-01");
+    AppState state = store.open_state();
+    state.marked_runs = {"r1"};
+    ASSERT_TRUE(state.refresh_live().ok());
+    EXPECT_FALSE(state.compare);
+    ASSERT_TRUE(state.reload_compare_data().ok());
+    store.add_metric("r1", 3, "acc", 0.75);
+    ASSERT_TRUE(state.refresh_live().ok());
+    ASSERT_EQ(state.compare->runs[0].latest_metrics.size(), 1u);
+    EXPECT_EQ(state.compare->metric_keys, std::vector<std::string>{"acc"});
+}
+
+}  // namespace
+}  // namespace quillet
