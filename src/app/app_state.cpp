@@ -21,23 +21,29 @@ AppState::AppState(Db db_in, std::filesystem::path store_dir_in, Config config_i
 
 Result<AppState> AppState::create(Db db, std::filesystem::path store_dir) {
     Session session = Session::load(store_dir);
-    QTRY(std::vector<Experiment> all_experiments, db.list_experiments());
-    QTRY(std::int64_t total_runs, db.count_all_runs());
-    QTRY(std::vector<Run> recent, db.recent_runs(5));
-    QTRY(std::int64_t leaf_count, db.count_leaf_experiments());
-    Config config = load_config(store_dir);
-
-    // Marks: a run that is not found is dropped; a lookup that fails for another
-    // reason keeps the mark (the run may well exist). At most the compare limit
-    // of distinct ids is kept.
+    std::vector<Experiment> all_experiments;
+    std::int64_t total_runs = 0;
+    std::vector<Run> recent;
+    std::int64_t leaf_count = 0;
     std::vector<std::string> marks;
-    for (const std::string& id : session.marked_runs) {
-        if (marks.size() >= MAX_COMPARE_RUNS) break;
-        if (std::find(marks.begin(), marks.end(), id) != marks.end()) continue;
-        auto found = db.get_run(id);
-        if (found.ok() && !found->has_value()) continue;
-        marks.push_back(id);
+    {
+        ReadSnapshot snapshot(db);
+        QTRY(all_experiments, db.list_experiments());
+        QTRY(total_runs, db.count_all_runs());
+        QTRY(recent, db.recent_runs(5));
+        QTRY(leaf_count, db.count_leaf_experiments());
+        // Marks: a run that is not found is dropped; a lookup that fails for another
+        // reason keeps the mark (the run may well exist). At most the compare limit
+        // of distinct ids is kept.
+        for (const std::string& id : session.marked_runs) {
+            if (marks.size() >= MAX_COMPARE_RUNS) break;
+            if (std::find(marks.begin(), marks.end(), id) != marks.end()) continue;
+            auto found = db.get_run(id);
+            if (found.ok() && !found->has_value()) continue;
+            marks.push_back(id);
+        }
     }
+    Config config = load_config(store_dir);
 
     std::optional<std::string> pending;
     if (session.experiment_path) {

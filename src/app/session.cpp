@@ -97,7 +97,10 @@ std::optional<Session> Session::parse(std::string_view text) {
 }
 
 Session Session::load(const std::filesystem::path& store_dir) {
-    std::ifstream in(store_dir / "session.json", std::ios::binary);
+    const std::filesystem::path file = store_dir / "session.json";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return Session{};  // a FIFO would block
+    std::ifstream in(file, std::ios::binary);
     if (!in) return Session{};
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Session{};

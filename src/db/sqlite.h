@@ -32,7 +32,7 @@ public:
     // Positional binding; `index` is 1-based as in SQL ("?" in order, or "?N").
     Status bind(int index, std::string_view text);
     Status bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
-    Status bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Status bind(int index, const char* text) { return text ? bind(index, std::string_view(text)) : bind_null(index); }
     Status bind(int index, std::int64_t value);
     Status bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
     // Absent binds NULL.

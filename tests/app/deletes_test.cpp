@@ -54,6 +54,11 @@ TEST(DeleteRun, HostileIdsRemoveNothingOutsideTheirDirectory) {
          [](AppStore& s, const fs::path& outside) {
              fs::create_directory_symlink(outside, s.dir() / "artifacts/link");
          }},
+        {"link inside the run directory", "inner",
+         [](AppStore& s, const fs::path& outside) {
+             s.write_file("artifacts/inner/f", "x");
+             fs::create_directory_symlink(outside, s.dir() / "artifacts/inner/out");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +83,9 @@ TEST(DeleteRun, HostileIdsRemoveNothingOutsideTheirDirectory) {
         }
         if (c.id == "file") {
             EXPECT_TRUE(fs::exists(store.dir() / "artifacts/file"));
+        }
+        if (c.id == "inner") {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(store.dir() / "artifacts/inner")));
         }
     }
 }

@@ -191,6 +191,24 @@ TEST(SessionRestore, MarksKeepExistingRunsDistinctAndWithinTheLimit) {
     EXPECT_EQ(state.marked_experiments, (std::set<std::string>{"e1"}));
 }
 
+TEST(SessionRestore, AMarkWhoseLookupFailsIsKept) {
+    AppStore store;
+    store.add_experiment("e1", "vision", "vision");
+    for (int i = 1; i <= 5; ++i) {
+        store.add_run(i == 1 ? "ok" : "r" + std::to_string(i), "e1", {}, "completed",
+                      "2024-01-0" + std::to_string(i));
+    }
+    // A row the run reader cannot convert: the run exists, its lookup fails. It is
+    // older than the five runs the start-up overview reads.
+    store.exec(
+        "INSERT INTO runs (id, experiment_id, name, started_at, status) "
+        "VALUES ('broken', 'e1', X'00', '2000-01-01', 'completed');");
+    store.write_file("session.json", R"({"marked_runs":["broken","gone","ok"]})");
+    AppState state = store.open_state();
+    EXPECT_EQ(state.marked_runs, (std::vector<std::string>{"broken", "ok"}));
+    EXPECT_EQ(state.marked_experiments, (std::set<std::string>{"e1"}));
+}
+
 TEST(SessionRestore, PendingSelectionSearchesArchivedExperimentsToo) {
     AppStore store;
     store.add_experiment("old", "vision", "vision", {}, "", "archived");
