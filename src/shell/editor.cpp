@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
+
+#include "db/db.h"
+#include "text/unicode.h"
 
 extern char** environ;
 
@@ -120,3 +124,67 @@ Result<bool> run_editor(const std::string& program, const std::filesystem::path&
 }
 
 }  // namespace quillet::editor_detail
+
+namespace quillet {
+
+namespace {
+
+Result<std::string> read_notes(const std::filesystem::path& db_path, std::string_view table, const std::string& id) {
+    // A connection of the hand-off's own, closed when it returns.
+    QTRY(Db db, Db::open(db_path));
+    if (table == "runs") {
+        QTRY(std::optional<Run> run, db.get_run(id));
+        if (!run) return Error(fmt::format("No run with id {}", id));
+        return run->notes.value_or(std::string());
+    }
+    QTRY(std::optional<Experiment> experiment, db.get_experiment(id));
+    if (!experiment) return Error(fmt::format("No experiment with id {}", id));
+    return experiment->notes.value_or(std::string());
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Error(fmt::format("{}: {}", path.string(), std::strerror(errno)));
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return Error(fmt::format("{}: {}", path.string(), std::strerror(err)));
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (auto bad = text::validate_utf8(text)) return Error(fmt::format("stream did not contain valid UTF-8: {}", bad->describe()));
+    return text;
+}
+
+}  // namespace
+
+Status open_editor(const std::filesystem::path& store_dir, std::string_view table, const std::string& id) {
+    if (table != "runs" && table != "experiments") {
+        // Only the detail panel asks for the editor, and it passes one of the two tables.
+        std::fputs("open_editor: the table must be \"runs\" or \"experiments\"\n", stderr);
+        std::abort();
+    }
+    const std::filesystem::path db_path = store_dir / "quillet.db";
+
+    QTRY(std::string notes, read_notes(db_path, table, id));
+    QTRY(std::filesystem::path file, editor_detail::notes_file_path(id));
+    QTRY_STATUS(editor_detail::write_new_file(file, notes));
+
+    QTRY(bool saved, editor_detail::run_editor(editor_detail::choose_editor(), file));
+    if (saved) {
+        QTRY(std::string edited, read_text_file(file));
+        QTRY_STATUS(Db::replace_notes(db_path, table, id, text::trim_end(edited)));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return {};
+}
+
+}  // namespace quillet

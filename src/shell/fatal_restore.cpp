@@ -9,9 +9,10 @@ namespace quillet {
 
 namespace {
 
-// Signal handlers can only reach state through statics; these three are the only ones.
+// Signal handlers can only reach state through statics; these are the only ones.
 std::atomic<bool> g_armed{false};
-int g_fd = -1;
+int g_tty_fd = -1;
+int g_out_fd = -1;
 termios g_cooked{};
 
 constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
@@ -27,9 +28,9 @@ void on_fatal_signal(int sig) {
 
 void restore_terminal_after_fatal() {
     if (!g_armed.exchange(false)) return;
-    tcsetattr(g_fd, TCSANOW, &g_cooked);
+    tcsetattr(g_tty_fd, TCSANOW, &g_cooked);
     static constexpr char kLeave[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h";
-    ssize_t ignored = write(g_fd, kLeave, sizeof kLeave - 1);
+    ssize_t ignored = write(g_out_fd, kLeave, sizeof kLeave - 1);
     (void)ignored;
 }
 
@@ -47,8 +48,9 @@ void install_fatal_restore_handlers() {
     }
 }
 
-void arm_fatal_restore(int fd, const termios& cooked) {
-    g_fd = fd;
+void arm_fatal_restore(int tty_fd, const termios& cooked, int out_fd) {
+    g_tty_fd = tty_fd;
+    g_out_fd = out_fd;
     g_cooked = cooked;
     g_armed.store(true);
 }

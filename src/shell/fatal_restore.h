@@ -11,9 +11,9 @@ namespace quillet {
 // re-raise while no terminal is armed.
 void install_fatal_restore_handlers();
 
-// Remembers the cooked settings of `fd` (taken before raw mode is entered) for the
-// handlers to restore.
-void arm_fatal_restore(int fd, const termios& cooked);
+// Remembers the cooked settings of the terminal on `tty_fd` (taken before raw mode is
+// entered) for the handlers to put back, and `out_fd` as where the screen is drawn.
+void arm_fatal_restore(int tty_fd, const termios& cooked, int out_fd);
 
 // Forgets the terminal: the normal restore path has run or is about to.
 void disarm_fatal_restore();

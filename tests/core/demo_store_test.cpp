@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "artifact.h"
+#include "db/db.h"
 
 namespace {
 
@@ -38,7 +42,7 @@ struct TempDir {
 
 // Runs the tool with the given arguments; returns its exit status.
 int run_tool(const std::string& args, const fs::path& log) {
-    std::string command = "'" + kTool + "' " + args + " >'" + log.string() + "' 2>&1";
+    std::string command = fmt::format("'{}' {} >'{}' 2>&1", kTool, args, log.string());
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -99,7 +103,7 @@ class SmallStore : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir();
-        status_ = run_tool("--out '" + store().string() + "' --size small --seed 7", dir_->path / "log");
+        status_ = run_tool(fmt::format("--out '{}' --size small --seed 7", store().string()), dir_->path / "log");
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -260,7 +264,7 @@ TEST_F(SmallStore, MatrixArtifactsAreValidNpyFilesUnderTheStore) {
         fs::path rel_path(rel);
         ASSERT_TRUE(rel_path.is_relative()) << rel;
         ASSERT_EQ(rel.find(".."), std::string::npos) << rel;
-        EXPECT_EQ(rel.rfind("artifacts/" + *r[0] + "/", 0), 0u) << rel;
+        EXPECT_EQ(rel.rfind(fmt::format("artifacts/{}/", *r[0]), 0), 0u) << rel;
         ASSERT_TRUE(fs::is_regular_file(store() / rel_path)) << rel;
         if (*r[5] != "matrix") continue;
 
@@ -272,7 +276,7 @@ TEST_F(SmallStore, MatrixArtifactsAreValidNpyFilesUnderTheStore) {
         const auto& [descr, size] = dtypes.at(*r[3]);
         EXPECT_EQ(h->descr, descr) << rel;
         EXPECT_EQ(bytes.size(), h->data_offset + h->rows * h->cols * size) << rel;
-        EXPECT_EQ(*r[2], "[" + std::to_string(h->rows) + ", " + std::to_string(h->cols) + "]") << rel;
+        EXPECT_EQ(*r[2], fmt::format("[{}, {}]", h->rows, h->cols)) << rel;
         seen_dtypes.insert(*r[3]);
         seen_fortran = seen_fortran || h->fortran;
 
@@ -287,11 +291,54 @@ TEST_F(SmallStore, MatrixArtifactsAreValidNpyFilesUnderTheStore) {
     EXPECT_TRUE(seen_fortran);
 }
 
+// The program's own reader sees the tables the rows describe, in logical order:
+// every row of a confusion matrix sums to the class total, every row of an
+// attention map to one (those are stored in Fortran order for some runs).
+TEST_F(SmallStore, ProgramOpensTheStoreAndReadsEveryMatrix) {
+    auto db = quillet::Db::open(store() / "quillet.db");
+    ASSERT_TRUE(db.ok()) << db.error().message();
+    auto runs = db->recent_runs(-1);
+    ASSERT_TRUE(runs.ok()) << runs.error().message();
+    ASSERT_FALSE(runs->empty());
+    int matrices = 0;
+    for (const auto& run : *runs) {
+        auto artifacts = db->list_artifacts(run.id);
+        ASSERT_TRUE(artifacts.ok()) << artifacts.error().message();
+        for (const auto& a : *artifacts) {
+            if (a.kind != "matrix") continue;
+            auto path = quillet::artifact_file_path(store(), a.rel_path);
+            ASSERT_TRUE(path.ok()) << a.rel_path;
+            auto table = quillet::load_table(*path);
+            ASSERT_TRUE(table.ok()) << table.error().message();
+            ++matrices;
+            EXPECT_EQ(a.shape.value_or(""), fmt::format("[{}, {}]", table->n_rows, table->n_cols));
+            bool ints = a.dtype == "int64" || a.dtype == "int32";
+            for (const auto& row : table->rows) {
+                double sum = 0;
+                for (const auto& cell : row) {
+                    EXPECT_EQ(cell.index(), ints ? 1u : 0u) << a.rel_path;
+                    sum += ints ? static_cast<double>(std::get<std::int64_t>(cell)) : std::get<double>(cell);
+                }
+                if (a.name == "confusion_matrix") {
+                    EXPECT_EQ(sum, 1000.0) << a.rel_path;
+                }
+                if (a.name == "attention_layer11") {
+                    EXPECT_NEAR(sum, 1.0, 1e-5) << a.rel_path;
+                }
+            }
+        }
+        auto latest = db->get_latest_metrics(run.id);
+        ASSERT_TRUE(latest.ok()) << latest.error().message();
+        EXPECT_FALSE(latest->empty()) << run.id;
+    }
+    EXPECT_GE(matrices, 2 * static_cast<int>(runs->size()));
+}
+
 TEST(DemoStoreTool, SameSeedSameStoreOtherSeedOtherStore) {
     TempDir dir;
-    ASSERT_EQ(run_tool("--out '" + (dir.path / "a").string() + "' --seed 3", dir.path / "log"), 0);
-    ASSERT_EQ(run_tool("--out '" + (dir.path / "b").string() + "' --seed 3", dir.path / "log"), 0);
-    ASSERT_EQ(run_tool("--out '" + (dir.path / "c").string() + "' --seed 4", dir.path / "log"), 0);
+    ASSERT_EQ(run_tool(fmt::format("--out '{}' --seed 3", (dir.path / "a").string()), dir.path / "log"), 0);
+    ASSERT_EQ(run_tool(fmt::format("--out '{}' --seed 3", (dir.path / "b").string()), dir.path / "log"), 0);
+    ASSERT_EQ(run_tool(fmt::format("--out '{}' --seed 4", (dir.path / "c").string()), dir.path / "log"), 0);
     std::string a = Store(dir.path / "a" / "quillet.db").content();
     EXPECT_EQ(a, Store(dir.path / "b" / "quillet.db").content());
     EXPECT_NE(a, Store(dir.path / "c" / "quillet.db").content());
@@ -300,17 +347,17 @@ TEST(DemoStoreTool, SameSeedSameStoreOtherSeedOtherStore) {
 TEST(DemoStoreTool, RefusesBadArgumentsAndKeepsAnExistingStore) {
     TempDir dir;
     fs::path out = dir.path / "store";
-    ASSERT_EQ(run_tool("--out '" + out.string() + "' --seed 5", dir.path / "log"), 0);
+    ASSERT_EQ(run_tool(fmt::format("--out '{}' --seed 5", out.string()), dir.path / "log"), 0);
     std::string before = Store(out / "quillet.db").content();
     struct Case {
         std::string args;
         int expected;  // 0 success, 1 failure
     };
     const std::vector<Case> cases = {
-        {"--size medium --out '" + (dir.path / "x").string() + "'", 1},
+        {fmt::format("--size medium --out '{}'", (dir.path / "x").string()), 1},
         {"--size small", 1},
-        {"--out '" + out.string() + "' --seed 6", 1},  // a store is there already
-        {"--out '" + (out / "quillet.db" / "sub").string() + "'", 1},  // not a directory
+        {fmt::format("--out '{}' --seed 6", out.string()), 1},  // a store is there already
+        {fmt::format("--out '{}'", (out / "quillet.db" / "sub").string()), 1},  // not a directory
     };
     for (const auto& c : cases) {
         int status = run_tool(c.args, dir.path / "log");
@@ -319,7 +366,7 @@ TEST(DemoStoreTool, RefusesBadArgumentsAndKeepsAnExistingStore) {
     EXPECT_FALSE(fs::exists(dir.path / "x" / "quillet.db"));
     EXPECT_EQ(Store(out / "quillet.db").content(), before);
     // --force replaces it.
-    ASSERT_EQ(run_tool("--out '" + out.string() + "' --seed 6 --force", dir.path / "log"), 0);
+    ASSERT_EQ(run_tool(fmt::format("--out '{}' --seed 6 --force", out.string()), dir.path / "log"), 0);
     EXPECT_NE(Store(out / "quillet.db").content(), before);
 }
 

@@ -30,10 +30,11 @@ e2e_teardown() {
 e2e_start() {
     local env_args=(-e "TMPDIR=$WORK/tmp")
     for assignment in "$@"; do env_args+=(-e "$assignment"); done
-    rm -f "$WORK/status"
+    tmux -L "$SOCK" kill-server 2>/dev/null || true
+    rm -f "$WORK/status" "$WORK/stty"
     tmux -L "$SOCK" -f "$WORK/tmux.conf" new-session -d -s main -x "$COLS" -y "$ROWS" \
         "${env_args[@]}" \
-        "cd '$WORK' && '$QUILLET_TUI' --store '$STORE' 2>'$WORK/stderr'; echo \$? > '$WORK/status'"
+        "cd '$WORK' && '$QUILLET_TUI' --store '$STORE' 2>'$WORK/stderr'; echo \$? > '$WORK/status.tmp'; stty -a > '$WORK/stty'; mv '$WORK/status.tmp' '$WORK/status'; sleep 60"
 }
 
 screen() { tmux -L "$SOCK" capture-pane -p -t main 2>/dev/null || true; }
@@ -87,6 +88,16 @@ wait_line() {
     done
     fail "waited for row $1 to hold: $2"
 }
+
+# The pid of the program under test (a child of the pane's shell).
+program_pid() {
+    local shell_pid
+    shell_pid=$(tmux -L "$SOCK" display-message -p -t main '#{pane_pid}')
+    pgrep -P "$shell_pid" -f "$(basename "$QUILLET_TUI")" | head -n 1
+}
+
+# pane_flag NAME: a tmux format flag of the pane (alternate_on, cursor_flag, ...).
+pane_flag() { tmux -L "$SOCK" display-message -p -t main "#{$1}"; }
 
 # wait_exit: waits for the program to end and prints its exit status.
 wait_exit() {

@@ -6,10 +6,11 @@ wait_for "2 Overview"
 keys '?'
 wait_for "? Help"
 tmux -L "$SOCK" resize-window -t main -x 70 -y 20
-# The status row moves to the new last row, and the help box is re-centred: 50 wide at
-# column 10 of 70.
+# The status row moves to the new last row, and the help box is laid out again: 18 rows
+# high (rows 1 to 18 of 20) instead of 28.
 wait_line 19 "[Space] mark"
-wait_line 1 "          ╭ ? Help "
+wait_line 1 "╭ ? Help $(printf '─%.0s' {1..40})╮"
+wait_line 18 "╰$(printf '─%.0s' {1..48})╯"
 keys Escape
 wait_gone "? Help"
 keys q

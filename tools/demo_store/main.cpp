@@ -6,6 +6,8 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <fmt/format.h>
 
 #include "error.h"
@@ -85,6 +87,15 @@ int main(int argc, char** argv) {
     app.add_flag("--verbose", options.verbose, "Report the time of each phase on standard error");
     CLI11_PARSE(app, argc, argv);
 
+    // SQLite allocates and frees large scratch buffers at a high rate during the bulk
+    // insert; glibc's default would hand the top of the heap back to the system
+    // after each and fault it in again.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // One connection on one thread: no per-connection mutexes, no memory statistics.
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     auto started = std::chrono::steady_clock::now();
     auto result = make_store(options);
     if (!result.ok()) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "metric_batch.h"
 #include "table_writers.h"
 
 namespace quillet::demo {
@@ -28,7 +29,7 @@ double train_accuracy(const RunPlan& r, double t, Rng& rng) {
 }
 
 // One value of the named metric at fraction t of the run.
-double metric_value(const RunPlan& r, const std::string& name, double t, Rng& rng) {
+double metric_value(const RunPlan& r, std::string_view name, double t, Rng& rng) {
     if (name == "loss") return train_loss(r, t, rng);
     if (name == "val_loss") return train_loss(r, t, rng) * 1.07 + 0.04;
     if (name == "accuracy") return train_accuracy(r, t, rng);
@@ -40,7 +41,7 @@ double metric_value(const RunPlan& r, const std::string& name, double t, Rng& rn
     return 0.2 + 1.5 * std::exp(-2.0 * t) + std::abs(noise(rng, 0.15));
 }
 
-double curve_value(const RunPlan& r, const std::string& curve, double t, Rng& rng) {
+double curve_value(const RunPlan& r, std::string_view curve, double t, Rng& rng) {
     if (curve == "train/loss") return train_loss(r, t, rng);
     if (curve == "val/loss") return train_loss(r, t, rng) * 1.07 + 0.04;
     if (curve == "train/accuracy") return train_accuracy(r, t, rng);
@@ -57,8 +58,9 @@ double ms_per_step(const RunPlan& r) {
 
 std::int64_t last_step(const RunPlan& run) { return run.steps * run.log_every; }
 
-std::vector<std::string> metric_names(const StorePlan& plan, const RunPlan& run) {
-    std::vector<std::string> names = {"loss", "val_loss", "accuracy", "val_accuracy"};
+std::vector<std::string_view> metric_names(const StorePlan& plan, const RunPlan& run) {
+    // Views of literals: the batch writer binds them without copies.
+    std::vector<std::string_view> names = {"loss", "val_loss", "accuracy", "val_accuracy"};
     if (run.metric_names > 4) {
         switch (plan.experiments[run.experiment].domain) {
             case Domain::Vision: names.emplace_back("lr"); break;
@@ -73,12 +75,10 @@ double final_accuracy(const RunPlan& run) { return std::round((0.3 + 0.68 * run.
 
 Status write_metrics(Connection& db, const StorePlan& plan, const StoreSize& size, std::uint64_t seed,
                      WrittenCounts& counts) {
-    QTRY(auto scalar, Statement::prepare(db, "INSERT INTO scalar_metrics (run_id, step, name, value, wall_time) "
-                                             "VALUES (?, ?, ?, ?, ?)"));
-    QTRY(auto point, Statement::prepare(db, "INSERT INTO curve_points (run_id, name, step, value, wall_time) "
-                                            "VALUES (?, ?, ?, ?, ?)"));
+    QTRY(auto scalar, MetricBatch::open(db, "scalar_metrics"));
+    QTRY(auto point, MetricBatch::open(db, "curve_points"));
     // Sorted, like the scalars, to follow the index order.
-    const std::vector<std::string> curves = {"train/accuracy", "train/loss", "val/accuracy", "val/loss"};
+    static const std::vector<std::string_view> curves = {"train/accuracy", "train/loss", "val/accuracy", "val/loss"};
     // In id order, so that the index on (run_id, name, step) grows at its end.
     std::vector<const RunPlan*> by_id;
     for (const auto& r : plan.runs) by_id.push_back(&r);
@@ -93,9 +93,7 @@ Status write_metrics(Connection& db, const StorePlan& plan, const StoreSize& siz
         // Written name by name in step order: the order of the (run_id, name, step)
         // index, which then only ever grows at its end.
         std::sort(names.begin(), names.end());
-        scalar.bind(1, std::string_view(r.id));
-        for (const auto& name : names) {
-            scalar.bind(3, std::string_view(name));
+        for (std::string_view name : names) {
             for (std::int64_t i = 1; i <= r.steps; ++i) {
                 std::int64_t step = i * r.log_every;
                 double t = static_cast<double>(i) / static_cast<double>(r.steps);
@@ -103,10 +101,7 @@ Status write_metrics(Connection& db, const StorePlan& plan, const StoreSize& siz
                 // A resumed run logged its loss at the last step a second time.
                 int repeats = r.resumed && i == r.steps && name == "loss" ? 2 : 1;
                 for (int k = 0; k < repeats; ++k) {
-                    scalar.bind(2, step);
-                    scalar.bind(4, metric_value(r, name, t, rng));
-                    scalar.bind(5, wall + k * 30.0);
-                    QTRY_STATUS(scalar.run());
+                    QTRY_STATUS(scalar.add(r.id, name, step, metric_value(r, name, t, rng), wall + k * 30.0));
                     ++counts.scalar_metrics;
                 }
             }
@@ -114,25 +109,23 @@ Status write_metrics(Connection& db, const StorePlan& plan, const StoreSize& siz
 
         bool long_run = r.experiment == plan.bench_leaf &&
                         (r.index == 0 || plan.runs[r.index - 1].experiment != plan.bench_leaf);
-        point.bind(1, std::string_view(r.id));
-        for (const auto& curve : curves) {
+        for (std::string_view curve : curves) {
             bool train = curve.starts_with("train/");
             std::size_t n = train ? size.train_curve_points : size.val_curve_points;
             if (long_run && curve == "train/loss") n = size.long_curve_points;
             std::int64_t spacing = std::max<std::int64_t>(1, last_step(r) / static_cast<std::int64_t>(std::max<std::size_t>(n, 1)));
             if (long_run && curve == "train/loss") spacing = 1;
-            point.bind(2, std::string_view(curve));
             for (std::size_t i = 1; i <= n; ++i) {
                 std::int64_t step = static_cast<std::int64_t>(i) * spacing;
                 double t = static_cast<double>(i) / static_cast<double>(n);
-                point.bind(3, step);
-                point.bind(4, curve_value(r, curve, t, rng));
-                point.bind(5, start_s + static_cast<double>(step) * step_s);
-                QTRY_STATUS(point.run());
+                QTRY_STATUS(point.add(r.id, curve, step, curve_value(r, curve, t, rng),
+                                      start_s + static_cast<double>(step) * step_s));
                 ++counts.curve_points;
             }
         }
     }
+    QTRY_STATUS(scalar.flush());
+    QTRY_STATUS(point.flush());
     return {};
 }
 

@@ -9,28 +9,6 @@
 #include "table_writers.h"
 
 namespace quillet::demo {
-namespace {
-
-// The CREATE INDEX texts of the two large tables, dropped during the bulk insert
-// and run again after it: building an index once is cheaper than keeping it up.
-Result<std::vector<std::string>> take_bulk_indexes(Connection& db) {
-    QTRY(auto select, Statement::prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS "
-                                             "NOT NULL AND tbl_name IN ('scalar_metrics', 'curve_points')"));
-    std::vector<std::pair<std::string, std::string>> found;
-    while (true) {
-        QTRY(bool row, select.next_row());
-        if (!row) break;
-        found.emplace_back(select.text(0), select.text(1));
-    }
-    std::vector<std::string> creates;
-    for (const auto& [name, sql] : found) {
-        QTRY_STATUS(db.exec(fmt::format("DROP INDEX \"{}\"", name)));
-        creates.push_back(sql);
-    }
-    return creates;
-}
-
-}  // namespace
 
 Result<WrittenCounts> write_store(Connection& db, const StorePlan& plan, const StoreSize& size, std::uint64_t seed,
                                   const std::filesystem::path& store_dir, bool verbose) {
@@ -38,10 +16,10 @@ Result<WrittenCounts> write_store(Connection& db, const StorePlan& plan, const S
     // discards it, so durability is not needed until the end.
     QTRY_STATUS(db.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; "
                         "PRAGMA temp_store=MEMORY; PRAGMA cache_size=-262144;"));
-    // Two helper threads for the index sort.
-    QTRY_STATUS(db.exec("PRAGMA threads=2"));
     QTRY_STATUS(db.exec(kTrackerSchema));
-    QTRY(auto index_sql, take_bulk_indexes(db));
+    // The indexes stay in place during the insert: the metric rows go in index order,
+    // so the big indexes only grow at their end, which costs less than sorting
+    // fifteen million keys afterwards.
 
     auto last = std::chrono::steady_clock::now();
     auto phase = [&](const char* what) {
@@ -61,8 +39,6 @@ Result<WrittenCounts> write_store(Connection& db, const StorePlan& plan, const S
     phase("models, lineage, todos");
     QTRY_STATUS(db.exec("COMMIT"));
     phase("commit");
-    for (const auto& sql : index_sql) QTRY_STATUS(db.exec(sql));
-    phase("indexes");
     // The program and the tracker expect a WAL database.
     QTRY_STATUS(db.exec("PRAGMA locking_mode=NORMAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"));
     phase("journal mode");

@@ -23,9 +23,8 @@ struct WrittenCounts {
 };
 
 // Writes every table into `db` (which holds nothing yet) and the artifact files
-// under `store_dir`/artifacts. The rows go in one transaction; the indexes of the
-// two large tables are built after it. `verbose` reports the time of each phase
-// on standard error.
+// under `store_dir`/artifacts. The rows go in one transaction. `verbose` reports the
+// time of each phase on standard error.
 Result<WrittenCounts> write_store(Connection& db, const StorePlan& plan, const StoreSize& size, std::uint64_t seed,
                                   const std::filesystem::path& store_dir, bool verbose = false);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -32,7 +33,7 @@ Status write_registry(Connection& db, const StorePlan& plan, const StoreSize& si
 // The last step a run logs and its scalar metric names, shared by the writers
 // that refer to them.
 std::int64_t last_step(const RunPlan& run);
-std::vector<std::string> metric_names(const StorePlan& plan, const RunPlan& run);
+std::vector<std::string_view> metric_names(const StorePlan& plan, const RunPlan& run);
 // Final validation accuracy-like figure of a run, used for model metadata.
 double final_accuracy(const RunPlan& run);
 

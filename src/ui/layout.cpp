@@ -1,0 +1,438 @@
+#include "ui/layout.h"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/run_order.h"
+#include "tui/block.h"
+#include "tui/layout.h"
+#include "tui/paragraph.h"
+#include "ui/help.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::KeyModifiers;
+
+bool text_entry_open(const AppState& s) {
+    return s.tag_picker || s.run_rename || s.note_input || s.todo_input ||
+           (s.run_picker && s.run_picker->filter);
+}
+
+bool browser_text_entry_open(const AppState& s) {
+    return s.run_browser && (s.run_browser->filter || s.run_browser->rename_input);
+}
+
+bool is_full_screen_view(ViewMode v) {
+    return v == ViewMode::Compare || v == ViewMode::Diff || v == ViewMode::Registry ||
+           v == ViewMode::Lineage || v == ViewMode::Todo;
+}
+
+// A scroll offset that shows the end of a text: content - viewport, or 0 when it all fits;
+// kept as a 16-bit offset, modulo 65536.
+std::uint16_t bottom_scroll(std::uint64_t content, std::uint64_t viewport) {
+    return static_cast<std::uint16_t>(content > viewport ? content - viewport : 0);
+}
+
+tui::Color level_color(const Theme& theme, NotificationLevel level) {
+    switch (level) {
+        case NotificationLevel::Ok: return theme.success;
+        case NotificationLevel::Warn: return theme.warning;
+        case NotificationLevel::Error: return theme.error;
+    }
+    return theme.error;
+}
+
+const char* level_title(NotificationLevel level) {
+    switch (level) {
+        case NotificationLevel::Ok: return " ok ";
+        case NotificationLevel::Warn: return " warn ";
+        case NotificationLevel::Error: return " error ";
+    }
+    return " error ";
+}
+
+}  // namespace
+
+tui::Rect toast_area(tui::Rect area, std::size_t message_bytes) {
+    const std::size_t wanted = message_bytes > 0xFFFF ? 0xFFFF : message_bytes + 4;
+    const std::uint16_t w = static_cast<std::uint16_t>(
+        std::min<std::size_t>(tui::sat_sub(area.width, 2), wanted));
+    const std::uint16_t left = tui::sat_add(area.x, tui::sat_sub(area.width, tui::sat_add(w, 1)));
+    return tui::Rect{left, tui::sat_add(area.y, 1), w, 3}.intersection(area);
+}
+
+AppLayout::AppLayout(const Theme& theme) : help_theme_(theme), status_bar_(theme), theme_(theme) {}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void AppLayout::render(tui::Frame& frame, AppState& state) {
+    // TODO(explorer): tree_.apply_pending_select(state) comes first, so a requested
+    // selection shows in this very frame.
+    const tui::Rect area = frame.area();
+    const auto rows = tui::split(area, tui::Direction::Vertical,
+                                 {tui::Constraint::min(0), tui::Constraint::length(1)});
+    const tui::Rect main = rows[0];
+    const tui::Rect status = rows[1];
+
+    switch (state.view) {
+        case ViewMode::Compare:
+            // TODO(compare): compare_.render(frame, main, state); then the selection window.
+            break;
+        case ViewMode::Diff:
+            // TODO(compare): diff_.render(frame, main, state); then the selection window.
+            break;
+        case ViewMode::Registry:
+            // TODO(registry): registry_.render(frame, main, state).
+            break;
+        case ViewMode::Lineage:
+            // TODO(lineage): lineage_.render(frame, main, state).
+            break;
+        case ViewMode::Todo:
+            // TODO(todo): todo_.render(frame, main, state), with its own input popups.
+            break;
+        case ViewMode::Explorer:
+        case ViewMode::Detail:
+            render_explorer(frame, main, state);
+            break;
+    }
+
+    // The overlays, always in this order over the whole terminal: later ones cover
+    // earlier ones.
+    // 1-4 TODO(explorer, pickers): run picker, run browser, delete and archive
+    //     confirmations through the popup renderer.
+    // 5-7 TODO(detail popups): note popup, rename popup, tag picker.
+    if (state.notification) render_toast(frame, area, *state.notification);
+    // 9 TODO(search): the search popup.
+    if (state.show_help) help::render(frame, area, help_theme_);
+
+    // Last, so no overlay ever hides it.
+    status_bar_.render(frame, status, state, detail_tab_);
+}
+
+void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, AppState& state) {
+    const auto cols = tui::split(main, tui::Direction::Horizontal,
+                                 {tui::Constraint::percentage(30), tui::Constraint::percentage(70)});
+    // TODO(explorer): tree_.render(frame, cols[0], state).
+    if (state.current_run() != nullptr) {
+        // TODO(explorer): detail_.render(frame, cols[1], state).
+    } else {
+        render_overview_frame(frame, cols[1], state);
+    }
+    // TODO(selection): selection_.render(frame, main, state): it floats at the bottom
+    // right of the whole main area.
+}
+
+void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, AppState& state) {
+    std::string title = " 2 Overview ";
+    if (const auto* parent = state.selection_summary.parent()) {
+        title = fmt::format(" 2 {} ", parent->path);
+    } else if (const auto* leaf = state.selection_summary.leaf()) {
+        title = fmt::format(" 2 {} ", leaf->name);
+    }
+    const tui::Color border = state.focus == Focus::Detail ? theme_.border_focused : theme_.border;
+    tui::Block block = tui::Block::bordered().border_style(tui::Style{}.fg_(border)).title(tui::Line(title));
+    frame.render_widget(block, area);
+    // TODO(explorer): dashboard_.render(frame, block.inner(area), state).
+}
+
+void AppLayout::render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const {
+    const tui::Rect box = toast_area(area, note.message.size());
+    const tui::Color color = level_color(theme_, note.level);
+    frame.render_widget(tui::Clear{}, box);
+    tui::Block block = tui::Block::bordered()
+                           .border_style(tui::Style{}.fg_(color))
+                           .title(tui::Line(tui::Span(level_title(note.level),
+                                                      tui::Style{}.fg_(color).add(tui::Modifier::Bold))));
+    frame.render_widget(tui::Paragraph(tui::Text{tui::Line(note.message)}).block(std::move(block)), box);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dispatch
+
+AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
+    const tui::KeyEvent* key = event.as_key();
+
+    // 1. The search popup takes every key; other events are dropped while it is open.
+    if (state.search) {
+        // TODO(search): if (key) search_.handle_key(*key, state);
+        return AppAction::none();
+    }
+    // 2. The help overlay is closed by any key, which does nothing else.
+    if (state.show_help) {
+        if (key) state.show_help = false;
+        return AppAction::none();
+    }
+    // 3. Ticks and resizes skip the keys; an open text input gets every key.
+    if (!key) return dispatch_from_selection(event, state);
+    if (text_entry_open(state) || browser_text_entry_open(state)) {
+        return dispatch_from_confirmations(event, state);
+    }
+    return dispatch_key(*key, state);
+}
+
+// 4. Global keys.
+AppAction AppLayout::dispatch_key(const tui::KeyEvent& key, AppState& state) {
+    if (state.pending_g) {
+        state.pending_g = false;
+        if (key.code != KeyCode::Char) return dispatch_from_confirmations(AppEvent::key_event(key), state);
+        if (key.is_char('g')) {
+            go_top(state);
+            return AppAction::none();
+        }
+    }
+    if (key.is_char('g')) {
+        state.pending_g = true;
+        return AppAction::none();
+    }
+    if (key.is_char('G', KeyModifiers::Shift)) {
+        go_bottom(state);
+        return AppAction::none();
+    }
+    if (key.is_char('?')) {
+        state.show_help = true;
+        return AppAction::none();
+    }
+    if (key.is_char('l')) return handle_event(AppEvent::key_event(tui::KeyEvent::key(KeyCode::Tab)), state);
+    if (key.is_char('h')) {
+        return handle_event(AppEvent::key_event(tui::KeyEvent::key(KeyCode::BackTab, KeyModifiers::Shift)),
+                            state);
+    }
+    return dispatch_from_confirmations(AppEvent::key_event(key), state);
+}
+
+// 5. Confirmations, run picker and run browser (key events only).
+AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState& state) {
+    const tui::KeyEvent& key = event.key;
+    if (state.delete_confirm) {
+        if (key.is_char('y')) answer_delete(state);
+        state.delete_confirm.reset();
+        return AppAction::none();
+    }
+    if (state.archive_confirm) {
+        if (key.is_char('y')) {
+            answer_archive(state);
+        } else {
+            state.archive_confirm.reset();
+        }
+        return AppAction::none();
+    }
+    if (state.run_picker) {
+        // TODO(pickers): popups_.handle_run_picker_key(key, state);
+        return AppAction::none();
+    }
+    if (state.run_browser) {
+        // TODO(pickers): popups_.handle_run_browser_key(key, state);
+        return AppAction::none();
+    }
+    return dispatch_from_selection(event, state);
+}
+
+// 6. The selection window, when it has the focus.
+AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& state) {
+    if (state.focus == Focus::Selection && !state.marked_runs.empty()) {
+        const tui::KeyEvent* key = event.as_key();
+        if (!key) {
+            if (is_full_screen_view(state.view)) return dispatch_view(event, state);
+            return AppAction::none();
+        }
+        if (key->is(KeyCode::Tab) || key->is(KeyCode::Esc) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
+            state.focus = Focus::Tree;
+            return AppAction::none();
+        }
+        if (key->is_char('q')) return AppAction::quit();
+        // TODO(selection): selection_.handle_event(event, state);
+        return AppAction::none();
+    }
+    // 7. Full-screen views.
+    if (is_full_screen_view(state.view)) return dispatch_view(event, state);
+    // 8. Explorer shortcuts.
+    if (const tui::KeyEvent* key = event.as_key();
+        key && key->code == KeyCode::Char && !text_entry_open(state) && !browser_text_entry_open(state)) {
+        if (explorer_shortcut(*key, state)) return AppAction::none();
+    }
+    // 9. The focused panel.
+    return dispatch_panels(event, state);
+}
+
+AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
+    switch (state.view) {
+        case ViewMode::Compare:  // TODO(compare): return compare_.handle_event(event, state);
+        case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
+        case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
+        case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
+        case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
+            break;
+        case ViewMode::Explorer:
+        case ViewMode::Detail:
+            return AppAction::none();
+    }
+    // Until a view's own handler exists, its screen still lets the user out: Esc goes back
+    // to the explorer and q quits, as every one of these views does.
+    if (const tui::KeyEvent* key = event.as_key()) {
+        if (key->is_char('q')) return AppAction::quit();
+        if (key->is(KeyCode::Esc)) return AppAction::switch_view(ViewMode::Explorer);
+    }
+    return AppAction::none();
+}
+
+bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
+    if (key.is_char('1')) {
+        state.focus = Focus::Tree;
+    } else if (key.is_char('2')) {
+        if (!state.selected_run && !state.runs.empty()) {
+            const std::size_t last = state.runs.size() - 1;
+            state.selected_run = last;
+            state.summary_scroll = 0;
+            state.info_scroll = 0;
+            (void)state.reload_run_preview_data(last);
+        }
+        state.focus = Focus::Detail;
+    } else if (key.is_char('3')) {
+        if (!state.marked_runs.empty()) state.focus = Focus::Selection;
+    } else if (key.is_char('M', KeyModifiers::Shift)) {
+        (void)state.load_registry_data();
+        state.view = ViewMode::Registry;
+    } else if (key.is_char('T', KeyModifiers::Shift)) {
+        (void)state.load_todo_data();
+        state.view = ViewMode::Todo;
+    } else if (key.is_char('L', KeyModifiers::Shift)) {
+        (void)state.load_lineage_data();
+        state.view = ViewMode::Lineage;
+    } else if (key.is_char('/')) {
+        state.search = SearchState{};
+    } else if (key.is_char('r')) {
+        open_run_browser(state);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+AppAction AppLayout::dispatch_panels(const AppEvent& event, AppState& state) {
+    switch (state.focus) {
+        case Focus::Tree:  // TODO(explorer): return tree_.handle_event(event, state);
+        case Focus::Detail:  // TODO(explorer): return detail_.handle_event(event, state);
+            // Until the panels' own handlers are in, q still quits from them.
+            if (const tui::KeyEvent* key = event.as_key(); key && key->is_char('q')) return AppAction::quit();
+            break;
+        case Focus::Selection:
+            break;
+    }
+    return AppAction::none();
+}
+
+void AppLayout::go_top(AppState& state) {
+    switch (state.view) {
+        case ViewMode::Compare:
+        case ViewMode::Diff:
+            if (state.compare) state.compare->scroll = 0;
+            return;
+        case ViewMode::Registry: state.registry_cursor = 0; return;
+        case ViewMode::Lineage: state.lineage_cursor = 0; return;
+        case ViewMode::Todo: state.todo_cursor = 0; return;
+        case ViewMode::Explorer:
+        case ViewMode::Detail: break;
+    }
+    switch (state.focus) {
+        case Focus::Tree:  // TODO(explorer): tree_.select_first();
+            return;
+        case Focus::Detail:
+            if (detail_tab_ == DetailTab::Info) {
+                state.info_scroll = 0;
+            } else {
+                state.summary_scroll = 0;
+            }
+            return;
+        case Focus::Selection: state.selection_cursor = 0; return;
+    }
+}
+
+void AppLayout::go_bottom(AppState& state) {
+    switch (state.view) {
+        case ViewMode::Compare:
+        case ViewMode::Diff:
+            if (state.compare) state.compare->scroll = bottom_scroll(state.compare->total_lines, state.compare->viewport_height);
+            return;
+        case ViewMode::Registry:
+            if (!state.models.empty()) state.registry_cursor = state.models.size() - 1;
+            return;
+        case ViewMode::Lineage:
+            if (!state.lineage_nodes.empty()) state.lineage_cursor = state.lineage_nodes.size() - 1;
+            return;
+        case ViewMode::Todo:
+            if (!state.todos.empty()) state.todo_cursor = state.todos.size() - 1;
+            return;
+        case ViewMode::Explorer:
+        case ViewMode::Detail: break;
+    }
+    switch (state.focus) {
+        case Focus::Tree:  // TODO(explorer): tree_.select_last();
+            return;
+        case Focus::Detail:
+            if (detail_tab_ == DetailTab::Info) {
+                state.info_scroll = bottom_scroll(state.info_content_height, state.info_viewport_height);
+            } else {
+                state.summary_scroll = bottom_scroll(state.summary_content_height, state.summary_viewport_height);
+            }
+            return;
+        case Focus::Selection:
+            if (!state.marked_runs.empty()) state.selection_cursor = state.marked_runs.size() - 1;
+            return;
+    }
+}
+
+void AppLayout::answer_delete(AppState& state) {
+    const DeleteConfirmState confirm = *state.delete_confirm;
+    if (confirm.kind == DeleteKind::Experiment) {
+        Status deleted = state.delete_experiment(confirm.id);
+        if (!deleted) {
+            state.notify(NotificationLevel::Error, fmt::format("Delete failed: {}", deleted.error().message()));
+        } else {
+            state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
+        }
+        return;
+    }
+    Status deleted = state.delete_run(confirm.id);
+    if (!deleted) {
+        state.notify(NotificationLevel::Error, fmt::format("Delete failed: {}", deleted.error().message()));
+        return;
+    }
+    state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
+    if (state.run_browser) {
+        auto& runs = state.run_browser->runs;
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Run& r) { return r.id == confirm.id; }),
+                   runs.end());
+        state.run_browser->apply_filter();
+        if (state.run_browser->runs.size() < 2) state.run_browser.reset();
+    }
+}
+
+void AppLayout::answer_archive(AppState& state) {
+    const ArchiveConfirmState confirm = std::move(*state.archive_confirm);
+    state.archive_confirm.reset();
+    Status archived = Db::archive_experiment(state.db_path(), confirm.id);
+    if (!archived) {
+        state.notify(NotificationLevel::Error, fmt::format("Archive failed: {}", archived.error().message()));
+        return;
+    }
+    state.notify(NotificationLevel::Ok, fmt::format("Archived '{}'", confirm.name));
+    (void)state.refresh_experiments();
+    (void)state.refresh_runs();
+    (void)state.refresh_selection_summary();
+}
+
+void AppLayout::open_run_browser(AppState& state) {
+    const Experiment* experiment = state.current_experiment();
+    if (experiment == nullptr || state.has_loaded_children(experiment->id) || state.runs.size() < 2) return;
+    std::vector<Run> runs = state.runs;
+    sort_runs_newest_first(runs);
+    state.run_browser = RunBrowserState(experiment->name, experiment->id, std::move(runs));
+}
+
+}  // namespace quillet

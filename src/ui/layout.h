@@ -1,0 +1,63 @@
+#pragma once
+// The top-level screen: which view fills the main area, the overlays drawn over it in a
+// fixed order, the notification toast, the status bar, and the routing of every input
+// event to the part of the interface that should receive it.
+#include "app/app_state.h"
+#include "event.h"
+#include "tui/frame.h"
+#include "ui/app_action.h"
+#include "ui/statusbar.h"
+#include "ui/theme.h"
+
+namespace quillet {
+
+class AppLayout {
+public:
+    explicit AppLayout(const Theme& theme);
+
+    // Draws one whole frame from the state. Members write back what they measured.
+    void render(tui::Frame& frame, AppState& state);
+
+    // Routes one event (key, tick or resize) and says what the main loop should do.
+    AppAction handle_event(const AppEvent& event, AppState& state);
+
+    // The detail panel's current tab, recorded in the session at quit.
+    DetailTab detail_tab() const { return detail_tab_; }
+    void set_detail_tab(DetailTab tab) { detail_tab_ = tab; }
+
+private:
+    void render_explorer(tui::Frame& frame, tui::Rect main, AppState& state);
+    void render_overview_frame(tui::Frame& frame, tui::Rect area, AppState& state);
+    void render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const;
+
+    AppAction dispatch_key(const tui::KeyEvent& key, AppState& state);
+    AppAction dispatch_from_confirmations(const AppEvent& event, AppState& state);
+    AppAction dispatch_from_selection(const AppEvent& event, AppState& state);
+    AppAction dispatch_view(const AppEvent& event, AppState& state);
+    AppAction dispatch_panels(const AppEvent& event, AppState& state);
+    bool explorer_shortcut(const tui::KeyEvent& key, AppState& state);
+    void go_top(AppState& state);
+    void go_bottom(AppState& state);
+    void answer_delete(AppState& state);
+    void answer_archive(AppState& state);
+    void open_run_browser(AppState& state);
+
+    // Views that have not been built yet keep their place in the orders below; each is
+    // plugged in where its comment stands.
+    // TODO(explorer): TreePanel tree_; Dashboard dashboard_;
+    // TODO(compare): CompareView compare_; DiffView diff_;
+    // TODO(selection): SelectionWindow selection_;
+    // TODO(explorer): PopupRenderer popups_;
+    // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    Theme help_theme_;
+    StatusBar status_bar_;
+    Theme theme_;
+    // TODO(explorer): DetailPanel detail_, which then owns the tab below.
+    DetailTab detail_tab_ = DetailTab::Summary;
+};
+
+// The toast's box for a message of `message_bytes` bytes in a terminal area: min(W - 2,
+// n + 4) columns by 3 rows, one row below the top and one column in from the right.
+tui::Rect toast_area(tui::Rect area, std::size_t message_bytes);
+
+}  // namespace quillet

@@ -1,0 +1,26 @@
+#pragma once
+// The bottom row: key hints for what has the focus, the run position, and the LIVE and
+// SHOW ALL marks.
+#include "app/app_state.h"
+#include "tui/frame.h"
+#include "tui/text.h"
+#include "ui/theme.h"
+
+namespace quillet {
+
+class StatusBar {
+public:
+    explicit StatusBar(Theme theme) : theme_(std::move(theme)) {}
+
+    // The row's spans, the base style not applied. Asks the store whether a run is
+    // running (falling back on the loaded runs when that query fails).
+    tui::Line build_line(const AppState& state, DetailTab tab) const;
+
+    // Draws the row over `area` (one row) with the base style accent_dim.
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state, DetailTab tab) const;
+
+private:
+    Theme theme_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,361 @@
+// The top-level screen: the toast, the overview frame, and the routing of keys.
+#include "ui/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/temp_store.h"
+#include "tui/buffer.h"
+
+namespace {
+
+using namespace quillet;
+using tui::KeyCode;
+using tui::KeyEvent;
+using tui::KeyModifiers;
+
+AppEvent key(char32_t c, KeyModifiers m = KeyModifiers::None) { return AppEvent::key_event(KeyEvent::character(c, m)); }
+AppEvent key(KeyCode code, KeyModifiers m = KeyModifiers::None) { return AppEvent::key_event(KeyEvent::key(code, m)); }
+AppEvent shift(char32_t c) { return key(c, KeyModifiers::Shift); }
+
+// A store with a parent "p" (children "p/a" with three runs, "p/b" archived) and a root
+// leaf "solo" with one run.
+class LayoutTest : public ::testing::Test {
+public:
+    LayoutTest() { fresh_store(); }
+
+    // Every case of a table gets a store of its own, since cases delete and archive.
+    void fresh_store() {
+        store_ = std::make_unique<test_support::TempStore>();
+        auto& store = *store_;
+        store.add_experiment("e-p", "p");
+        store.add_experiment("e-a", "p/a", "e-p", "2024-01-02T00:00:00Z");
+        store.add_experiment("e-b", "p/b", "e-p", "2024-01-03T00:00:00Z");
+        store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e-b'");
+        store.add_experiment("e-solo", "solo", std::nullopt, "2024-01-04T00:00:00Z");
+        store.add_run("r1", "e-a", "completed", "2024-02-01T00:00:00Z", "first");
+        store.add_run("r2", "e-a", "failed", "2024-02-02T00:00:00Z", "second");
+        store.add_run("r3", "e-a", "completed", "2024-02-03T00:00:00Z", "third");
+        store.add_run("r-solo", "e-solo", "completed", "2024-02-04T00:00:00Z", "only");
+        store.add_run("r-p1", "e-p", "completed", "2024-02-05T00:00:00Z", "own1");
+        store.add_run("r-p2", "e-p", "completed", "2024-02-06T00:00:00Z", "own2");
+    }
+    test_support::TempStore& store() { return *store_; }
+
+    AppState make_state() {
+        auto state = AppState::create(store().open_db(), store().dir());
+        EXPECT_TRUE(state.ok());
+        return std::move(state).value();
+    }
+
+    void select(AppState& state, const std::string& path) {
+        for (std::size_t i = 0; i < state.experiments.size(); ++i) {
+            if (state.experiments[i].path == path) state.selected_experiment = i;
+        }
+        ASSERT_TRUE(state.refresh_runs().ok());
+        ASSERT_TRUE(state.refresh_selection_summary().ok());
+    }
+
+    std::vector<std::string> draw(AppLayout& layout, AppState& state, std::uint16_t w, std::uint16_t h) {
+        tui::Buffer buffer(tui::Rect{0, 0, w, h});
+        tui::Frame frame(buffer);
+        layout.render(frame, state);
+        return buffer.rows();
+    }
+
+    std::unique_ptr<test_support::TempStore> store_;
+    AppLayout layout{Theme{}};
+};
+
+TEST(ToastArea, SitsOneRowDownAndOneColumnInFromTheRight) {
+    struct Case {
+        std::uint16_t width;
+        std::size_t bytes;
+        tui::Rect box;
+    };
+    const Case cases[] = {
+        {80, 3, {72, 1, 7, 3}},
+        {80, 2, {73, 1, 6, 3}},
+        {80, 100, {1, 1, 78, 3}},  // wider than the terminal: W - 2
+        {3, 10, {1, 1, 1, 3}},
+        {2, 10, {1, 1, 0, 3}},  // nothing left to draw into
+        {0, 10, {0, 1, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toast_area(tui::Rect{0, 0, c.width, 24}, c.bytes), c.box) << c.width << " " << c.bytes;
+    }
+}
+
+TEST_F(LayoutTest, ToastShowsTheLevelAndTheMessage) {
+    AppState state = make_state();
+    state.notify(NotificationLevel::Error, "abc");
+    tui::Buffer buffer(tui::Rect{0, 0, 80, 24});
+    tui::Frame frame(buffer);
+    layout.render(frame, state);
+    auto row = [&](std::uint16_t y, std::uint16_t from, std::uint16_t to) {
+        std::string text;
+        for (std::uint16_t x = from; x < to; ++x) text += buffer.cell(x, y)->symbol;
+        return text;
+    };
+    // Seven columns from 72: the title " error " is cut to the five cells between corners,
+    // and two blanks follow the message.
+    EXPECT_EQ(row(1, 72, 79), "╭ erro╮");
+    EXPECT_EQ(row(2, 72, 79), "│abc  │");
+    EXPECT_EQ(row(3, 72, 79), "╰─────╯");
+    const Theme theme;
+    EXPECT_EQ(buffer.cell(72, 1)->fg, theme.error);
+    EXPECT_EQ(buffer.cell(74, 1)->fg, theme.error);
+    EXPECT_TRUE(tui::has(buffer.cell(74, 1)->modifier, tui::Modifier::Bold));
+    EXPECT_EQ(buffer.cell(73, 2)->fg, tui::colors::Reset);
+
+    state.notify(NotificationLevel::Ok, "Deleted first");
+    tui::Buffer ok_buffer(tui::Rect{0, 0, 80, 24});
+    tui::Frame ok_frame(ok_buffer);
+    layout.render(ok_frame, state);
+    EXPECT_NE(ok_buffer.row_text(1).find("╭ ok ─"), std::string::npos);
+    EXPECT_NE(ok_buffer.row_text(2).find("│Deleted first  │"), std::string::npos);
+    EXPECT_EQ(ok_buffer.cell(62, 1)->fg, theme.success);
+}
+
+TEST_F(LayoutTest, OverviewFrameTitleFollowsTheSelection) {
+    struct Case {
+        std::optional<std::string> path;
+        std::string title;
+    };
+    const Case cases[] = {
+        {std::nullopt, "╭ 2 Overview "},
+        {"p", "╭ 2 p "},      // a parent: its path
+        {"p/a", "╭ 2 a "},    // a leaf: its name
+    };
+    for (const Case& c : cases) {
+        AppState state = make_state();
+        if (c.path) select(state, *c.path);
+        const auto rows = draw(layout, state, 100, 20);
+        EXPECT_NE(rows[0].find(c.title), std::string::npos) << rows[0];
+    }
+}
+
+TEST_F(LayoutTest, OneRowTerminalShowsOnlyTheStatusRow) {
+    AppState state = make_state();
+    const auto rows = draw(layout, state, 60, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].substr(0, 16), " [Space] mark  [");
+}
+
+// One routed key sequence and what it must leave behind.
+struct DispatchCase {
+    const char* name;
+    std::function<void(LayoutTest&, AppState&)> setup;
+    std::vector<AppEvent> events;
+    std::function<void(const AppState&, const AppAction& last)> check;
+};
+
+TEST_F(LayoutTest, RoutesKeysInOrder) {
+    const std::vector<DispatchCase> cases = {
+        {"g arms, the next key clears", nullptr, {key('g')},
+         [](const AppState& s, const AppAction&) { EXPECT_TRUE(s.pending_g); }},
+        {"g then j", nullptr, {key('g'), key('j')},
+         [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.pending_g); }},
+        {"g then Down", nullptr, {key('g'), key(KeyCode::Down)},
+         [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.pending_g); }},
+        {"g survives a tick", nullptr, {key('g'), AppEvent::tick(), AppEvent::resize()},
+         [](const AppState& s, const AppAction&) { EXPECT_TRUE(s.pending_g); }},
+        {"gg with the search open goes to the search",
+         [](LayoutTest&, AppState& s) { s.search = SearchState{}; }, {key('g'), key('g')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.pending_g);
+             EXPECT_TRUE(s.search.has_value());
+         }},
+        {"? opens help, a tick keeps it", nullptr, {key('?'), AppEvent::tick()},
+         [](const AppState& s, const AppAction&) { EXPECT_TRUE(s.show_help); }},
+        {"the key closing help is consumed", nullptr, {key('?'), key('q')},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_FALSE(s.show_help);
+             EXPECT_EQ(a, AppAction::none());
+         }},
+        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = ""; }, {key('g'), key('?')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.pending_g);
+             EXPECT_FALSE(s.show_help);
+         }},
+        {"l cancels a delete confirmation (as Tab)",
+         [](LayoutTest&, AppState& s) { s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"}; },
+         {key('l')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.delete_confirm.has_value());
+             EXPECT_FALSE(s.notification.has_value());
+         }},
+        {"Ctrl+y cancels instead of confirming",
+         [](LayoutTest&, AppState& s) { s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"}; },
+         {key('y', KeyModifiers::Control)},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.delete_confirm.has_value());
+             EXPECT_FALSE(s.notification.has_value());
+         }},
+        {"? over a confirmation, then any key, then y deletes",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
+         },
+         {key('?'), key('x'), key('y')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.delete_confirm.has_value());
+             ASSERT_TRUE(s.notification.has_value());
+             EXPECT_EQ(s.notification->message, "Deleted first");
+             EXPECT_EQ(s.notification->level, NotificationLevel::Ok);
+             EXPECT_EQ(s.runs.size(), 2u);
+         }},
+        {"deleting from a browser of two runs closes it",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_browser = RunBrowserState("a", "e-a", {s.runs[0], s.runs[1]});
+             s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
+         },
+         {key('y')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.run_browser.has_value());
+             ASSERT_TRUE(s.notification.has_value());
+             EXPECT_EQ(s.notification->message, "Deleted first");
+         }},
+        {"a failed delete says so",
+         [](LayoutTest& t, AppState& s) {
+             t.store().exec("DROP TABLE run_params");
+             s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
+         },
+         {key('y')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.notification.has_value());
+             EXPECT_EQ(s.notification->message.rfind("Delete failed: ", 0), 0u) << s.notification->message;
+             EXPECT_EQ(s.notification->level, NotificationLevel::Error);
+         }},
+        {"deleting an experiment",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "solo");
+             s.delete_confirm = DeleteConfirmState{DeleteKind::Experiment, "e-solo", "solo"};
+         },
+         {key('y')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.notification.has_value());
+             EXPECT_EQ(s.notification->message, "Deleted solo");
+             EXPECT_FALSE(s.selected_experiment.has_value());
+             for (const auto& e : s.experiments) EXPECT_NE(e.id, "e-solo");
+         }},
+        {"y archives and reloads the experiments",
+         [](LayoutTest&, AppState& s) { s.archive_confirm = ArchiveConfirmState{"e-solo", "solo"}; }, {key('y')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.archive_confirm.has_value());
+             ASSERT_TRUE(s.notification.has_value());
+             EXPECT_EQ(s.notification->message, "Archived 'solo'");
+             for (const auto& e : s.experiments) EXPECT_NE(e.id, "e-solo");
+         }},
+        {"any other key cancels the archive",
+         [](LayoutTest&, AppState& s) { s.archive_confirm = ArchiveConfirmState{"e-solo", "solo"}; }, {key('n')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.archive_confirm.has_value());
+             EXPECT_FALSE(s.notification.has_value());
+             EXPECT_EQ(s.experiments.size(), 3u);
+         }},
+        {"2 with nothing to show only moves the focus", nullptr, {key('2')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_FALSE(s.selected_run.has_value());
+         }},
+        {"2 selects the last run", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('2')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.selected_run, std::optional<std::size_t>(2));
+         }},
+        {"3 without marks does nothing", nullptr, {key('3')},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
+        {"h and l leave the selection window",
+         [](LayoutTest&, AppState& s) {
+             s.marked_runs = {"r1"};
+             s.focus = Focus::Selection;
+         },
+         {key('h')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
+        {"l leaves the selection window",
+         [](LayoutTest&, AppState& s) {
+             s.marked_runs = {"r1"};
+             s.focus = Focus::Selection;
+         },
+         {key('l')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
+        {"q in the selection window quits",
+         [](LayoutTest&, AppState& s) {
+             s.marked_runs = {"r1"};
+             s.focus = Focus::Selection;
+         },
+         {key('q')}, [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
+        {"M, T and L switch views", nullptr, {shift('M')},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Registry); }},
+        {"T", nullptr, {shift('T')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Todo); }},
+        {"L", nullptr, {shift('L')},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Lineage); }},
+        {"M with Control falls through", nullptr, {key('M', KeyModifiers::Shift | KeyModifiers::Control)},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Explorer); }},
+        {"/ opens the search", nullptr, {key('/')},
+         [](const AppState& s, const AppAction&) { EXPECT_TRUE(s.search.has_value()); }},
+        {"r browses a leaf's runs newest first", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->title, "a");
+             ASSERT_EQ(s.run_browser->runs.size(), 3u);
+             EXPECT_EQ(s.run_browser->runs[0].id, "r3");
+             EXPECT_EQ(s.run_browser->runs[2].id, "r1");
+         }},
+        {"r on a leaf of one run does nothing", [](LayoutTest& t, AppState& s) { t.select(s, "solo"); }, {key('r')},
+         [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
+        {"r on a parent does nothing", [](LayoutTest& t, AppState& s) { t.select(s, "p"); }, {key('r')},
+         [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
+        {"G in the registry with no models", [](LayoutTest&, AppState& s) { s.view = ViewMode::Registry; },
+         {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.registry_cursor, 0u); }},
+        {"G in compare before the first draw",
+         [](LayoutTest&, AppState& s) {
+             s.view = ViewMode::Compare;
+             s.compare = CompareData{};
+             s.compare->scroll = 5;
+             s.compare->viewport_height = 10;
+         },
+         {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.compare->scroll, 0u); }},
+        {"G and gg in the summary",
+         [](LayoutTest&, AppState& s) {
+             s.focus = Focus::Detail;
+             s.summary_content_height = 30;
+             s.summary_viewport_height = 8;
+         },
+         {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.summary_scroll, 22u); }},
+        {"gg back to the top",
+         [](LayoutTest&, AppState& s) {
+             s.focus = Focus::Detail;
+             s.summary_scroll = 9;
+         },
+         {key('g'), key('g')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.summary_scroll, 0u); }},
+        {"G in the selection window",
+         [](LayoutTest&, AppState& s) {
+             s.marked_runs = {"r1", "r2", "r3"};
+             s.focus = Focus::Selection;
+         },
+         {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.selection_cursor, 2u); }},
+    };
+    for (const DispatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_store();
+        AppState state = make_state();
+        AppLayout fresh{Theme{}};
+        if (c.setup) c.setup(*this, state);
+        AppAction last;
+        for (const AppEvent& e : c.events) last = fresh.handle_event(e, state);
+        c.check(state, last);
+    }
+}
+
+TEST_F(LayoutTest, RBrowsesAnExperimentWhoseChildrenAreAllHidden) {
+    store().exec("UPDATE experiments SET status = 'archived' WHERE id = 'e-a'");
+    AppState state = make_state();
+    select(state, "p");
+    (void)layout.handle_event(key('r'), state);
+    ASSERT_TRUE(state.run_browser.has_value());
+    EXPECT_EQ(state.run_browser->runs.size(), 2u);
+}
+
+}  // namespace
