@@ -69,22 +69,30 @@ void BM_IdleTick(benchmark::State& st) {
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
-void BM_TreeDown(benchmark::State& st) {
+// j and k in turn, so every frame moves the tree's highlight by one row. The frame alone
+// (render and diff write) when `whole_key` is false; with it, the key's handling too,
+// which reloads the newly selected experiment's runs and summary.
+void tree_step(benchmark::State& st, bool whole_key) {
     auto screen = Screen::open();
     if (!screen) return st.SkipWithError("no bench store");
+    (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
     screen->frame();
     std::size_t bytes = 0;
     bool down = true;
     for (auto _ : st) {
-        // j and k in turn, so every measured frame moves the highlight by one row.
         const auto key = tui::KeyEvent::character(down ? U'j' : U'k');
         down = !down;
+        if (!whole_key) st.PauseTiming();
         (void)screen->layout.handle_event(AppEvent::key_event(key), screen->state);
+        if (!whole_key) st.ResumeTiming();
         bytes = screen->frame();
     }
     report_bytes(st, bytes);
 }
-BENCHMARK(BM_TreeDown)->Unit(benchmark::kMicrosecond);
+void BM_TreeDownFrame(benchmark::State& st) { tree_step(st, false); }
+void BM_TreeDownWholeKey(benchmark::State& st) { tree_step(st, true); }
+BENCHMARK(BM_TreeDownFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeDownWholeKey)->Unit(benchmark::kMillisecond);
 
 void BM_OpenHelp(benchmark::State& st) {
     auto screen = Screen::open();
