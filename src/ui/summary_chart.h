@@ -1,0 +1,53 @@
+#pragma once
+// Curve charts that live inside scrolling text: a chart is drawn into an off-screen buffer
+// of its own size and copied back as styled lines, so it scrolls and clips like the text
+// around it. Used by the summary and by the compare view's overlaid curves.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/curves.h"
+#include "tui/buffer.h"
+#include "tui/text.h"
+#include "ui/line_sink.h"
+#include "ui/theme.h"
+
+namespace quillet {
+
+struct SummaryCurveOptions;
+
+// The twelve colours given to runs and to the curves of a multi-curve chart, by position.
+tui::Color run_palette_color(std::size_t position);
+
+struct LegendEntry {
+    std::string name;
+    tui::Color color;
+};
+
+// Appends legend lines "  ── a  ── b", wrapping before an entry that would pass `wrap_width`
+// characters; each line starts with two blanks, and the first entry of a line is placed
+// even when it alone is wider.
+void push_curve_legend(std::vector<tui::Line>& lines, const std::vector<LegendEntry>& entries,
+                       std::uint16_t wrap_width);
+
+// One line per buffer row: two blanks, then the row's cells with equal colours and
+// modifiers merged into one span.
+std::vector<tui::Line> buffer_to_lines(const tui::Buffer& buffer);
+
+// Draws `chart` into a fresh off-screen buffer of width × height and copies it into lines.
+template <class Widget>
+std::vector<tui::Line> chart_to_lines(const Widget& chart, std::uint16_t width, std::uint16_t height) {
+    tui::Buffer buffer(tui::Rect{0, 0, width, height});
+    chart.render(buffer.area(), buffer);
+    return buffer_to_lines(buffer);
+}
+
+// The Curves section of the summary: one titled chart (with a legend when it holds several
+// curves) per group of curve names.
+void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const CurveSeries> histories,
+                         std::optional<std::int64_t> reference_total_steps, std::uint16_t area_width,
+                         const SummaryCurveOptions& options);
+
+}  // namespace quillet

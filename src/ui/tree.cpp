@@ -1,0 +1,298 @@
+#include "ui/tree.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "app/run_order.h"
+#include "tui/block.h"
+
+namespace quillet {
+
+namespace {
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+// Children of each parent id, in list order; roots under the empty key with `roots`.
+struct Groups {
+    std::vector<const Experiment*> roots;
+    std::unordered_map<std::string_view, std::vector<const Experiment*>> children;
+};
+
+Groups group_by_parent(const std::vector<Experiment>& experiments) {
+    Groups g;
+    for (const auto& e : experiments) {
+        if (e.parent_id) {
+            g.children[*e.parent_id].push_back(&e);
+        } else {
+            g.roots.push_back(&e);
+        }
+    }
+    return g;
+}
+
+std::vector<tui::TreeItem> build_children(const Groups& groups, const std::vector<const Experiment*>& members,
+                                          const AppState& state, const Theme& theme);
+
+std::optional<tui::TreeItem> build_item(const Groups& groups, const Experiment& e, const AppState& state,
+                                        const Theme& theme) {
+    std::vector<tui::TreeItem> kids;
+    if (auto it = groups.children.find(e.id); it != groups.children.end()) {
+        kids = build_children(groups, it->second, state, theme);
+    }
+    const char* mark = state.marked_experiments.count(e.id) ? "\u25cf " : "";
+    const char* icon = "\U000F0668 ";
+    if (!kids.empty()) {
+        icon = e.node_type && (*e.node_type == "model" || *e.node_type == "method") ? "\U000F0295 " : "\uE706 ";
+    }
+    const Style dim = Style{}.fg_(theme.accent_dim);
+    Line text;
+    if (e.status == "archived") {
+        text = Line{Span(fmt::format("{}{}{} (archived)", mark, icon, e.name), dim)};
+    } else if (kids.empty()) {
+        text = Line{Span(fmt::format("{}{}{}", mark, icon, e.name))};
+    } else {
+        text = Line{Span(fmt::format("{}{}{} ", mark, icon, e.name)), Span(fmt::format("[{}]", kids.size()), dim)};
+    }
+    if (kids.empty()) return tui::TreeItem::leaf(e.id, std::move(text));
+    return tui::TreeItem::with_children(e.id, std::move(text), std::move(kids));
+}
+
+std::vector<tui::TreeItem> build_children(const Groups& groups, const std::vector<const Experiment*>& members,
+                                          const AppState& state, const Theme& theme) {
+    std::vector<tui::TreeItem> items;
+    items.reserve(members.size());
+    for (const Experiment* e : members) {
+        // An item the toolkit refuses (two children with one id) is left out with its subtree.
+        if (auto item = build_item(groups, *e, state, theme)) items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+std::optional<std::size_t> find_experiment(const AppState& state, const std::string& id) {
+    for (std::size_t i = 0; i < state.experiments.size(); ++i) {
+        if (state.experiments[i].id == id) return i;
+    }
+    return std::nullopt;
+}
+
+// The experiment named by the last id of the tree's selected path.
+std::optional<std::size_t> selected_index(const tui::TreeState& tree, const AppState& state) {
+    if (tree.selected().empty()) return std::nullopt;
+    return find_experiment(state, tree.selected().back());
+}
+
+AppAction compare_marked(AppState& state, ViewMode mode) {
+    if (state.marked_runs.size() < 2) return AppAction::none();
+    if (auto loaded = state.reload_compare_data(); !loaded) {
+        const char* prefix = mode == ViewMode::Compare ? "Compare failed: {}" : "Diff failed: {}";
+        state.notify(NotificationLevel::Error, fmt::format(fmt::runtime(prefix), loaded.error().message()));
+        return AppAction::none();
+    }
+    if (state.compare) state.compare->scroll = 0;
+    state.view = mode;
+    return AppAction::switch_view(mode);
+}
+
+void refresh_after_archive_change(AppState& state) {
+    (void)state.refresh_experiments();
+    (void)state.refresh_runs();
+    (void)state.refresh_selection_summary();
+}
+
+}  // namespace
+
+std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme) {
+    const Groups groups = group_by_parent(state.experiments);
+    return build_children(groups, groups.roots, state, theme);
+}
+
+void TreePanel::render(tui::Frame& frame, tui::Rect area, const AppState& state) {
+    auto tree = tui::Tree::create(build_tree_items(state, theme));
+    if (!tree) return;  // two roots with one id: nothing can be drawn faithfully
+    const tui::Color border = state.focus == Focus::Tree ? theme.border_focused : theme.border;
+    tree->block(tui::Block::bordered().border_style(Style{}.fg_(border)).title(Line{Span(" 1 Experiments ")}))
+        .highlight_style(theme.highlight_style)
+        .highlight_symbol(">> ")
+        .node_closed_symbol("")
+        .node_open_symbol("")
+        .node_no_children_symbol("");
+    frame.render_stateful_widget(*tree, area, tree_state);
+}
+
+void TreePanel::apply_pending_select(AppState& state) {
+    if (!state.pending_select) return;
+    const std::string id = std::move(*state.pending_select);
+    state.pending_select.reset();
+    const auto path = state.experiment_id_path(id);
+    for (std::size_t len = 1; len < path.size(); ++len) {
+        tree_state.open(tui::TreePath(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(len)));
+    }
+    tree_state.select(path);
+}
+
+void TreePanel::sync_selection(const tui::TreePath& path, AppState& state) {
+    if (path.empty()) {
+        state.selected_experiment.reset();
+        state.selected_run.reset();
+        state.runs.clear();
+        state.latest_metrics.clear();
+        (void)state.refresh_selection_summary();
+        return;
+    }
+    const auto index = find_experiment(state, path.back());
+    if (!index) return;
+    state.selected_experiment = *index;
+    state.selected_run.reset();
+    state.latest_metrics.clear();
+    (void)state.refresh_runs();
+    (void)state.refresh_selection_summary();
+    if (!state.has_loaded_children(path.back())) {
+        state.summary_scroll = 0;
+        state.info_scroll = 0;
+        (void)state.reload_leaf_preview_data();
+    }
+}
+
+AppAction TreePanel::open_leaf_runs(AppState& state) {
+    const auto index = selected_index(tree_state, state);
+    if (!index) return AppAction::none();
+    state.selected_experiment = *index;
+    (void)state.refresh_runs();
+    if (!state.runs.empty()) state.selected_run = state.runs.size() - 1;
+    if (const Run* run = state.current_run()) {
+        auto metrics = state.db.get_latest_metrics(run->id);
+        state.latest_metrics = metrics ? std::move(*metrics) : std::vector<ScalarMetric>{};
+    }
+    state.focus = Focus::Detail;
+    return AppAction::switch_view(ViewMode::Detail);
+}
+
+void TreePanel::focus_detail(AppState& state) {
+    if (!state.selected_run && !state.runs.empty()) {
+        state.selected_run = state.runs.size() - 1;
+        state.summary_scroll = 0;
+        state.info_scroll = 0;
+        (void)state.reload_run_preview_data(*state.selected_run);
+    }
+    state.focus = Focus::Detail;
+}
+
+void TreePanel::mark_runs(AppState& state) {
+    if (tree_state.selected().empty()) return;
+    const std::string& id = tree_state.selected().back();
+    const auto index = find_experiment(state, id);
+    if (index && state.has_loaded_children(id)) return;
+    auto listed = state.db.list_runs(id);
+    if (!listed || listed->empty()) return;
+    std::vector<Run> runs = std::move(*listed);
+    const std::string title = index ? state.experiments[*index].name : std::string();
+
+    if (runs.size() == 1) {
+        const std::string& run_id = runs.front().id;
+        auto& marks = state.marked_runs;
+        if (std::find(marks.begin(), marks.end(), run_id) != marks.end()) {
+            std::erase(marks, run_id);
+        } else if (marks.size() < MAX_COMPARE_RUNS) {
+            marks.push_back(run_id);
+        } else {
+            state.notify(NotificationLevel::Warn, fmt::format("Max {} runs for compare", MAX_COMPARE_RUNS));
+        }
+        state.refresh_marked_experiments();
+        return;
+    }
+    std::vector<std::string> selected;
+    for (const auto& run : runs) {
+        if (std::find(state.marked_runs.begin(), state.marked_runs.end(), run.id) != state.marked_runs.end()) {
+            selected.push_back(run.id);
+        }
+    }
+    sort_runs_newest_first(runs);
+    state.run_picker.emplace(title, std::move(runs), std::move(selected));
+}
+
+AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
+    constexpr auto shift = KeyModifiers::Shift;
+    if (key.is(KeyCode::Enter)) {
+        tree_state.toggle_selected();
+        const auto index = selected_index(tree_state, state);
+        if (index && !state.has_loaded_children(state.experiments[*index].id)) return open_leaf_runs(state);
+        return AppAction::none();
+    }
+    if (key.is(KeyCode::Right)) {
+        const auto index = selected_index(tree_state, state);
+        if (!index) return AppAction::none();
+        if (!state.has_loaded_children(state.experiments[*index].id)) return open_leaf_runs(state);
+        tree_state.open(tree_state.selected());
+        tree_state.key_down();
+        sync(state);
+        return AppAction::none();
+    }
+    if (key.is(KeyCode::Left)) {
+        const auto& path = tree_state.selected();
+        if (path.size() >= 2) {
+            tui::TreePath parent(path.begin(), path.end() - 1);
+            tree_state.close(path);
+            tree_state.select(std::move(parent));
+            sync(state);
+        }
+        return AppAction::none();
+    }
+    if (key.is(KeyCode::Up) || key.is_char(U'k')) {
+        tree_state.key_up();
+        sync(state);
+    } else if (key.is(KeyCode::Down) || key.is_char(U'j')) {
+        tree_state.key_down();
+        sync(state);
+    } else if (key.is(KeyCode::Esc)) {
+        tree_state.key_left();
+        sync(state);
+    } else if (key.is(KeyCode::Tab)) {
+        focus_detail(state);
+    } else if (key.is(KeyCode::BackTab, shift)) {
+        if (!state.marked_runs.empty()) {
+            state.focus = Focus::Selection;
+        } else {
+            focus_detail(state);
+        }
+    } else if (key.is_char(U' ')) {
+        mark_runs(state);
+    } else if (key.is_char(U'c')) {
+        return compare_marked(state, ViewMode::Compare);
+    } else if (key.is_char(U'd')) {
+        return compare_marked(state, ViewMode::Diff);
+    } else if (key.is_char(U'x')) {
+        if (const auto index = selected_index(tree_state, state)) {
+            const Experiment& e = state.experiments[*index];
+            state.delete_confirm = DeleteConfirmState{DeleteKind::Experiment, e.id, e.name};
+        }
+    } else if (key.is_char(U'A', shift)) {
+        if (const Experiment* e = state.current_experiment(); e && e->status != "archived") {
+            state.archive_confirm = ArchiveConfirmState{e->id, e->name};
+        }
+    } else if (key.is_char(U'U', shift)) {
+        if (const Experiment* e = state.current_experiment(); e && e->status == "archived") {
+            const std::string id = e->id;
+            if (auto written = Db::unarchive_item(state.db_path(), "experiments", id); written) {
+                state.notify(NotificationLevel::Ok, "Experiment unarchived");
+            } else {
+                state.notify(NotificationLevel::Error, fmt::format("Unarchive failed: {}", written.error().message()));
+            }
+            refresh_after_archive_change(state);
+        }
+    } else if (key.is_char(U'H', shift)) {
+        state.show_archived = !state.show_archived;
+        refresh_after_archive_change(state);
+        state.notify(NotificationLevel::Ok, state.show_archived ? "Showing archived" : "Hiding archived");
+    } else if (key.is_char(U'q')) {
+        return AppAction::quit();
+    }
+    return AppAction::none();
+}
+
+}  // namespace quillet

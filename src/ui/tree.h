@@ -1,0 +1,48 @@
+#pragma once
+// The experiment tree on the left of the explorer: one row per loaded experiment, with mark
+// dots, icons, child counts and archived rows; its keys move the selection (copied into
+// AppState after every move), open a leaf's runs, mark runs, start compare and diff, and ask
+// for deletes and archives.
+#include <vector>
+
+#include "app/app_state.h"
+#include "tui/frame.h"
+#include "tui/keys.h"
+#include "tui/tree.h"
+#include "ui/app_action.h"
+#include "ui/theme.h"
+
+namespace quillet {
+
+class TreePanel {
+public:
+    TreePanel() = default;
+    explicit TreePanel(Theme theme) : theme(std::move(theme)) {}
+
+    // Draws the tree; the draw records the visible rows the moves work on.
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state);
+    // Takes AppState's pending_select: opens its ancestors and selects it.
+    void apply_pending_select(AppState& state);
+
+    AppAction handle_key(const tui::KeyEvent& key, AppState& state);
+    // gg and G: the first or last row of the last draw (no sync; the caller decides).
+    void select_first() { tree_state.select_first(); }
+    void select_last() { tree_state.select_last(); }
+    // Copies the tree's selected path into AppState (selection, runs, summary, preview).
+    static void sync_selection(const tui::TreePath& path, AppState& state);
+
+    tui::TreeState tree_state;
+    Theme theme;
+
+private:
+    AppAction open_leaf_runs(AppState& state);
+    void focus_detail(AppState& state);
+    void mark_runs(AppState& state);
+    void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
+};
+
+// The tree items of the loaded experiments (see TreePanel): roots first, each with the
+// children whose parent_id names it, in list order.
+std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme);
+
+}  // namespace quillet
