@@ -3,6 +3,7 @@
 // counter, the Summary/Info tab bar, the active tab's body, and the panel keys (tabs,
 // scrolling, stepping through runs, status edits, delete, compare, editor).
 #include "app/app_state.h"
+#include "event.h"
 #include "tui/keys.h"
 #include "tui/frame.h"
 #include "ui/app_action.h"
@@ -19,6 +20,11 @@ public:
     void render(tui::Frame& frame, tui::Rect area, AppState& state);
     void render_summary(tui::Frame& frame, tui::Rect body, AppState& state);
 
+    // Anything but a key gives AppAction::None.
+    AppAction handle_event(const AppEvent& event, AppState& state) {
+        const tui::KeyEvent* key = event.as_key();
+        return key ? handle_key(*key, state) : AppAction::none();
+    }
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
 
     // Replaces latest_metrics with those of the selected run (empty when the read fails).

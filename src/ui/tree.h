@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "event.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
 #include "tui/tree.h"
@@ -24,6 +25,11 @@ public:
     // Takes AppState's pending_select: opens its ancestors and selects it.
     void apply_pending_select(AppState& state);
 
+    // Anything but a key gives AppAction::None.
+    AppAction handle_event(const AppEvent& event, AppState& state) {
+        const tui::KeyEvent* key = event.as_key();
+        return key ? handle_key(*key, state) : AppAction::none();
+    }
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
     // gg and G: the first or last row of the last draw (no sync; the caller decides).
     void select_first() { tree_state.select_first(); }

@@ -1,4 +1,5 @@
 #include "ui/detail.h"
+#include "ui/tree.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,30 @@ TEST_F(DetailTest, CompareNeedsTwoMarksAndFocusKeys) {
     EXPECT_EQ(state().view, ViewMode::Explorer);
     EXPECT_EQ(press(ch('q')), AppAction::quit());
     EXPECT_EQ(press(ch('q', tui::KeyModifiers::Alt)), AppAction::none());
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(PanelEvents, OnlyKeysAct) {
+    ui_test::UiFixture f;
+    f.store.add_experiment("e1", "a");
+    AppState& s = f.start();
+    TreePanel tree{Theme{}};
+    DetailPanel detail{Theme{}};
+    ui_test::Screen screen(30, 6);
+    tree.render(screen.frame, screen.buf.area(), s);
+    for (const auto& e : {AppEvent::tick(), AppEvent::resize()}) {
+        EXPECT_EQ(tree.handle_event(e, s), AppAction::none());
+        EXPECT_EQ(detail.handle_event(e, s), AppAction::none());
+    }
+    EXPECT_TRUE(tree.tree_state.selected().empty());
+    EXPECT_EQ(tree.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), s), AppAction::none());
+    EXPECT_EQ(tree.tree_state.selected(), tui::TreePath{"e1"});
+    EXPECT_EQ(detail.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'q')), s), AppAction::quit());
 }
 
 }  // namespace
