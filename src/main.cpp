@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <variant>
@@ -85,11 +86,16 @@ int main(int argc, char** argv) {
     auto parsed = quillet::parse_command_line(argc, argv, std::cout, std::cerr);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
 
-    // The terminal session inside run() is restored on every way out of it, so the report
-    // below lands on the normal screen.
-    quillet::Status result = quillet::run(std::get<quillet::Cli>(parsed));
-    if (!result.ok()) {
-        std::cerr << "Error: " << result.error().report() << std::endl;
+    // The terminal session inside run() is restored on every way out of it, an exception
+    // included, so the report below lands on the normal screen.
+    try {
+        quillet::Status result = quillet::run(std::get<quillet::Cli>(parsed));
+        if (!result.ok()) {
+            std::cerr << "Error: " << result.error().report() << std::endl;
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << quillet::Error(e.what()).report() << std::endl;
         return 1;
     }
     return 0;

@@ -66,14 +66,21 @@ tui::Rect toast_area(tui::Rect area, std::size_t message_bytes) {
     return tui::Rect{left, tui::sat_add(area.y, 1), w, 3}.intersection(area);
 }
 
-AppLayout::AppLayout(const Theme& theme) : help_theme_(theme), status_bar_(theme), theme_(theme) {}
+AppLayout::AppLayout(const Theme& theme)
+    : tree_(theme),
+      dashboard_(theme),
+      popups_(theme),
+      help_theme_(theme),
+      status_bar_(theme),
+      theme_(theme),
+      detail_(theme) {}
 
 // ---------------------------------------------------------------------------------------
 // Drawing
 
 void AppLayout::render(tui::Frame& frame, AppState& state) {
-    // TODO(explorer): tree_.apply_pending_select(state) comes first, so a requested
-    // selection shows in this very frame.
+    // First, so that a requested selection shows in this very frame.
+    tree_.apply_pending_select(state);
     const tui::Rect area = frame.area();
     const auto rows = tui::split(area, tui::Direction::Vertical,
                                  {tui::Constraint::min(0), tui::Constraint::length(1)});
@@ -104,23 +111,24 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
 
     // The overlays, always in this order over the whole terminal: later ones cover
     // earlier ones.
-    // 1-4 TODO(explorer, pickers): run picker, run browser, delete and archive
-    //     confirmations through the popup renderer.
+    // 1-2 TODO(pickers): run picker, run browser.
+    if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
+    if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
     // 5-7 TODO(detail popups): note popup, rename popup, tag picker.
     if (state.notification) render_toast(frame, area, *state.notification);
     // 9 TODO(search): the search popup.
     if (state.show_help) help::render(frame, area, help_theme_);
 
     // Last, so no overlay ever hides it.
-    status_bar_.render(frame, status, state, detail_tab_);
+    status_bar_.render(frame, status, state, detail_.tab);
 }
 
 void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, AppState& state) {
     const auto cols = tui::split(main, tui::Direction::Horizontal,
                                  {tui::Constraint::percentage(30), tui::Constraint::percentage(70)});
-    // TODO(explorer): tree_.render(frame, cols[0], state).
+    tree_.render(frame, cols[0], state);
     if (state.current_run() != nullptr) {
-        // TODO(explorer): detail_.render(frame, cols[1], state).
+        detail_.render(frame, cols[1], state);
     } else {
         render_overview_frame(frame, cols[1], state);
     }
@@ -138,7 +146,7 @@ void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, AppStat
     const tui::Color border = state.focus == Focus::Detail ? theme_.border_focused : theme_.border;
     tui::Block block = tui::Block::bordered().border_style(tui::Style{}.fg_(border)).title(tui::Line(title));
     frame.render_widget(block, area);
-    // TODO(explorer): dashboard_.render(frame, block.inner(area), state).
+    dashboard_.render(frame, block.inner(area), state);
 }
 
 void AppLayout::render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const {
@@ -315,14 +323,13 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
 }
 
 AppAction AppLayout::dispatch_panels(const AppEvent& event, AppState& state) {
+    // The panels act on keys only; a tick or a resize changes nothing there.
+    const tui::KeyEvent* key = event.as_key();
+    if (!key) return AppAction::none();
     switch (state.focus) {
-        case Focus::Tree:  // TODO(explorer): return tree_.handle_event(event, state);
-        case Focus::Detail:  // TODO(explorer): return detail_.handle_event(event, state);
-            // Until the panels' own handlers are in, q still quits from them.
-            if (const tui::KeyEvent* key = event.as_key(); key && key->is_char('q')) return AppAction::quit();
-            break;
-        case Focus::Selection:
-            break;
+        case Focus::Tree: return tree_.handle_key(*key, state);
+        case Focus::Detail: return detail_.handle_key(*key, state);
+        case Focus::Selection: break;
     }
     return AppAction::none();
 }
@@ -340,10 +347,9 @@ void AppLayout::go_top(AppState& state) {
         case ViewMode::Detail: break;
     }
     switch (state.focus) {
-        case Focus::Tree:  // TODO(explorer): tree_.select_first();
-            return;
+        case Focus::Tree: tree_.select_first(); return;
         case Focus::Detail:
-            if (detail_tab_ == DetailTab::Info) {
+            if (detail_.tab == DetailTab::Info) {
                 state.info_scroll = 0;
             } else {
                 state.summary_scroll = 0;
@@ -372,10 +378,9 @@ void AppLayout::go_bottom(AppState& state) {
         case ViewMode::Detail: break;
     }
     switch (state.focus) {
-        case Focus::Tree:  // TODO(explorer): tree_.select_last();
-            return;
+        case Focus::Tree: tree_.select_last(); return;
         case Focus::Detail:
-            if (detail_tab_ == DetailTab::Info) {
+            if (detail_.tab == DetailTab::Info) {
                 state.info_scroll = bottom_scroll(state.info_content_height, state.info_viewport_height);
             } else {
                 state.summary_scroll = bottom_scroll(state.summary_content_height, state.summary_viewport_height);

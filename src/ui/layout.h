@@ -6,8 +6,12 @@
 #include "event.h"
 #include "tui/frame.h"
 #include "ui/app_action.h"
+#include "ui/dashboard.h"
+#include "ui/detail.h"
+#include "ui/popup.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
+#include "ui/tree.h"
 
 namespace quillet {
 
@@ -22,8 +26,8 @@ public:
     AppAction handle_event(const AppEvent& event, AppState& state);
 
     // The detail panel's current tab, recorded in the session at quit.
-    DetailTab detail_tab() const { return detail_tab_; }
-    void set_detail_tab(DetailTab tab) { detail_tab_ = tab; }
+    DetailTab detail_tab() const { return detail_.tab; }
+    void set_detail_tab(DetailTab tab) { detail_.tab = tab; }
 
 private:
     void render_explorer(tui::Frame& frame, tui::Rect main, AppState& state);
@@ -44,16 +48,16 @@ private:
 
     // Views that have not been built yet keep their place in the orders below; each is
     // plugged in where its comment stands.
-    // TODO(explorer): TreePanel tree_; Dashboard dashboard_;
+    TreePanel tree_;
+    Dashboard dashboard_;
     // TODO(compare): CompareView compare_; DiffView diff_;
     // TODO(selection): SelectionWindow selection_;
-    // TODO(explorer): PopupRenderer popups_;
+    PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;
-    // TODO(explorer): DetailPanel detail_, which then owns the tab below.
-    DetailTab detail_tab_ = DetailTab::Summary;
+    DetailPanel detail_;  // holds the current DetailTab
 };
 
 // The toast's box for a message of `message_bytes` bytes in a terminal area: min(W - 2,

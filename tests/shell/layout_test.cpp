@@ -155,8 +155,18 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
     const std::vector<DispatchCase> cases = {
         {"g arms, the next key clears", nullptr, {key('g')},
          [](const AppState& s, const AppAction&) { EXPECT_TRUE(s.pending_g); }},
-        {"g then j", nullptr, {key('g'), key('j')},
-         [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.pending_g); }},
+        {"g then j: the j reaches the tree", nullptr, {key('g'), key('j')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.pending_g);
+             EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
+         }},
+        {"q in the tree quits", nullptr, {key('q')},
+         [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
+        {"a tick never reaches the panels as a key", nullptr, {AppEvent::tick(), AppEvent::resize()},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_FALSE(s.selected_experiment.has_value());
+         }},
         {"g then Down", nullptr, {key('g'), key(KeyCode::Down)},
          [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.pending_g); }},
         {"g survives a tick", nullptr, {key('g'), AppEvent::tick(), AppEvent::resize()},
@@ -344,7 +354,11 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         AppLayout fresh{Theme{}};
         if (c.setup) c.setup(*this, state);
         AppAction last;
-        for (const AppEvent& e : c.events) last = fresh.handle_event(e, state);
+        // As the main loop does: a frame before every event.
+        for (const AppEvent& e : c.events) {
+            (void)draw(fresh, state, 100, 30);
+            last = fresh.handle_event(e, state);
+        }
         c.check(state, last);
     }
 }

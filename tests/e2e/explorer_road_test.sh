@@ -1,0 +1,41 @@
+# The main road: move in the tree, delete with y, the toast and its expiry, quit, and the
+# selection restored at the next start.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+printf '[notifications]\ntimeout = 1\n' > "$STORE/config.toml"
+e2e_start
+wait_for "╭ 2 Overview "
+
+keys j
+wait_for "╭ 2 vision "
+keys Enter
+wait_for "resnet"
+keys j
+wait_for "╭ 2 resnet "
+keys j j
+wait_for "╭ 2 nlp "
+
+keys x
+wait_for "Delete experiment nlp?"
+keys y
+wait_gone "Delete experiment nlp?"
+wait_for "Deleted nlp"
+wait_for "╭ ok "
+[[ $(sql "SELECT count(*) FROM experiments WHERE id = 'e-nlp'") == 0 ]] || fail "nlp still stored"
+[[ $(sql "SELECT count(*) FROM runs WHERE experiment_id = 'e-nlp'") == 0 ]] || fail "nlp's runs still stored"
+# With a time-out of one second the toast goes by itself once the keys stop.
+wait_gone "Deleted nlp"
+# The refresh after the write shows the overview again.
+wait_for "╭ 2 Overview "
+
+keys k
+wait_for "╭ 2 vit "
+keys q
+[[ $(wait_exit) == 0 ]] || fail "exit status"
+grep -q '"experiment_path": "vision/vit"' "$STORE/session.json" || fail "session: $(cat "$STORE/session.json")"
+
+e2e_start
+wait_for "╭ 2 vit "
+keys q
+[[ $(wait_exit) == 0 ]] || fail "exit status"
+echo ok
