@@ -132,6 +132,13 @@ struct CurvePoint {
     std::optional<double> wall_time;
 };
 
+// A curve point as the views keep it: the step and the value, nothing else.
+struct SeriesPoint {
+    std::int64_t step = 0;
+    double value = 0.0;  // NaN where the logged value was NaN
+    friend bool operator==(const SeriesPoint&, const SeriesPoint&) = default;
+};
+
 struct StatusCount {
     std::string status;
     std::int64_t run_count = 0;

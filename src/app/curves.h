@@ -5,13 +5,9 @@
 #include <utility>
 #include <vector>
 
-namespace quillet {
+#include "model.h"
 
-struct SeriesPoint {
-    std::int64_t step = 0;
-    double value = 0.0;
-    friend bool operator==(const SeriesPoint&, const SeriesPoint&) = default;
-};
+namespace quillet {
 
 // (curve name, its points in step order)
 using CurveSeries = std::pair<std::string, std::vector<SeriesPoint>>;

@@ -65,6 +65,10 @@ public:
     Result<std::vector<std::string>> list_curve_names(std::string_view run_id) const;  // by name
     Result<std::vector<CurvePoint>> list_curve_points(std::string_view run_id,
                                                       std::string_view curve_name) const;  // by step
+    // The same rows and column rules as list_curve_points (a bad wall_time still fails
+    // the read), kept as step and value only: the cheap form for long curves.
+    Result<std::vector<SeriesPoint>> list_curve_series(std::string_view run_id,
+                                                       std::string_view curve_name) const;  // by step
     // Experiments that are no experiment's parent, over the whole store.
     Result<std::int64_t> count_leaf_experiments() const;
     // Leaf experiments strictly below the path.

@@ -10,7 +10,10 @@
 // Subtrees go by exact path prefix: the experiment at P and every path beginning
 // with P followed by "/". The range [P + "/", P + "0") holds exactly those paths
 // ("0" is the byte after "/") and lets the path index serve it.
+#include <limits>
 #include <string>
+
+#include <sqlite3.h>
 
 #include "db/db.h"
 #include "db/rows.h"
@@ -48,7 +51,22 @@ Result<std::vector<ScalarMetric>> Db::get_latest_metrics(std::string_view run_id
 }
 
 Result<std::vector<std::string>> Db::list_curve_names(std::string_view run_id) const {
-    QTRY(auto st, connection_->prepare_cached("SELECT DISTINCT name FROM curve_points WHERE run_id = ? ORDER BY name"));
+    // The distinct names by successive seeks on (run_id, name, step), so a run with a
+    // long curve costs a seek per name rather than a walk over every point. A NULL
+    // name (possible only in a store without the NOT NULL constraint) sorts first and
+    // fails the read, as the DISTINCT form would.
+    QTRY(auto st, connection_->prepare_cached(
+                      "WITH RECURSIVE names(name) AS ("
+                      "  SELECT (SELECT MIN(name) FROM curve_points WHERE run_id = ?1)"
+                      "  UNION ALL"
+                      "  SELECT (SELECT MIN(c.name) FROM curve_points c"
+                      "          WHERE c.run_id = ?1 AND c.name > names.name)"
+                      "  FROM names WHERE names.name IS NOT NULL"
+                      ") "
+                      "SELECT NULL AS name WHERE EXISTS"
+                      " (SELECT 1 FROM curve_points WHERE run_id = ?1 AND name IS NULL) "
+                      "UNION ALL "
+                      "SELECT name FROM names WHERE name IS NOT NULL"));
     QTRY_STATUS(st.bind(1, run_id));
     return rows::collect<std::string>(st, [](const sqlite::Statement& s) { return s.text(0); });
 }
@@ -58,6 +76,42 @@ Result<std::vector<CurvePoint>> Db::list_curve_points(std::string_view run_id, s
                       "SELECT step, value, wall_time FROM curve_points WHERE run_id = ? AND name = ? ORDER BY step"));
     QTRY_STATUS(st.bind_all(run_id, curve_name));
     return rows::collect<CurvePoint>(st, rows::curve_point);
+}
+
+Result<std::vector<SeriesPoint>> Db::list_curve_series(std::string_view run_id, std::string_view curve_name) const {
+    // The same statement as list_curve_points. A curve can hold 10^5 points and is
+    // reread on every refresh, so the usual storage classes are read straight from
+    // SQLite; anything else goes to the checked readers for their exact error.
+    QTRY(auto st, connection_->prepare_cached(
+                      "SELECT step, value, wall_time FROM curve_points WHERE run_id = ? AND name = ? ORDER BY step"));
+    QTRY_STATUS(st.bind_all(run_id, curve_name));
+    sqlite3_stmt* const raw = st.handle();
+    std::vector<SeriesPoint> out;
+    out.reserve(1024);
+    for (;;) {
+        QTRY(bool has_row, st.step());
+        if (!has_row) return out;
+        SeriesPoint p;
+        if (sqlite3_column_type(raw, 0) != SQLITE_INTEGER) {
+            QTRY_STATUS(st.int64(0));
+        }
+        p.step = sqlite3_column_int64(raw, 0);
+        switch (sqlite3_column_type(raw, 1)) {
+            case SQLITE_FLOAT: p.value = sqlite3_column_double(raw, 1); break;
+            case SQLITE_NULL: p.value = std::numeric_limits<double>::quiet_NaN(); break;
+            default: {
+                QTRY(double value, st.real_or_nan(1));
+                p.value = value;
+            }
+        }
+        switch (sqlite3_column_type(raw, 2)) {
+            case SQLITE_FLOAT:
+            case SQLITE_NULL:
+            case SQLITE_INTEGER: break;
+            default: QTRY_STATUS(st.optional_real(2));
+        }
+        out.push_back(p);
+    }
 }
 
 Result<std::int64_t> Db::count_leaf_experiments() const {

@@ -9,6 +9,7 @@
 
 #include "db/db.h"
 #include "db/rows.h"
+#include "db/sqlite.h"
 #include "support/temp_store.h"
 
 namespace {
@@ -87,6 +88,67 @@ TEST(Curves, NamesAndPointsInOrder) {
     EXPECT_EQ((*points)[3].wall_time, 12.0);
     EXPECT_FALSE((*points)[0].wall_time.has_value());
     EXPECT_TRUE(db.list_curve_names("nothing")->empty());
+}
+
+// The compact curve read must give list_curve_points' steps and values, and fail
+// with its error wherever it fails; and the seeking name walk must give the DISTINCT
+// form's names and errors. Both checked on a store without types, where any
+// storage class can turn up in any column.
+TEST(Curves, CompactReadAndNameWalkMatchThePlainForms) {
+    struct Case {
+        const char* label;
+        const char* rows;  // VALUES tuples for (run_id, name, step, value, wall_time)
+    };
+    const std::vector<Case> cases = {
+        {"floats, NULL values and equal steps",
+         "('r1','a',2,0.5,1.5),('r1','a',1,NULL,NULL),('r1','a',1,0.25,3),('r1','b',1,1.0,NULL)"},
+        {"integer values widen", "('r1','a',1,7,NULL),('r1','a',2,-3,2)"},
+        {"text step", "('r1','a',1,0.5,NULL),('r1','a','x',0.5,NULL)"},
+        {"real step", "('r1','a',1.5,0.5,NULL)"},
+        {"text value", "('r1','a',1,'high',NULL)"},
+        {"blob value", "('r1','a',1,x'00',NULL)"},
+        {"text wall time", "('r1','a',1,0.5,'noon')"},
+        {"blob wall time after a bad value", "('r1','a',1,'v',x'01')"},
+        {"NULL name", "('r1',NULL,1,0.5,NULL),('r1','a',1,0.5,NULL)"},
+        {"integer and text names", "('r1',5,1,0.5,NULL),('r1','5',1,0.5,NULL),('r1','a',1,0.5,NULL)"},
+        {"no points", "('r2','a',1,0.5,NULL)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempStore store = TempStore::untyped();
+        store.exec(std::string("INSERT INTO curve_points (run_id, name, step, value, wall_time) VALUES ") + c.rows);
+        const quillet::Db db = store.open_db();
+
+        auto names = db.list_curve_names("r1");
+        auto conn = quillet::sqlite::Connection::open(store.db_path());
+        ASSERT_TRUE(conn.ok());
+        auto distinct = conn->prepare("SELECT DISTINCT name FROM curve_points WHERE run_id = ? ORDER BY name");
+        ASSERT_TRUE(distinct.ok());
+        ASSERT_TRUE(distinct->bind(1, std::string_view("r1")).ok());
+        auto expected_names = quillet::rows::collect<std::string>(
+            *distinct, [](const quillet::sqlite::Statement& s) { return s.text(0); });
+        ASSERT_EQ(names.ok(), expected_names.ok());
+        if (names.ok()) {
+            EXPECT_EQ(*names, *expected_names);
+        } else {
+            EXPECT_EQ(names.error().message(), expected_names.error().message());
+        }
+
+        auto plain = db.list_curve_points("r1", "a");
+        auto compact = db.list_curve_series("r1", "a");
+        ASSERT_EQ(compact.ok(), plain.ok());
+        if (!plain.ok()) {
+            EXPECT_EQ(compact.error().message(), plain.error().message());
+            continue;
+        }
+        ASSERT_EQ(compact->size(), plain->size());
+        for (std::size_t i = 0; i < plain->size(); ++i) {
+            EXPECT_EQ((*compact)[i].step, (*plain)[i].step);
+            const double want = (*plain)[i].value;
+            const double got = (*compact)[i].value;
+            EXPECT_TRUE(std::isnan(want) ? std::isnan(got) : got == want) << i;
+        }
+    }
 }
 
 // A tree with the paths that trip up a pattern match: "_" and "%" as wildcards,

@@ -71,6 +71,7 @@ TEST(QueryPlans, NoReadScansTheMetricTables) {
     (void)db.get_latest_metrics("r1");
     (void)db.list_curve_names("r1");
     (void)db.list_curve_points("r1", "train/loss");
+    (void)db.list_curve_series("r1", "train/loss");
     (void)db.count_leaf_experiments();
     (void)db.count_descendant_experiments("p");
     (void)db.count_runs_for_subtree("p");
