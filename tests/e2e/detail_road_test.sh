@@ -1,0 +1,38 @@
+# A run in the detail panel: open a leaf, step through its runs, mark runs of two leaves,
+# and delete the shown run with x then y.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+e2e_start
+wait_for "╭ 2 Overview "
+
+keys j Enter j
+wait_for "╭ 2 resnet "
+keys 2
+wait_for "Detail deeper 3/3"
+keys Left
+wait_for "Detail wider 2/3"
+keys Right
+wait_for "Detail deeper 3/3"
+
+# Leaves with one run mark it straight away; the tree shows the mark dot.
+keys 1 j
+wait_for "╭ 2 vit "
+keys Space
+wait_for "● 󰙨 vit"
+keys j Space
+wait_for "● 󰙨 nlp"
+
+keys k k 2
+wait_for "Detail deeper 3/3"
+keys x
+wait_for "Delete run deeper?"
+keys y
+wait_for "Deleted deeper"
+wait_for "Detail wider 2/2"
+[[ $(sql "SELECT count(*) FROM runs WHERE id = 'run-resnet-0003'") == 0 ]] || fail "deeper still stored"
+[[ $(sql "SELECT count(*) FROM scalar_metrics WHERE run_id = 'run-resnet-0003'") == 0 ]] || fail "deeper's metrics still stored"
+[[ $(sql "SELECT count(*) FROM runs WHERE experiment_id = 'e-resnet'") == 2 ]] || fail "other runs touched"
+
+keys q
+[[ $(wait_exit) == 0 ]] || fail "exit status"
+echo ok
