@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "text/number.h"
+#include "ui/leaf_summary.h"
 #include "ui/run_label.h"
 
 namespace quillet {
@@ -119,31 +120,8 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
 }
 
 void Dashboard::render_leaf(tui::Frame& frame, tui::Rect area, AppState& state, const SelectionSummary::Leaf& leaf) const {
-    SummaryInput input;
-    input.title = leaf.name;
-    input.runs = leaf.runs;
-    input.run_metrics = leaf.run_metrics;
-    input.aggregates = leaf.aggregates;
-    input.unique_configs = leaf.unique_configs;
-    input.run_params = state.run_params;
-    input.metric_histories = state.metric_histories;
-    input.tag_definitions = state.config.tags.definitions;
-    if (state.preview_table) {
-        input.table = &*state.preview_table;
-        input.table_title = state.preview_table_name;
-        input.has_table_axes = state.preview_axes.has_value();
-    }
-    input.selected_run = state.selected_run;
-    input.width = area.width;
     // Only drawn while no run is shown, so the reference is the leaf's own choice of run.
-    if (const Run* ref = summary_reference_run(state.runs, std::nullopt)) input.reference_total_steps = ref->total_steps;
-
-    const auto& cfg = state.config.summary;
-    state.summary_content_height =
-        renderer.render(frame, area, input, cfg.sections, state.summary_scroll,
-                        SummaryCurveOptions{cfg.curve_width, cfg.curve_height, cfg.curve_smooth}, state.config.tables.highlight);
-    // Written here too, so the scroll keys cannot move the whole summary out of sight.
-    state.summary_viewport_height = area.height;
+    render_leaf_summary(renderer, frame, area, state, leaf, std::nullopt);
 }
 
 }  // namespace quillet

@@ -4,6 +4,8 @@
 
 #include "tui/block.h"
 #include "tui/layout.h"
+#include "ui/leaf_summary.h"
+#include "app/run_order.h"
 #include "ui/run_label.h"
 
 namespace quillet {
@@ -25,7 +27,7 @@ std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<st
 
 }  // namespace
 
-std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id_label(run.id); }
+std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
     const bool focused = state.focus == Focus::Detail;
@@ -78,30 +80,7 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
 void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, AppState& state) {
     const auto* leaf = state.selection_summary.leaf();
     if (leaf == nullptr) return;
-    SummaryInput input;
-    input.title = leaf->name;
-    input.runs = leaf->runs;
-    input.run_metrics = leaf->run_metrics;
-    input.aggregates = leaf->aggregates;
-    input.unique_configs = leaf->unique_configs;
-    input.run_params = state.run_params;
-    input.metric_histories = state.metric_histories;
-    input.tag_definitions = state.config.tags.definitions;
-    if (state.preview_table) {
-        input.table = &*state.preview_table;
-        input.table_title = state.preview_table_name;
-        input.has_table_axes = state.preview_axes.has_value();
-    }
-    input.selected_run = state.selected_run;
-    input.width = body.width;
-    if (const Run* ref = summary_reference_run(state.runs, state.selected_run)) input.reference_total_steps = ref->total_steps;
-
-    const auto& cfg = state.config.summary;
-    const std::size_t total =
-        renderer.render(frame, body, input, cfg.sections, state.summary_scroll,
-                        SummaryCurveOptions{cfg.curve_width, cfg.curve_height, cfg.curve_smooth}, state.config.tables.highlight);
-    state.summary_content_height = total;
-    state.summary_viewport_height = body.height;
+    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run);
 }
 
 void DetailPanel::load_metrics_for_selected_run(AppState& state) {
