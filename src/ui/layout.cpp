@@ -230,12 +230,16 @@ AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState
         }
         return AppAction::none();
     }
+    // Until the picker and browser popups are drawn, Esc (their own way out) still closes
+    // them, so an invisible popup cannot hold every key.
     if (state.run_picker) {
         // TODO(pickers): popups_.handle_run_picker_key(key, state);
+        if (key.is(KeyCode::Esc)) state.run_picker.reset();
         return AppAction::none();
     }
     if (state.run_browser) {
         // TODO(pickers): popups_.handle_run_browser_key(key, state);
+        if (key.is(KeyCode::Esc)) state.run_browser.reset();
         return AppAction::none();
     }
     return dispatch_from_selection(event, state);

@@ -19,8 +19,6 @@ std::string byte_suffix_or_whole(std::string_view text, std::size_t n) {
     return std::string(text.substr(start));
 }
 
-std::string short_id_label(std::string_view id) { return byte_suffix_or_whole(id, 8); }
-
 std::string first_chars(std::string_view text, std::size_t n) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

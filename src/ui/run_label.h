@@ -13,9 +13,6 @@ std::string byte_prefix_or_whole(std::string_view text, std::size_t n);
 // The last n bytes of text, with the same fall-back to the whole text.
 std::string byte_suffix_or_whole(std::string_view text, std::size_t n);
 
-// The label of a run without a name: the last 8 bytes of its id.
-std::string short_id_label(std::string_view id);
-
 // The first n Unicode scalar values of text (the whole text when shorter).
 std::string first_chars(std::string_view text, std::size_t n);
 

@@ -10,6 +10,7 @@
 #include "text/number.h"
 #include "text/timestamp.h"
 #include "tui/paragraph.h"
+#include "app/run_order.h"
 #include "ui/run_label.h"
 #include "ui/summary_chart.h"
 #include "ui/summary_layout.h"
@@ -31,7 +32,7 @@ Style status_style(const Theme& theme, const std::string& status) {
     return Style{};
 }
 
-std::string run_label(const Run& run) { return run.name ? *run.name : short_id_label(run.id); }
+std::string run_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 tui::Color tag_color(const SummaryInput& input, const std::string& tag, std::size_t position) {
     for (const auto& def : input.tag_definitions) {

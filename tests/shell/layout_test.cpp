@@ -315,6 +315,16 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          }},
         {"r on a leaf of one run does nothing", [](LayoutTest& t, AppState& s) { t.select(s, "solo"); }, {key('r')},
          [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
+        {"Esc closes an open run browser", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
+        {"an open run picker holds j, Esc closes it",
+         [](LayoutTest&, AppState& s) { s.run_picker = RunPickerState("a", {s.runs.begin(), s.runs.end()}, {}); },
+         {key('j'), key(KeyCode::Esc), key('j')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.run_picker.has_value());
+             EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
+         }},
         {"r on a parent does nothing", [](LayoutTest& t, AppState& s) { t.select(s, "p"); }, {key('r')},
          [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
         {"G in the registry with no models", [](LayoutTest&, AppState& s) { s.view = ViewMode::Registry; },

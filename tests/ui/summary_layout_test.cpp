@@ -1,4 +1,5 @@
 #include "ui/summary_layout.h"
+#include "app/run_order.h"
 #include "ui/run_label.h"
 
 #include <gtest/gtest.h>
@@ -75,10 +76,10 @@ TEST(ParseTagList, AcceptsOnlyAnArrayOfStrings) {
 }
 
 TEST(RunLabels, CutByBytesWithoutSplittingCharacters) {
-    EXPECT_EQ(short_id_label("abcdef"), "abcdef");
-    EXPECT_EQ(short_id_label("01HZX3ABCDEFGHJKMNPQRSTVWX"), "MNPQRSTVWX"s.substr(2));
+    EXPECT_EQ(short_id("abcdef"), "abcdef");
+    EXPECT_EQ(short_id("01HZX3ABCDEFGHJKMNPQRSTVWX"), "MNPQRSTVWX"s.substr(2));
     // "é" is two bytes: the last 8 bytes of "xxé1234567" begin inside it.
-    EXPECT_EQ(short_id_label("xx\xc3\xa9" "1234567"), "xx\xc3\xa9" "1234567");
+    EXPECT_EQ(short_id("xx\xc3\xa9" "1234567"), "xx\xc3\xa9" "1234567");
     EXPECT_EQ(byte_prefix_or_whole("01HZX3ABCDEF", 8), "01HZX3AB");
     EXPECT_EQ(byte_prefix_or_whole("1234567\xc3\xa9", 8), "1234567\xc3\xa9");
     EXPECT_EQ(byte_prefix_or_whole("2024-01-02T03:04:05Z", 10), "2024-01-02");
