@@ -45,7 +45,7 @@ struct Text {
 };
 
 namespace detail {
-// The spec "[<|>|^][width][.precision]" of our wrappers.
+// The format "[<|>|^][width][.precision]" of our wrappers.
 struct PadSpec {
     char align = '<';
     std::size_t width = 0;
