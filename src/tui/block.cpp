@@ -65,4 +65,10 @@ void Block::render(Rect area, Buffer& buf) const {
     if (title_bottom_ && (area.height > 1 || !title_top_)) draw_title(*title_bottom_, y1);
 }
 
+Rect render_block(const std::optional<Block>& block, Rect area, Buffer& buf) {
+    if (!block) return area;
+    block->render(area, buf);
+    return block->inner(area);
+}
+
 }  // namespace tui

@@ -52,4 +52,7 @@ private:
     std::optional<Line> title_bottom_;
 };
 
+// Draws a widget's optional block and returns the area left inside it for the content.
+Rect render_block(const std::optional<Block>& block, Rect area, Buffer& buf);
+
 }  // namespace tui

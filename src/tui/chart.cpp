@@ -118,10 +118,7 @@ Rect Chart::graph_area(Rect area) const {
 
 void Chart::render(Rect area, Buffer& buf) const {
     area = area.intersection(buf.area());
-    if (block_) {
-        block_->render(area, buf);
-        area = block_->inner(area);
-    }
+    area = render_block(block_, area, buf);
     if (area.empty()) return;
     buf.set_style(area, style_);
     const Layout l = layout(area);

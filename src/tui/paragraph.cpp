@@ -73,10 +73,7 @@ std::size_t Paragraph::row_count(std::uint16_t width) const {
 
 void Paragraph::render(Rect area, Buffer& buf) const {
     area = area.intersection(buf.area());
-    if (block_) {
-        block_->render(area, buf);
-        area = block_->inner(area);
-    }
+    area = render_block(block_, area, buf);
     if (area.empty()) return;
     buf.set_style(area, style_);
     const Style base = text_.style;

@@ -19,10 +19,7 @@ std::vector<Rect> Table::column_areas(std::uint16_t width) const {
 
 void Table::render(Rect area, Buffer& buf) const {
     area = area.intersection(buf.area());
-    if (block_) {
-        block_->render(area, buf);
-        area = block_->inner(area);
-    }
+    area = render_block(block_, area, buf);
     if (area.empty()) return;
     buf.set_style(area, style_);
     const auto columns = column_areas(area.width);

@@ -107,10 +107,7 @@ void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
     state.rows_.reserve(rows.size());
     for (const FlatRow& r : rows) state.rows_.push_back(r.path);
 
-    if (block_) {
-        block_->render(area, buf);
-        area = block_->inner(area);
-    }
+    area = render_block(block_, area, buf);
     if (area.empty()) return;
     buf.set_style(area, style_);
 
