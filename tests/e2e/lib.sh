@@ -31,6 +31,9 @@ e2e_start() {
     local env_args=(-e "TMPDIR=$WORK/tmp")
     for assignment in "$@"; do env_args+=(-e "$assignment"); done
     tmux -L "$SOCK" kill-server 2>/dev/null || true
+    # A server that was just killed may still hold its socket for a moment; a restart on a
+    # socket of its own cannot meet it ("server exited unexpectedly").
+    SOCK="quillet-e2e-$$-$RANDOM"
     rm -f "$WORK/status" "$WORK/stty"
     tmux -L "$SOCK" -f "$WORK/tmux.conf" new-session -d -s main -x "$COLS" -y "$ROWS" \
         "${env_args[@]}" \
