@@ -76,6 +76,90 @@ bool clip(double& x0, double& y0, double& x1, double& y1, double xmin, double xm
     return true;
 }
 
+// Where points land among the dots: each coordinate maps to the nearest dot, within the
+// bounds (a point outside them is clamped to the edge; segments are clipped first).
+struct DotMap {
+    double xmin, xmax, ymin, ymax;
+    long dot_w, dot_h;
+
+    bool inside(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
+    // Both fractions are non-negative, so adding a half and truncating rounds to nearest.
+    long column(double x) const {
+        const double t = std::clamp((x - xmin) / (xmax - xmin), 0.0, 1.0);
+        return static_cast<long>(t * static_cast<double>(dot_w - 1) + 0.5);
+    }
+    long row(double y) const {
+        const double t = std::clamp((ymax - y) / (ymax - ymin), 0.0, 1.0);
+        return static_cast<long>(t * static_cast<double>(dot_h - 1) + 0.5);
+    }
+};
+
+bool finite(const DataPoint& p) { return std::isfinite(p.first) && std::isfinite(p.second); }
+
+// Keeps, of every stretch of consecutive points that are finite, inside the bounds and in
+// one dot column, the first, the lowest, the highest and the last (in their order): the
+// M4 reduction. The segments between the points of such a stretch are vertical runs of
+// dots in that column, whose union is the column's dots from the lowest point to the
+// highest, and the four kept points give the same union; the segments that leave the
+// stretch start at its last point as before. So the dots drawn are exactly those of every
+// point, and a series costs one pass over its points plus a drawing that grows with the
+// width. Every other point (non-finite, outside the bounds) is kept as it is.
+void reduce_to_columns(std::span<const DataPoint> pts, const DotMap& map, std::vector<DataPoint>& out) {
+    out.clear();
+    std::size_t first = 0, low = 0, high = 0, last = 0;
+    long column = -1;  // of the open stretch; -1 when none is open
+    const auto close = [&] {
+        if (column < 0) return;
+        std::size_t kept[4] = {first, std::min(low, high), std::max(low, high), last};
+        std::size_t previous = pts.size();
+        for (std::size_t k : kept) {
+            if (k != previous) out.push_back(pts[k]);
+            previous = k;
+        }
+        column = -1;
+    };
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const DataPoint& p = pts[i];
+        if (!finite(p) || !map.inside(p.first, p.second)) {
+            close();
+            out.push_back(p);
+            continue;
+        }
+        const long c = map.column(p.first);
+        if (c != column) {
+            close();
+            column = c;
+            first = low = high = last = i;
+            continue;
+        }
+        last = i;
+        if (p.second < pts[low].second) low = i;
+        if (p.second > pts[high].second) high = i;
+    }
+    close();
+}
+
+// Draws the points as a line: consecutive finite points are joined, a finite point with
+// no finite neighbour is a lone dot, and non-finite points join nothing.
+void draw_points(std::span<const DataPoint> pts, const DotMap& map, Canvas& canvas, int who) {
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (!finite(pts[i])) continue;
+        const bool joined = i + 1 < pts.size() && finite(pts[i + 1]);
+        const bool lone = !joined && (i == 0 || !finite(pts[i - 1]));
+        if (lone) {
+            const auto [x, y] = pts[i];
+            if (map.inside(x, y)) canvas.dot(map.column(x), map.row(y), who);
+            continue;
+        }
+        if (!joined) continue;
+        double x0 = pts[i].first, y0 = pts[i].second, x1 = pts[i + 1].first, y1 = pts[i + 1].second;
+        if (!(map.inside(x0, y0) && map.inside(x1, y1)) &&
+            !clip(x0, y0, x1, y1, map.xmin, map.xmax, map.ymin, map.ymax))
+            continue;
+        canvas.line(map.column(x0), map.row(y0), map.column(x1), map.row(y1), who);
+    }
+}
+
 std::uint16_t label_width(const std::vector<Span>& labels) {
     std::size_t w = 0;
     if (!labels.empty()) w = std::max(labels.front().width(), labels.back().width());
@@ -127,40 +211,11 @@ void Chart::render(Rect area, Buffer& buf) const {
     // Dots first, so axes, labels and titles stay readable over them.
     if (!g.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
         Canvas canvas(g.width, g.height);
-        const double xspan = x_.max - x_.min, yspan = y_.max - y_.min;
-        const auto to_dot = [&](double x, double y) {
-            const double tx = std::clamp((x - x_.min) / xspan, 0.0, 1.0);
-            const double ty = std::clamp((y_.max - y) / yspan, 0.0, 1.0);
-            // Both are non-negative, so adding a half and truncating rounds to nearest.
-            return std::pair<long, long>{static_cast<long>(tx * static_cast<double>(canvas.dot_w() - 1) + 0.5),
-                                         static_cast<long>(ty * static_cast<double>(canvas.dot_h() - 1) + 0.5)};
-        };
-        const auto finite = [](const DataPoint& p) { return std::isfinite(p.first) && std::isfinite(p.second); };
+        const DotMap map{x_.min, x_.max, y_.min, y_.max, canvas.dot_w(), canvas.dot_h()};
+        std::vector<DataPoint> reduced;
         for (std::size_t d = 0; d < datasets_.size(); ++d) {
-            const std::span<const DataPoint> pts = datasets_[d].points();
-            const int who = static_cast<int>(d);
-            for (std::size_t i = 0; i < pts.size(); ++i) {
-                if (!finite(pts[i])) continue;
-                const bool joined = i + 1 < pts.size() && finite(pts[i + 1]);
-                const bool lone = !joined && (i == 0 || !finite(pts[i - 1]));
-                if (lone) {
-                    const auto [x, y] = pts[i];
-                    if (x >= x_.min && x <= x_.max && y >= y_.min && y <= y_.max) {
-                        const auto [px, py] = to_dot(x, y);
-                        canvas.dot(px, py, who);
-                    }
-                    continue;
-                }
-                if (!joined) continue;
-                double x0 = pts[i].first, y0 = pts[i].second, x1 = pts[i + 1].first, y1 = pts[i + 1].second;
-                const auto inside = [&](double x, double y) {
-                    return x >= x_.min && x <= x_.max && y >= y_.min && y <= y_.max;
-                };
-                if (!(inside(x0, y0) && inside(x1, y1)) && !clip(x0, y0, x1, y1, x_.min, x_.max, y_.min, y_.max)) continue;
-                const auto [ax, ay] = to_dot(x0, y0);
-                const auto [bx, by] = to_dot(x1, y1);
-                canvas.line(ax, ay, bx, by, who);
-            }
+            reduce_to_columns(datasets_[d].points(), map, reduced);
+            draw_points(reduced, map, canvas, static_cast<int>(d));
         }
         for (std::uint16_t r = 0; r < g.height; ++r) {
             for (std::uint16_t c = 0; c < g.width; ++c) {

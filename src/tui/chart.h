@@ -13,6 +13,11 @@
 // Deterministic and safe on any input: a point maps to the dot nearest to it, segments are
 // clipped to the bounds, non-finite points break the line, and a graph area without room,
 // or bounds that are not finite or not increasing, draws no dots at all.
+//
+// Cost: one pass over each dataset's points, then a drawing that grows with the graph's
+// width, not with the points: of the points that fall in one dot column one after another,
+// only the first, the lowest, the highest and the last are drawn, which gives exactly the
+// dots that drawing every point would.
 #include <optional>
 #include <span>
 #include <utility>
