@@ -1,5 +1,7 @@
 // The summary as the detail panel and the dashboard draw it every frame: a leaf of 200 runs
-// with tags and metrics, and a previewed run with a curve of 100,000 points.
+// with tags and metrics, and a previewed run with two curves of 100,000 points. The
+// renderer keeps the curves' chart points between frames; the FirstDraw cases measure the
+// frame that meets them first.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -44,7 +46,9 @@ struct Leaf {
     }
 };
 
-void render_summary(benchmark::State& st, std::uint16_t scroll, bool smooth) {
+// `fresh`: a new renderer for every frame, so that each draw meets its curves for the first
+// time, as the first frame after the curves changed does.
+void render_summary(benchmark::State& st, std::uint16_t scroll, bool smooth, bool fresh = false) {
     static const Leaf leaf;
     SummaryInput input;
     input.title = "mnist";
@@ -57,6 +61,7 @@ void render_summary(benchmark::State& st, std::uint16_t scroll, bool smooth) {
     SummaryRenderer renderer{Theme{}};
     tui::Buffer buf(tui::Rect{0, 0, 140, 57});
     for (auto _ : st) {
+        if (fresh) renderer = SummaryRenderer{Theme{}};
         tui::Frame frame(buf);
         const auto total = renderer.render(frame, buf.area(), input, default_sections(), scroll,
                                            SummaryCurveOptions{80, std::nullopt, smooth}, {});
@@ -66,6 +71,8 @@ void render_summary(benchmark::State& st, std::uint16_t scroll, bool smooth) {
 
 void BM_SummaryTop(benchmark::State& st) { render_summary(st, 0, false); }
 void BM_SummaryTopSmoothed(benchmark::State& st) { render_summary(st, 0, true); }
+void BM_SummaryTopFirstDraw(benchmark::State& st) { render_summary(st, 0, false, true); }
+void BM_SummaryTopSmoothedFirstDraw(benchmark::State& st) { render_summary(st, 0, true, true); }
 void BM_SummaryScrolledPastCharts(benchmark::State& st) { render_summary(st, 200, false); }
 
 void BM_SmoothCurve100k(benchmark::State& st) {
@@ -76,6 +83,8 @@ void BM_SmoothCurve100k(benchmark::State& st) {
 
 BENCHMARK(BM_SummaryTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryTopSmoothed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryTopFirstDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryTopSmoothedFirstDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryScrolledPastCharts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmoothCurve100k)->Unit(benchmark::kMillisecond);
 

@@ -104,39 +104,41 @@ bool finite(const DataPoint& p) { return std::isfinite(p.first) && std::isfinite
 // stretch start at its last point as before. So the dots drawn are exactly those of every
 // point, and a series costs one pass over its points plus a drawing that grows with the
 // width. Every other point (non-finite, outside the bounds) is kept as it is.
-void reduce_to_columns(std::span<const DataPoint> pts, const DotMap& map, std::vector<DataPoint>& out) {
+void reduce(std::span<const DataPoint> pts, const DotMap& map, std::vector<DataPoint>& out) {
     out.clear();
-    std::size_t first = 0, low = 0, high = 0, last = 0;
-    long column = -1;  // of the open stretch; -1 when none is open
-    const auto close = [&] {
-        if (column < 0) return;
-        std::size_t kept[4] = {first, std::min(low, high), std::max(low, high), last};
-        std::size_t previous = pts.size();
-        for (std::size_t k : kept) {
-            if (k != previous) out.push_back(pts[k]);
-            previous = k;
-        }
-        column = -1;
+    const std::size_t none = pts.size();
+    // The open stretch: its column and the indices of its four points (none when closed).
+    long column = -1;
+    std::size_t first = none, low = none, high = none, last = none;
+    double low_y = 0.0, high_y = 0.0;
+    const auto close = [&out, &pts](std::size_t a, std::size_t b, std::size_t c, std::size_t d) {
+        out.push_back(pts[a]);
+        if (b != a) out.push_back(pts[b]);
+        if (c != b) out.push_back(pts[c]);
+        if (d != c) out.push_back(pts[d]);
     };
     for (std::size_t i = 0; i < pts.size(); ++i) {
-        const DataPoint& p = pts[i];
-        if (!finite(p) || !map.inside(p.first, p.second)) {
-            close();
-            out.push_back(p);
+        const double x = pts[i].first, y = pts[i].second;
+        if (!std::isfinite(x) || !std::isfinite(y) || !map.inside(x, y)) {
+            if (first != none) close(first, std::min(low, high), std::max(low, high), last);
+            first = none;
+            column = -1;
+            out.push_back(pts[i]);
             continue;
         }
-        const long c = map.column(p.first);
+        const long c = map.column(x);
         if (c != column) {
-            close();
+            if (first != none) close(first, std::min(low, high), std::max(low, high), last);
             column = c;
             first = low = high = last = i;
+            low_y = high_y = y;
             continue;
         }
         last = i;
-        if (p.second < pts[low].second) low = i;
-        if (p.second > pts[high].second) high = i;
+        if (y < low_y) low = i, low_y = y;
+        if (y > high_y) high = i, high_y = y;
     }
-    close();
+    if (first != none) close(first, std::min(low, high), std::max(low, high), last);
 }
 
 // Draws the points as a line: consecutive finite points are joined, a finite point with
@@ -195,6 +197,17 @@ Chart::Layout Chart::layout(Rect area) const {
     return l;
 }
 
+std::vector<DataPoint> reduce_to_columns(std::span<const DataPoint> points, const Axis& x, const Axis& y, Rect graph) {
+    std::vector<DataPoint> out;
+    if (graph.empty() || !usable_bounds(x.min, x.max) || !usable_bounds(y.min, y.max)) {
+        out.assign(points.begin(), points.end());
+        return out;
+    }
+    const DotMap map{x.min, x.max, y.min, y.max, long{graph.width} * 2, long{graph.height} * 4};
+    reduce(points, map, out);
+    return out;
+}
+
 Rect Chart::graph_area(Rect area) const {
     if (block_) area = block_->inner(area);
     return layout(area).graph;
@@ -212,9 +225,10 @@ void Chart::render(Rect area, Buffer& buf) const {
     if (!g.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
         Canvas canvas(g.width, g.height);
         const DotMap map{x_.min, x_.max, y_.min, y_.max, canvas.dot_w(), canvas.dot_h()};
+        // Points already reduced for this graph (reduce_to_columns) pass through unchanged.
         std::vector<DataPoint> reduced;
         for (std::size_t d = 0; d < datasets_.size(); ++d) {
-            reduce_to_columns(datasets_[d].points(), map, reduced);
+            reduce(datasets_[d].points(), map, reduced);
             draw_points(reduced, map, canvas, static_cast<int>(d));
         }
         for (std::uint16_t r = 0; r < g.height; ++r) {

@@ -95,4 +95,11 @@ private:
     Style style_;
 };
 
+// The points of a line that a chart with these axes' bounds draws into `graph` (its
+// graph_area): per stretch of points in one dot column the first, lowest, highest and last,
+// and every point that is non-finite or outside the bounds. Drawing them gives exactly the
+// dots of drawing `points`, so a caller that draws one series many times can reduce it once.
+// Bounds the chart cannot use, or an empty graph, give the points back unchanged.
+std::vector<DataPoint> reduce_to_columns(std::span<const DataPoint> points, const Axis& x, const Axis& y, Rect graph);
+
 }  // namespace tui

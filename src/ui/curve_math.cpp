@@ -160,20 +160,37 @@ std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& 
     return runs;
 }
 
+CurveExtent curve_extent(const std::vector<ChartPoint>& points) {
+    CurveExtent e;
+    for (const auto& [x, y] : points) {
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        e.x_max = std::max(e.x_max, x);
+        e.y_min = std::min(e.y_min, y);
+        e.y_max = std::max(e.y_max, y);
+        e.any = true;
+    }
+    return e;
+}
+
 AxisRanges curve_axis_ranges(const std::vector<const std::vector<ChartPoint>*>& curves,
                              std::optional<std::int64_t> reference_total_steps) {
+    std::vector<CurveExtent> extents;
+    extents.reserve(curves.size());
+    for (const auto* curve : curves) extents.push_back(curve_extent(*curve));
+    return curve_axis_ranges(extents, reference_total_steps);
+}
+
+AxisRanges curve_axis_ranges(std::span<const CurveExtent> extents, std::optional<std::int64_t> reference_total_steps) {
     double x_max = std::numeric_limits<double>::lowest();
     double y_min = std::numeric_limits<double>::max();
     double y_max = std::numeric_limits<double>::lowest();
     bool any_y = false;
-    for (const auto* curve : curves) {
-        for (const auto& [x, y] : *curve) {
-            if (!std::isfinite(x) || !std::isfinite(y)) continue;
-            x_max = std::max(x_max, x);
-            y_min = std::min(y_min, y);
-            y_max = std::max(y_max, y);
-            any_y = true;
-        }
+    for (const CurveExtent& e : extents) {
+        x_max = std::max(x_max, e.x_max);
+        if (!e.any) continue;
+        y_min = std::min(y_min, e.y_min);
+        y_max = std::max(y_max, e.y_max);
+        any_y = true;
     }
     if (!any_y) {
         // Nothing to place: a flat range around 0 keeps the axis labels short.

@@ -4,7 +4,9 @@
 // curve at values the chart cannot place. Nothing here draws.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +48,16 @@ std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points);
 // a NaN or infinite value. Runs of a single point are kept (they draw as a dot).
 std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points);
 
+// What of one curve's points sets a chart's bounds: the largest x and the smallest and
+// largest y of its finite points (`any` false when it has none).
+struct CurveExtent {
+    double x_max = std::numeric_limits<double>::lowest();
+    double y_min = std::numeric_limits<double>::max();
+    double y_max = std::numeric_limits<double>::lowest();
+    bool any = false;
+};
+CurveExtent curve_extent(const std::vector<ChartPoint>& points);
+
 // Bounds of the finite values of every curve: x from 0 to the largest step (at least 1,
 // and at least reference_total_steps − 1 when that is above 0); y padded by a tenth of its
 // span (0.1 when flat). With no finite value the y range is [−0.1, 0.1].
@@ -55,5 +67,7 @@ struct AxisRanges {
 };
 AxisRanges curve_axis_ranges(const std::vector<const std::vector<ChartPoint>*>& curves,
                              std::optional<std::int64_t> reference_total_steps);
+// The same from the curves' extents.
+AxisRanges curve_axis_ranges(std::span<const CurveExtent> extents, std::optional<std::int64_t> reference_total_steps);
 
 }  // namespace quillet

@@ -288,7 +288,8 @@ void SummaryRenderer::tables_section(LineSink& sink, const SummaryInput& input,
 
 void SummaryRenderer::curves_section(LineSink& sink, const SummaryInput& input,
                                      const SummaryCurveOptions& curves) const {
-    append_curve_charts(sink, theme_, input.metric_histories, input.reference_total_steps, input.width, curves);
+    append_curve_charts(sink, theme_, curve_cache_, input.metric_histories, input.reference_total_steps, input.width,
+                        curves);
 }
 
 }  // namespace quillet

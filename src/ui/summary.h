@@ -15,12 +15,14 @@
 #include "model.h"
 #include "tui/frame.h"
 #include "tui/text.h"
+#include "ui/curve_cache.h"
 #include "ui/line_sink.h"
 #include "ui/theme.h"
 
 namespace quillet {
 
-// Borrowed values for one draw; nothing here is kept by the renderer.
+// Borrowed values for one draw; nothing here is kept by the renderer (beyond the chart
+// points its curve cache makes from the curves).
 struct SummaryInput {
     std::string title;
     std::span<const Run> runs;
@@ -71,6 +73,9 @@ private:
     void run_row(LineSink& sink, const SummaryInput& input, std::size_t index, bool dimmed) const;
 
     Theme theme_;
+    // The curves' chart points, made once per change of the curves rather than per frame;
+    // what is drawn is the same either way.
+    mutable CurveCache curve_cache_;
 };
 
 // The separator under section headings: two blanks and `dashes` "─" in `color`.

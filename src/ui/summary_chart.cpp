@@ -76,9 +76,9 @@ std::vector<Line> buffer_to_lines(const tui::Buffer& buffer) {
     return lines;
 }
 
-void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const CurveSeries> histories,
-                         std::optional<std::int64_t> reference_total_steps, std::uint16_t area_width,
-                         const SummaryCurveOptions& options) {
+void append_curve_charts(LineSink& sink, const Theme& theme, CurveCache& cache,
+                         std::span<const CurveSeries> histories, std::optional<std::int64_t> reference_total_steps,
+                         std::uint16_t area_width, const SummaryCurveOptions& options) {
     if (histories.empty()) return;
     std::vector<std::string> names;
     names.reserve(histories.size());
@@ -121,36 +121,38 @@ void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const Cur
             continue;
         }
 
-        std::vector<std::vector<ChartPoint>> points(curves.size());
-        for (std::size_t k = 0; k < curves.size(); ++k) {
-            auto& pts = points[k];
-            pts.reserve(curves[k]->second.size());
-            for (const auto& p : curves[k]->second) pts.emplace_back(static_cast<double>(p.step), p.value);
-            if (options.curve_smooth && pts.size() > 2) pts = smooth_curve(pts);
+        std::vector<std::shared_ptr<const PreparedCurve>> prepared;
+        std::vector<CurveExtent> extents;
+        for (const CurveSeries* curve : curves) {
+            prepared.push_back(cache.get(curve->second, options.curve_smooth));
+            extents.push_back(prepared.back()->extent);
         }
-        std::vector<const std::vector<ChartPoint>*> all;
-        for (const auto& p : points) all.push_back(&p);
-        const AxisRanges ranges = curve_axis_ranges(all, reference_total_steps);
+        const AxisRanges ranges = curve_axis_ranges(extents, reference_total_steps);
+        const Style axis_style = Style{}.fg_(theme.extra_dim);
+        tui::Axis x_axis = tui::Axis{}
+                               .with_title(Line{Span("step")})
+                               .bounds(ranges.x_lo, ranges.x_hi)
+                               .with_labels({Span(text::fixed_text(0.0, 0)), Span(text::fixed_text(ranges.x_hi, 0))})
+                               .with_style(axis_style);
+        tui::Axis y_axis = tui::Axis{}
+                               .bounds(ranges.y_lo, ranges.y_hi)
+                               .with_labels({Span(text::fixed_text(ranges.y_lo, 3)), Span(text::fixed_text(ranges.y_hi, 3))})
+                               .with_style(axis_style);
 
+        // Each curve is drawn from the few points per dot column that the cache keeps for
+        // this chart's bounds and size, borrowed rather than copied; the chart splits a
+        // curve at its non-finite points itself.
+        const tui::Rect graph = tui::Chart({}).x_axis(x_axis).y_axis(y_axis).graph_area(tui::Rect{0, 0, width, height});
+        std::vector<std::shared_ptr<const std::vector<ChartPoint>>> drawn;
         std::vector<tui::Dataset> datasets;
         for (std::size_t k = 0; k < curves.size(); ++k) {
+            drawn.push_back(cache.drawn(prepared[k], x_axis, y_axis, graph));
             const tui::Color color = single ? theme.extra_accent : run_palette_color(k);
-            // A non-finite value breaks the line: each finite stretch is drawn on its own.
-            for (auto& stretch : finite_runs(points[k])) {
-                datasets.emplace_back(std::move(stretch), Style{}.fg_(color));
-            }
+            datasets.push_back(tui::Dataset::view(*drawn.back(), Style{}.fg_(color)));
         }
-        const Style axis_style = Style{}.fg_(theme.extra_dim);
         tui::Chart chart(std::move(datasets));
-        chart.x_axis(tui::Axis{}
-                         .with_title(Line{Span("step")})
-                         .bounds(ranges.x_lo, ranges.x_hi)
-                         .with_labels({Span(text::fixed_text(0.0, 0)), Span(text::fixed_text(ranges.x_hi, 0))})
-                         .with_style(axis_style));
-        chart.y_axis(tui::Axis{}
-                         .bounds(ranges.y_lo, ranges.y_hi)
-                         .with_labels({Span(text::fixed_text(ranges.y_lo, 3)), Span(text::fixed_text(ranges.y_hi, 3))})
-                         .with_style(axis_style));
+        chart.x_axis(std::move(x_axis));
+        chart.y_axis(std::move(y_axis));
         for (auto& l : chart_to_lines(chart, width, height)) sink.push(std::move(l));
     }
 }

@@ -11,6 +11,7 @@
 #include "app/curves.h"
 #include "tui/buffer.h"
 #include "tui/text.h"
+#include "ui/curve_cache.h"
 #include "ui/line_sink.h"
 #include "ui/theme.h"
 
@@ -45,9 +46,10 @@ std::vector<tui::Line> chart_to_lines(const Widget& chart, std::uint16_t width, 
 }
 
 // The Curves section of the summary: one titled chart (with a legend when it holds several
-// curves) per group of curve names.
-void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const CurveSeries> histories,
-                         std::optional<std::int64_t> reference_total_steps, std::uint16_t area_width,
-                         const SummaryCurveOptions& options);
+// curves) per group of curve names. The curves' chart points come from `cache`, so a frame
+// whose curves have not changed neither converts nor smooths them again.
+void append_curve_charts(LineSink& sink, const Theme& theme, CurveCache& cache,
+                         std::span<const CurveSeries> histories, std::optional<std::int64_t> reference_total_steps,
+                         std::uint16_t area_width, const SummaryCurveOptions& options);
 
 }  // namespace quillet

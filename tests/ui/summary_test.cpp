@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "ui/summary_chart.h"
@@ -359,6 +360,49 @@ TEST(SummaryCurves, ConfiguredHeightAndManyGroups) {
     EXPECT_EQ(build(input, {SummarySection::Curves}).total, 3u + 4 * (2 + 6) + 1);
     EXPECT_EQ(build(input, {SummarySection::Curves}, SummaryCurveOptions{80, std::uint16_t{20}, false}).total,
               3u + 4 * (2 + 20) + 1);
+}
+
+TEST(SummaryCurves, ARendererKeepingItsChartPointsDrawsWhatAFreshOneDraws) {
+    // One renderer draws a sequence of changes; after each, its lines must be exactly those
+    // of a renderer that never drew before. The curve is changed in place (same vector, same
+    // size), which only a cache that compares the points themselves notices.
+    std::vector<SeriesPoint> long_curve;
+    for (int i = 0; i < 5000; ++i) long_curve.push_back({i, std::sin(i / 300.0)});
+    std::vector<CurveSeries> curves = {{"train/loss", long_curve}};
+    SummaryInput input;
+    input.width = 100;
+    SummaryCurveOptions options;
+    const SummaryRenderer kept{Theme{}};
+    const auto draw = [&](const SummaryRenderer& renderer) {
+        input.metric_histories = curves;
+        LineSink sink;
+        renderer.build_lines(sink, input, {SummarySection::Curves}, options, {});
+        return sink.lines();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"first draw", [] {}},
+        {"a value changed in place", [&] { curves[0].second[2500].value = 4.0; }},
+        {"smoothing on", [&] { options.curve_smooth = true; }},
+        {"a narrower area", [&] { input.width = 60; }},
+        {"a last step declared further out", [&] { input.reference_total_steps = 9000; }},
+        {"a second curve in the group", [&] { curves.push_back({"train/acc", long_curve}); }},
+        {"smoothing off, the first curve back as it was", [&] {
+             options.curve_smooth = false;
+             curves[0].second = long_curve;
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const auto reused = draw(kept);
+        const auto fresh = draw(SummaryRenderer{Theme{}});
+        ASSERT_EQ(reused.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reused[i], fresh[i]) << "line " << i;
+    }
 }
 
 TEST(CurveLegend, WrapsByCharactersAndLeadsEveryLineWithTwoBlanks) {
