@@ -3,8 +3,6 @@
 // summary, a compare reload): the reads see one consistent state of the database
 // and take the shared lock once instead of once per statement. Nested snapshots
 // join the one already open.
-#include <optional>
-
 #include "db/db.h"
 #include "db/sqlite.h"
 
@@ -17,11 +15,10 @@ public:
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;
     ~ReadSnapshot() = default;
 
-    bool owns_transaction() const { return transaction_.has_value(); }
+    bool owns_transaction() const { return scope_.owns_transaction(); }
 
 private:
-    // Ended (rolled back: nothing was written) when the snapshot goes.
-    std::optional<sqlite::Transaction> transaction_;
+    sqlite::ReadScope scope_;
 };
 
 }  // namespace quillet

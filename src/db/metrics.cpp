@@ -10,13 +10,19 @@
 // Subtrees go by exact path prefix: the experiment at P and every path beginning
 // with P followed by "/". The range [P + "/", P + "0") holds exactly those paths
 // ("0" is the byte after "/") and lets the path index serve it.
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include "db/db.h"
 #include "db/rows.h"
+#include "text/unicode.h"
 
 namespace quillet {
 namespace {
@@ -182,8 +188,139 @@ Result<std::vector<MetricAggregate>> Db::aggregate_final_metrics(std::string_vie
     return rows::collect<MetricAggregate>(st, rows::metric_aggregate);
 }
 
-Result<std::vector<ChildBest>> Db::child_best_metrics(std::string_view parent_id) const {
-    QTRY(auto st, connection_->prepare_cached(
+namespace {
+
+// Every run of each direct child's subtree, with the child's name (a run below two
+// children, or below two children of one name, comes once per child).
+constexpr std::string_view kSubtreeRunsSql =
+    "SELECT e.name, r.id FROM experiments e"
+    " INNER JOIN experiments e2"
+    "   ON (e2.path = e.path OR (e2.path >= e.path || '/' AND e2.path < e.path || '0'))"
+    " INNER JOIN runs r ON r.experiment_id = e2.id"
+    " WHERE e.parent_id = ?1";
+
+// A run's rows from its last metric name down, each name's from its largest step down:
+// the first row of a name is at its final step, and the rows after it at the same step are
+// its other final rows. The second form starts below the name just done.
+constexpr std::string_view kLastNameSql =
+    "SELECT name, step, value FROM scalar_metrics WHERE run_id = ?1 ORDER BY name DESC, step DESC";
+constexpr std::string_view kNameBelowSql =
+    "SELECT name, step, value FROM scalar_metrics WHERE run_id = ?1 AND name < ?2 ORDER BY name DESC, step DESC";
+
+struct Best {
+    double min = 0.0, max = 0.0;
+    bool any_value = false;  // NULL values take no part; a group of only NULLs gives NULL (NaN)
+};
+using Bests = std::map<std::pair<std::string, std::string>, Best>;  // (metric name, child name)
+
+// What the walk below reads from one row, when the row holds the storage classes a tracker
+// writes: a text name, an integer or NULL step, a real or NULL value.
+struct WalkRow {
+    std::string_view name;
+    bool null_step = false;
+    std::int64_t step = 0;
+    bool null_value = false;
+    double value = 0.0;
+};
+
+std::optional<WalkRow> usual_row(sqlite3_stmt* st) {
+    WalkRow row;
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return std::nullopt;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    row.name = std::string_view(name ? name : "", name ? static_cast<std::size_t>(sqlite3_column_bytes(st, 0)) : 0);
+    switch (sqlite3_column_type(st, 1)) {
+        case SQLITE_NULL: row.null_step = true; break;
+        case SQLITE_INTEGER: row.step = sqlite3_column_int64(st, 1); break;
+        default: return std::nullopt;
+    }
+    switch (sqlite3_column_type(st, 2)) {
+        case SQLITE_NULL: row.null_value = true; break;
+        case SQLITE_FLOAT: row.value = sqlite3_column_double(st, 2); break;
+        default: return std::nullopt;
+    }
+    return row;
+}
+
+void add_final(Best& best, const WalkRow& row) {
+    if (row.null_value) return;
+    if (!best.any_value) {
+        best = {row.value, row.value, true};
+        return;
+    }
+    best.min = std::min(best.min, row.value);
+    best.max = std::max(best.max, row.value);
+}
+
+// The final values of one run, added to `bests` under each of `children`. False when a row
+// holds something else than the usual storage classes: the general statement decides then.
+Result<bool> walk_run_finals(sqlite::Statement& last_name, sqlite::Statement& name_below, std::string_view run_id,
+                             const std::vector<std::string>& children, Bests& bests) {
+    std::string done;  // the name whose final rows were just read
+    for (bool first = true;; first = false) {
+        sqlite::Statement& st = first ? last_name : name_below;
+        st.reset();
+        QTRY_STATUS(st.bind(1, run_id));
+        if (!first) QTRY_STATUS(st.bind(2, done));
+        QTRY(bool has_row, st.step());
+        if (!has_row) return true;
+        auto row = usual_row(st.handle());
+        if (!row) return false;
+        done.assign(row->name);
+        if (row->null_step) continue;  // every step of the name is NULL: no final step
+        const std::int64_t final_step = row->step;
+        for (;;) {
+            for (const std::string& child : children) add_final(bests[{done, child}], *row);
+            QTRY(has_row, st.step());
+            if (!has_row) break;
+            row = usual_row(st.handle());
+            if (!row) return false;
+            if (row->name != done || row->null_step || row->step != final_step) break;
+        }
+    }
+}
+
+// The per-child bests by walking each run's metric names (see kLastNameSql): seeks that
+// grow with runs x names, in one read state. Nothing when some value read is of a storage
+// class the walk does not compare as SQL would (or a name is not valid UTF-8).
+Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connection& connection,
+                                                                   std::string_view parent_id) {
+    using Unusual = std::optional<std::vector<ChildBest>>;
+    sqlite::ReadScope one_state(connection);
+    std::map<std::string, std::vector<std::string>> children_of_run;  // run id -> child names
+    {
+        QTRY(auto st, connection.prepare_cached(kSubtreeRunsSql));
+        QTRY_STATUS(st.bind(1, parent_id));
+        for (;;) {
+            QTRY(bool has_row, st.step());
+            if (!has_row) break;
+            if (sqlite3_column_type(st.handle(), 0) != SQLITE_TEXT || sqlite3_column_type(st.handle(), 1) != SQLITE_TEXT)
+                return Unusual();
+            QTRY(std::string child, st.text(0));
+            QTRY(std::string run, st.text(1));
+            children_of_run[std::move(run)].push_back(std::move(child));
+        }
+    }
+    QTRY(auto last_name, connection.prepare_cached(kLastNameSql));
+    QTRY(auto name_below, connection.prepare_cached(kNameBelowSql));
+    Bests bests;
+    for (const auto& [run, children] : children_of_run) {
+        QTRY(bool usual, walk_run_finals(last_name, name_below, run, children, bests));
+        if (!usual) return Unusual();
+    }
+    std::vector<ChildBest> out;
+    out.reserve(bests.size());
+    for (const auto& [key, best] : bests) {
+        if (text::validate_utf8(key.first) || text::validate_utf8(key.second)) return Unusual();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        out.push_back(ChildBest{key.second, key.first, best.any_value ? best.min : nan, best.any_value ? best.max : nan});
+    }
+    return Unusual(std::move(out));
+}
+
+// The same bests as one statement, for every storage class: SQLite's own comparisons and
+// conversions decide, as in the straightforward form.
+Result<std::vector<ChildBest>> child_bests_by_sql(sqlite::Connection& connection, std::string_view parent_id) {
+    QTRY(auto st, connection.prepare_cached(
                       "WITH RECURSIVE subtree_runs(child_name, run_id) AS ("
                       "  SELECT e.name, r.id FROM experiments e"
                       "  INNER JOIN experiments e2"
@@ -207,6 +344,16 @@ Result<std::vector<ChildBest>> Db::child_best_metrics(std::string_view parent_id
                       "GROUP BY n.child_name, n.name ORDER BY n.name, n.child_name"));
     QTRY_STATUS(st.bind(1, parent_id));
     return rows::collect<ChildBest>(st, rows::child_best);
+}
+
+}  // namespace
+
+Result<std::vector<ChildBest>> Db::child_best_metrics(std::string_view parent_id) const {
+    // A root of a large store has thousands of (run, name) pairs; the walk takes about half
+    // the time of the statement, which stays for the stores the walk does not read.
+    QTRY(std::optional<std::vector<ChildBest>> walked, child_bests_by_walk(*connection_, parent_id));
+    if (walked) return std::move(*walked);
+    return child_bests_by_sql(*connection_, parent_id);
 }
 
 Result<std::int64_t> Db::count_unique_configs(std::string_view experiment_id) const {

@@ -288,4 +288,12 @@ Status Transaction::rollback() {
     return connection_->exec("ROLLBACK");
 }
 
+// ---------------------------------------------------------------- ReadScope
+
+ReadScope::ReadScope(Connection& connection) {
+    if (sqlite3_get_autocommit(connection.handle()) == 0) return;  // one is already open
+    auto begun = Transaction::begin(connection, Transaction::Kind::Deferred);
+    if (begun.ok()) transaction_.emplace(std::move(begun).value());
+}
+
 }  // namespace quillet::sqlite

@@ -147,4 +147,19 @@ private:
     bool open_ = true;
 };
 
+// One read transaction around a group of statements, so that they all read one state of the
+// database; inside a transaction that is open already, it joins that one. Without either,
+// the statements still run, each reading the state of its own moment.
+class ReadScope {
+public:
+    explicit ReadScope(Connection& connection);
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+    bool owns_transaction() const { return transaction_.has_value(); }
+
+private:
+    std::optional<Transaction> transaction_;  // rolled back at the end: nothing was written
+};
+
 }  // namespace quillet::sqlite

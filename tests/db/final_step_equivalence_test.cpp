@@ -153,4 +153,60 @@ TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByForm) {
     }
 }
 
+TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByFormOnUnusualStorageClasses) {
+    // Rows a tracker does not write but a store can hold: the reads must give what the plain
+    // form gives, whether that is a result or an error.
+    struct Case {
+        const char* name;
+        std::string sql;
+    };
+    const auto row = [](const std::string& run, const std::string& step, const std::string& name,
+                        const std::string& value) {
+        return "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('" + run + "', " + step + ", " + name +
+               ", " + value + ");";
+    };
+    const std::vector<Case> cases = {
+        // The rows at step 3 and 0 are no final rows: a walk that read the step as an
+        // integer would take them for ties.
+        {"a real step above the integer ones",
+         row("run0", "3.5", "'loss'", "1.5") + row("run0", "3.5", "'loss'", "-7.5") + row("run0", "3", "'loss'", "-900")},
+        {"a text step, which sorts above every number",
+         row("run1", "'late'", "'fresh'", "2.5") + row("run1", "0", "'fresh'", "-900")},
+        {"a text final value, which sorts above every number", row("run2", "99", "'lr'", "'oops'")},
+        {"a blob final value", row("run5", "99", "'lr'", "X'00'")},
+        {"a blob name beside the same name as text", row("run6", "1", "X'6c6f7373'", "0.5")},
+        {"a name that is not UTF-8", row("run8", "1", "CAST(X'ff' AS TEXT)", "0.5")},
+        {"a run whose id is a blob",
+         "INSERT INTO runs (id, experiment_id, started_at, status) VALUES (X'0102', 'alpha', 't', 'completed');" +
+             row("run0", "1", "'x'", "1.0") +
+             "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES (X'0102', 1, 'loss', 9.5);"},
+    };
+    const auto compare = [](const quillet::Db& db, const std::string& parent) {
+        SCOPED_TRACE(parent);
+        auto fast = db.child_best_metrics(parent);
+        auto st = db.read_connection().prepare(quillet::reference_sql::kChildBestMetrics);
+        ASSERT_TRUE(st.ok());
+        ASSERT_TRUE(st->bind(1, parent).ok());
+        auto reference = quillet::rows::collect<quillet::ChildBest>(*st, quillet::rows::child_best);
+        ASSERT_EQ(fast.ok(), reference.ok()) << (fast.ok() ? reference.error().message() : fast.error().message());
+        if (!fast.ok()) return;
+        ASSERT_EQ(fast->size(), reference->size());
+        for (std::size_t i = 0; i < reference->size(); ++i) {
+            EXPECT_EQ((*fast)[i].child_name, (*reference)[i].child_name);
+            EXPECT_EQ((*fast)[i].metric_name, (*reference)[i].metric_name);
+            EXPECT_TRUE(same_number((*fast)[i].min, (*reference)[i].min));
+            EXPECT_TRUE(same_number((*fast)[i].max, (*reference)[i].max));
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempStore store;
+        build_fixture(store);
+        store.exec(c.sql);
+        const quillet::Db db = store.open_db();
+        compare(db, "root");
+        compare(db, "alpha");
+    }
+}
+
 }  // namespace

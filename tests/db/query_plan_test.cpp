@@ -46,6 +46,11 @@ TEST(QueryPlans, NoReadScansTheMetricTables) {
     store.add_run("r1", "p/c");
     store.add_metric("r1", "loss", 1, 0.5);
     store.add_curve_point("r1", "train/loss", 1, 0.5);
+    // A value a tracker does not write sends the per-child bests to their general statement.
+    store.add_experiment("q", "q");
+    store.add_experiment("q/c", "q/c", "q");
+    store.add_run("r2", "q/c");
+    store.exec("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('r2', 1, 'loss', 'text')");
     const quillet::Db db = store.open_db();
     std::set<std::string> statements;
     sqlite3_trace_v2(db.read_connection().handle(), SQLITE_TRACE_STMT, capture_statement, &statements);
@@ -79,6 +84,7 @@ TEST(QueryPlans, NoReadScansTheMetricTables) {
     (void)db.run_counts_by_child("p");
     (void)db.aggregate_final_metrics("p/c");
     (void)db.child_best_metrics("p");
+    (void)db.child_best_metrics("q");
     (void)db.count_unique_configs("p/c");
     sqlite3_trace_v2(db.read_connection().handle(), 0, nullptr, nullptr);
     ASSERT_GT(statements.size(), 20u);
