@@ -54,6 +54,7 @@ struct ScalarMetric {
     std::string name;
     double value = 0.0;
     std::optional<double> wall_time;
+    bool operator==(const ScalarMetric&) const = default;
 };
 
 struct Artifact {
@@ -115,6 +116,7 @@ struct MetricAggregate {
     double min = 0.0;
     double max = 0.0;
     std::int64_t count = 0;
+    bool operator==(const MetricAggregate&) const = default;
 };
 
 struct SearchResult {

@@ -108,7 +108,9 @@ Status AppState::refresh_experiments() {
 Status AppState::refresh_runs() {
     const Experiment* experiment = current_experiment();
     if (!experiment) return {};
-    QTRY(std::vector<Run> list, db.list_runs(experiment->id));
+    const std::string id = experiment->id;
+    store_cache_.sync(db);
+    QTRY(std::vector<Run> list, store_cache_.get(store_cache_.runs, id, [&] { return db.list_runs(id); }));
     if (!show_archived) drop_archived_runs(list);
     // The run selection stays on the same run while it is listed.
     const Run* before = current_run();

@@ -28,6 +28,7 @@
 #include "app/run_order.h"
 #include "app/selection_summary.h"
 #include "app/session.h"
+#include "app/store_cache.h"
 #include "artifact.h"
 #include "config/config.h"
 #include "db/db.h"
@@ -211,6 +212,12 @@ public:
 
 private:
     AppState(Db db, std::filesystem::path store_dir, Config config);
+    // Db::get_latest_metrics through the store cache.
+    Result<std::vector<ScalarMetric>> latest_metrics_of(const std::string& run_id);
+
+    // Store reads kept while the data version stays the same (the selection summary, the
+    // run lists, the latest metrics and the previews).
+    StoreCache store_cache_;
     void clamp_baseline();
 };
 

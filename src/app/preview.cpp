@@ -7,6 +7,8 @@
 #include "app/app_state.h"
 #include "app/curve_reads.h"
 #include "app/json_text.h"
+#include "app/read_snapshot.h"
+#include "app/store_cache.h"
 #include "app/table_files.h"
 
 namespace quillet {
@@ -29,12 +31,18 @@ Status AppState::load_all_metric_histories(const std::string& run_id) {
 Status AppState::reload_run_preview_data(std::size_t index) {
     if (index >= runs.size()) return {};
     const std::string run_id = runs[index].id;
-    QTRY(std::vector<CurveSeries> series, read_curve_series(db, run_id));
-    QTRY(std::vector<RunParam> params, db.list_run_params(run_id));
-    QTRY(std::vector<Artifact> run_artifacts, db.list_artifacts(run_id));
-    metric_histories = std::move(series);
-    run_params = std::move(params);
-    artifacts = std::move(run_artifacts);
+    ReadSnapshot snapshot(db);
+    store_cache_.sync(db);
+    QTRY(RunPreviewReads preview, store_cache_.get(store_cache_.previews, run_id, [&]() -> Result<RunPreviewReads> {
+             RunPreviewReads read;
+             QTRY(read.curves, read_curve_series(db, run_id));
+             QTRY(read.params, db.list_run_params(run_id));
+             QTRY(read.artifacts, db.list_artifacts(run_id));
+             return read;
+         }));
+    metric_histories = std::move(preview.curves);
+    run_params = std::move(preview.params);
+    artifacts = std::move(preview.artifacts);
     load_first_table();
     return {};
 }

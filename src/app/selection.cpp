@@ -53,7 +53,7 @@ bool AppState::select_run(std::size_t index, RunLoad load) {
         (void)reload_run_preview_data(index);
     }
     if (load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics) {
-        auto latest = db.get_latest_metrics(runs[index].id);
+        auto latest = latest_metrics_of(runs[index].id);
         latest_metrics = latest ? std::move(latest).value() : std::vector<ScalarMetric>{};
     }
     return true;

@@ -7,16 +7,34 @@
 
 #include "app/app_state.h"
 #include "app/read_snapshot.h"
+#include "app/store_cache.h"
 
 namespace quillet {
 namespace {
 
-Result<SelectionSummary::Overview> build_overview(const Db& db) {
-    SelectionSummary::Overview o;
+Result<OverviewReads> read_overview(const Db& db) {
+    OverviewReads o;
     QTRY(o.leaf_experiment_count, db.count_leaf_experiments());
     QTRY(o.total_runs, db.count_all_runs());
     QTRY(o.recent_runs, db.recent_runs(5));
     return o;
+}
+
+Result<ParentReads> read_parent(const Db& db, const Experiment& e) {
+    ParentReads p;
+    QTRY(p.child_bests, db.child_best_metrics(e.id));
+    QTRY(p.descendant_experiment_count, db.count_descendant_experiments(e.path));
+    QTRY(p.subtree_run_count, db.count_runs_for_subtree(e.path));
+    QTRY(p.status_counts, db.runs_by_status_for_subtree(e.path));
+    QTRY(p.child_run_counts, db.run_counts_by_child(e.id));
+    return p;
+}
+
+Result<LeafReads> read_leaf(const Db& db, const Experiment& e) {
+    LeafReads l;
+    QTRY(l.aggregates, db.aggregate_final_metrics(e.id));
+    QTRY(l.unique_configs, db.count_unique_configs(e.id));
+    return l;
 }
 
 std::vector<MetricRanking> build_rankings(const std::vector<ChildBest>& bests,
@@ -60,11 +78,16 @@ std::vector<MetricRanking> build_rankings(const std::vector<ChildBest>& bests,
 
 }  // namespace
 
+// The store reads come from the cache while the store is unchanged since they were made;
+// what is built from them (the copies of loaded records, the rankings, the orders of the
+// configuration) is made anew on every call, exactly as from fresh reads.
 Status AppState::refresh_selection_summary() {
     ReadSnapshot snapshot(db);
+    store_cache_.sync(db);
     if (!selected_experiment) {
-        QTRY(SelectionSummary::Overview overview, build_overview(db));
-        selection_summary.value = std::move(overview);
+        QTRY(OverviewReads o, store_cache_.get(store_cache_.overview, true, [&] { return read_overview(db); }));
+        selection_summary.value =
+            SelectionSummary::Overview{std::move(o.recent_runs), o.leaf_experiment_count, o.total_runs};
         return {};
     }
     const Experiment* selected = current_experiment();
@@ -80,14 +103,15 @@ Status AppState::refresh_selection_summary() {
                 break;
             }
         }
-        QTRY(std::vector<ChildBest> bests, db.child_best_metrics(e.id));
-        p.rankings = build_rankings(bests, metrics);
+        QTRY(ParentReads reads, store_cache_.get(store_cache_.parents, std::pair(e.id, e.path),
+                                                 [&] { return read_parent(db, e); }));
+        p.rankings = build_rankings(reads.child_bests, metrics);
         p.name = e.name;
         p.path = e.path;
-        QTRY(p.descendant_experiment_count, db.count_descendant_experiments(e.path));
-        QTRY(p.subtree_run_count, db.count_runs_for_subtree(e.path));
-        QTRY(p.status_counts, db.runs_by_status_for_subtree(e.path));
-        QTRY(p.child_run_counts, db.run_counts_by_child(e.id));
+        p.descendant_experiment_count = reads.descendant_experiment_count;
+        p.subtree_run_count = reads.subtree_run_count;
+        p.status_counts = std::move(reads.status_counts);
+        p.child_run_counts = std::move(reads.child_run_counts);
         selection_summary.value = std::move(p);
         return {};
     }
@@ -97,17 +121,23 @@ Status AppState::refresh_selection_summary() {
     auto by_name = [&](const auto& a, const auto& b) { return cmp(a.name, b.name) < 0; };
     leaf.run_metrics.reserve(runs.size());
     for (const Run& run : runs) {
-        QTRY(std::vector<ScalarMetric> latest, db.get_latest_metrics(run.id));
+        QTRY(std::vector<ScalarMetric> latest, latest_metrics_of(run.id));
         std::stable_sort(latest.begin(), latest.end(), by_name);
         leaf.run_metrics.push_back(std::move(latest));
     }
-    QTRY(leaf.aggregates, db.aggregate_final_metrics(e.id));
+    QTRY(LeafReads reads, store_cache_.get(store_cache_.leaves, e.id, [&] { return read_leaf(db, e); }));
+    leaf.aggregates = std::move(reads.aggregates);
     std::stable_sort(leaf.aggregates.begin(), leaf.aggregates.end(), by_name);
     leaf.name = e.name;
     leaf.runs = runs;
-    QTRY(leaf.unique_configs, db.count_unique_configs(e.id));
+    leaf.unique_configs = reads.unique_configs;
     selection_summary.value = std::move(leaf);
     return {};
+}
+
+Result<std::vector<ScalarMetric>> AppState::latest_metrics_of(const std::string& run_id) {
+    store_cache_.sync(db);
+    return store_cache_.get(store_cache_.latest_metrics, run_id, [&] { return db.get_latest_metrics(run_id); });
 }
 
 }  // namespace quillet

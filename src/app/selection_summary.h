@@ -17,6 +17,7 @@ struct MetricRanking {
     std::string metric;
     std::vector<std::pair<std::string, double>> entries;  // (child name, best final value), best first
     bool lower_is_better = true;
+    bool operator==(const MetricRanking&) const = default;
 };
 
 // Nothing selected.
@@ -24,6 +25,7 @@ struct OverviewSummary {
     std::vector<Run> recent_runs;  // the five newest runs of the store
     std::int64_t leaf_experiment_count = 0;
     std::int64_t total_runs = 0;
+    bool operator==(const OverviewSummary&) const = default;
 };
 
 // The selected experiment has child experiments among the loaded ones.
@@ -36,6 +38,7 @@ struct ParentSummary {
     std::vector<StatusCount> status_counts;
     std::vector<ChildRunCount> child_run_counts;
     std::vector<MetricRanking> rankings;  // configured metric order
+    bool operator==(const ParentSummary&) const = default;
 
     // Other names under which the views know these fields.
     const std::optional<std::string>& ranking_node_type() const { return child_node_type; }
@@ -50,6 +53,7 @@ struct LeafSummary {
     std::vector<std::vector<ScalarMetric>> run_metrics;  // per run, configured metric order
     std::vector<MetricAggregate> aggregates;             // configured metric order
     std::int64_t unique_configs = 0;
+    bool operator==(const LeafSummary&) const = default;
 };
 
 struct SelectionSummary {
@@ -58,6 +62,7 @@ struct SelectionSummary {
     using Leaf = LeafSummary;
 
     std::variant<Overview, Parent, Leaf> value;
+    bool operator==(const SelectionSummary&) const = default;
 
     const Overview* overview() const { return std::get_if<Overview>(&value); }
     const Parent* parent() const { return std::get_if<Parent>(&value); }
