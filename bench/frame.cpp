@@ -5,6 +5,7 @@
 // Counters: bytes = what the diff write produced for the measured frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -90,9 +91,45 @@ void tree_step(benchmark::State& st, bool whole_key) {
     report_bytes(st, bytes);
 }
 void BM_TreeDownFrame(benchmark::State& st) { tree_step(st, false); }
+// The store does not change, so after the first round trip both roots are revisits.
 void BM_TreeDownWholeKey(benchmark::State& st) { tree_step(st, true); }
 BENCHMARK(BM_TreeDownFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeDownWholeKey)->Unit(benchmark::kMillisecond);
+
+// The first visit of a root: a start-up with the first root selected (not timed), then
+// j onto the second root, whose runs and summary nothing has read yet, and its frame.
+void BM_TreeDownFirstVisit(benchmark::State& st) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto screen = Screen::open();
+        if (!screen) return st.SkipWithError("no bench store");
+        (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
+        screen->frame();
+        st.ResumeTiming();
+        (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
+        benchmark::DoNotOptimize(screen->frame());
+    }
+}
+BENCHMARK(BM_TreeDownFirstVisit)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The parent summary of the root "vision" (about 1,200 runs below it), read afresh: a new
+// state for every call, so nothing is kept from an earlier one.
+void BM_RootParentSummary(benchmark::State& st) {
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto screen = Screen::open();
+        if (!screen) return st.SkipWithError("no bench store");
+        AppState& state = screen->state;
+        const auto root = std::find_if(state.experiments.begin(), state.experiments.end(),
+                                       [](const Experiment& e) { return e.path == "vision"; });
+        if (root == state.experiments.end()) return st.SkipWithError("no root named vision");
+        state.selected_experiment = static_cast<std::size_t>(root - state.experiments.begin());
+        st.ResumeTiming();
+        if (!state.refresh_selection_summary().ok() || !state.selection_summary.parent())
+            return st.SkipWithError("no parent summary");
+    }
+}
+BENCHMARK(BM_RootParentSummary)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_OpenHelp(benchmark::State& st) {
     auto screen = Screen::open();

@@ -1,4 +1,4 @@
-// The live refresh (AppState::refresh_live) on the large demo store, in four
+// The live refresh (AppState::refresh_live) on the large demo store after a commit, in four
 // situations: nothing selected; a parent experiment with 50 children; a leaf with
 // 200 runs and a previewed run of 100,000 curve points; six runs compared.
 //
@@ -230,19 +230,41 @@ std::optional<std::size_t> experiment_index(const quillet::AppState& state, cons
     fail("no experiment " + id);
 }
 
+// A commit from another connection before every refresh, as the tracker's commits are what
+// trigger one: it moves the data version (so nothing kept from the previous refresh is
+// used) and makes SQLite drop the read connection's page cache, as in the program.
+struct Tracker {
+    sqlite3* db = nullptr;
+    int commits = 0;
+    Tracker() {
+        if (sqlite3_open((store_dir() / "quillet.db").c_str(), &db) != SQLITE_OK) fail("cannot open the store for writing");
+    }
+    ~Tracker() { sqlite3_close(db); }
+    void commit() { run_sql(db, fmt::format("PRAGMA user_version = {};", ++commits)); }
+};
+
 void measure(benchmark::State& bench, quillet::AppState& app) {
     if (auto first = app.refresh_live(); !first.ok()) fail(first.error().report());
+    Tracker tracker;
     g_sqlite_ticks = 0;
     g_counting = true;
+    std::uint64_t paused_ticks = 0;
     const std::uint64_t start = __rdtsc();
     for (auto _ : bench) {
+        bench.PauseTiming();
+        const std::uint64_t pause = __rdtsc();
+        g_counting = false;
+        tracker.commit();
+        g_counting = true;
+        paused_ticks += __rdtsc() - pause;
+        bench.ResumeTiming();
         auto result = app.refresh_live();
         if (!result.ok()) {
             bench.SkipWithError(result.error().message().c_str());
             break;
         }
     }
-    const std::uint64_t total_ticks = __rdtsc() - start;
+    const std::uint64_t total_ticks = __rdtsc() - start - paused_ticks;
     g_counting = false;
     bench.counters["sqlite_share"] =
         total_ticks > 0 ? static_cast<double>(g_sqlite_ticks) / static_cast<double>(total_ticks) : 0.0;
