@@ -70,6 +70,7 @@ AppLayout::AppLayout(const Theme& theme)
     : tree_(theme),
       dashboard_(theme),
       popups_(theme),
+      todo_(theme),
       help_theme_(theme),
       status_bar_(theme),
       theme_(theme),
@@ -101,7 +102,7 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             // TODO(lineage): lineage_.render(frame, main, state).
             break;
         case ViewMode::Todo:
-            // TODO(todo): todo_.render(frame, main, state), with its own input popups.
+            todo_.render(frame, main, state);
             break;
         case ViewMode::Explorer:
         case ViewMode::Detail:
@@ -278,8 +279,9 @@ AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
         case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
         case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
         case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
-        case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
             break;
+        case ViewMode::Todo:
+            return todo_.handle_event(event, state);
         case ViewMode::Explorer:
         case ViewMode::Detail:
             return AppAction::none();

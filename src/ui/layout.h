@@ -11,6 +11,7 @@
 #include "ui/popup.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
+#include "ui/todo.h"
 #include "ui/tree.h"
 
 namespace quillet {
@@ -54,6 +55,7 @@ private:
     // TODO(selection): SelectionWindow selection_;
     PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    TodoView todo_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;
