@@ -94,6 +94,27 @@ void BM_TreeDownWholeKey(benchmark::State& st) { tree_step(st, true); }
 BENCHMARK(BM_TreeDownFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeDownWholeKey)->Unit(benchmark::kMillisecond);
 
+// j and k in turn in the TODO view over every item of the store (the large demo store has
+// 400, 300 of them scoped to an experiment or a run, whose names each drawn line looks up).
+void BM_TodoStepFrame(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'T', tui::KeyModifiers::Shift)),
+                                      screen->state);
+    screen->frame();
+    std::size_t bytes = 0;
+    bool down = true;
+    for (auto _ : st) {
+        const auto key = tui::KeyEvent::character(down ? U'j' : U'k');
+        down = !down;
+        (void)screen->layout.handle_event(AppEvent::key_event(key), screen->state);
+        bytes = screen->frame();
+    }
+    st.counters["items"] = static_cast<double>(screen->state.todos.size());
+    report_bytes(st, bytes);
+}
+BENCHMARK(BM_TodoStepFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenHelp(benchmark::State& st) {
     auto screen = Screen::open();
     if (!screen) return st.SkipWithError("no bench store");
