@@ -36,9 +36,6 @@ public:
     }
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
 
-    // Replaces latest_metrics with those of the selected run (empty when the read fails).
-    static void load_metrics_for_selected_run(AppState& state);
-
     // Opens the rename popup on the selected run; nothing without a valid selected run.
     static void open_run_rename(AppState& state);
     // Opens the tag picker on the selected run, or, with no run selected, on the selected

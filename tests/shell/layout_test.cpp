@@ -152,10 +152,21 @@ TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
     EXPECT_NE(rows[11].find("first"), std::string::npos) << rows[11];
     state.tag_picker = TagPickerState{};
     state.tag_picker->query = std::string(60, 'x');
-    state.notify(NotificationLevel::Warn, "on top");
+    state.notify(NotificationLevel::Warn, "the toast stays above every popup");
     rows = draw(layout, state, 80, 24);
     EXPECT_NE(rows[2].find("\u256d Tags \u2500"), std::string::npos) << rows[2];
-    EXPECT_NE(rows[2].find("on top"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[2].find("the toast stays above every popup"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find(" > xxx"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[3].find("x\u2570"), std::string::npos) << rows[3];  // the toast's lower edge over the query
+}
+
+TEST_F(LayoutTest, ARunIndexPastTheEndShowsTheDetailPlaceholderNotTheDashboard) {
+    AppState state = make_state();
+    select(state, "p/a");
+    state.selected_run = 7;  // the list shrank under it
+    const auto rows = draw(layout, state, 100, 20);
+    EXPECT_NE(rows[0].find("╭ 2 Detail"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("Select an experiment and run to view details."), std::string::npos) << rows[1];
 }
 
 TEST_F(LayoutTest, OneRowTerminalShowsOnlyTheStatusRow) {
