@@ -59,6 +59,12 @@ keys() {
     done
 }
 
+# type_text TEXT: sends TEXT literally, character by character as typed.
+type_text() {
+    tmux -L "$SOCK" send-keys -t main -l "$1"
+    sleep 0.05
+}
+
 # wait_for TEXT: polls the screen until TEXT (fixed string) shows or the wait runs out.
 wait_for() {
     local deadline=$((SECONDS + WAIT_SECONDS))
