@@ -34,6 +34,9 @@ public:
         const tui::KeyEvent* key = event.as_key();
         return key ? handle_key(*key, state) : AppAction::none();
     }
+    // While a popup is open it takes every key (the tag picker first, then the rename, then
+    // the note popup) and the result is AppAction::None. A failed rename, note or tag write
+    // posts an Error notification, so typed text is never dropped without a word.
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
 
     // Opens the rename popup on the selected run; nothing without a valid selected run.

@@ -176,11 +176,11 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
     const std::size_t rows = shown + (is_new ? 1 : 0);
     const auto wanted = static_cast<std::uint16_t>(rows + 3);  // borders and the query line
     const std::uint16_t height = std::max<std::uint16_t>(3, std::min(tui::sat_sub(area.height, 4), wanted));
-    const std::uint16_t width = popup_width(area);
-    const tui::Rect box =
-        tui::Rect{tui::sat_add(area.x, static_cast<std::uint16_t>((area.width - width) / 2)), tui::sat_add(area.y, 2),
-                  width, height}
-            .intersection(area);
+    // Centred across, two rows below the top of the area.
+    tui::Rect box = area.centered(popup_width(area), height);
+    box.y = tui::sat_add(area.y, 2);
+    box.height = height;
+    box = box.intersection(area);
     std::string title = " Tags ";
     if (!picker.assigned.empty()) title = fmt::format(" Tags: {} ", fmt::join(picker.assigned, ", "));
     const tui::Rect inner = popup_frame(frame, box, std::move(title), theme);

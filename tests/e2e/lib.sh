@@ -119,3 +119,13 @@ wait_exit() {
 }
 
 sql() { sqlite3 "$STORE/quillet.db" "$1"; }
+
+# open_last_resnet_run: from the start screen, selects the leaf vision/resnet of the fixture
+# and focuses the detail panel on its last run, "deeper".
+open_last_resnet_run() {
+    wait_for "╭ 2 Overview "
+    keys j Enter j
+    wait_for "╭ 2 resnet "
+    keys 2
+    wait_for "Detail deeper 3/3"
+}
