@@ -167,24 +167,6 @@ std::string_view prefix_by_scalars(std::string_view s, std::size_t n) {
     return s.substr(0, pos);
 }
 
-void pop_back_scalar(std::string& s) {
-    if (s.empty()) return;
-    // Step back over at most three continuation bytes to where the last sequence starts;
-    // when that sequence does not decode whole up to the end, the last byte is a malformed
-    // scalar of its own (as decode_utf8 reads it).
-    std::size_t start = s.size() - 1;
-    for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++back) {
-        --start;
-    }
-    std::size_t end = start;
-    decode_utf8(s, end);
-    if (end == s.size()) {
-        s.erase(start);
-    } else {
-        s.pop_back();
-    }
-}
-
 std::optional<std::string_view> prefix_by_bytes(std::string_view s, std::size_t n) {
     if (s.size() <= n) return s;
     // A cut is clean when the byte after it starts a sequence (is not a continuation byte).

@@ -56,10 +56,6 @@ std::string strip_controls(std::string_view s);
 std::string_view prefix_by_width(std::string_view s, std::size_t columns);
 // The prefix of `s` holding its first `n` scalar values (all of `s` when it has fewer).
 std::string_view prefix_by_scalars(std::string_view s, std::size_t n);
-// Removes the last scalar value of `s` (nothing when it is empty): the Backspace of a text
-// input, which never leaves half a UTF-8 sequence behind.
-void pop_back_scalar(std::string& s);
-
 // The first `n` bytes of `s`, or nothing when that cut would split a UTF-8 sequence.
 // (`s` itself when it has at most `n` bytes.)
 std::optional<std::string_view> prefix_by_bytes(std::string_view s, std::size_t n);

@@ -9,8 +9,8 @@
 
 #include "app/run_order.h"
 #include "tui/block.h"
-#include "tui/paragraph.h"
 #include "ui/list_window.h"
+#include "ui/popup_box.h"
 
 namespace quillet {
 
@@ -84,25 +84,17 @@ std::string input_title(const AppState& state) {
     return " New TODO (global) ";
 }
 
-// A popup's frame: its cells cleared, then all borders in `accent` with the title.
-tui::Rect draw_popup_frame(tui::Buffer& buf, tui::Rect box, const Theme& theme, std::string title) {
-    tui::Clear{}.render(box, buf);
-    const auto block = tui::Block::bordered().border_style(Style{}.fg_(theme.accent)).title(Line{Span(std::move(title))});
-    block.render(box, buf);
-    return block.inner(box);
-}
-
 }  // namespace
 
 tui::Rect todo_scope_picker_area(tui::Rect area, std::size_t item_count) {
     const std::size_t rows = std::min<std::size_t>(item_count, 10) + 2;
-    const auto width = std::min<std::uint16_t>(tui::sat_sub(area.width, 4), 60);
+    const std::uint16_t width = popup_width(area, 60);
     const auto height = static_cast<std::uint16_t>(std::min<std::size_t>(tui::sat_sub(area.height, 2), rows));
     return area.centered(width, height);
 }
 
 tui::Rect todo_input_area(tui::Rect area) {
-    return area.centered(std::min<std::uint16_t>(tui::sat_sub(area.width, 4), 50), 3);
+    return area.centered(popup_width(area, 50), 3);
 }
 
 tui::Line TodoView::render_todo_line(std::size_t index, const Todo& todo, const AppState& state) const {
@@ -152,7 +144,7 @@ void TodoView::render_scope_picker(tui::Frame& frame, tui::Rect area, const Todo
     const tui::Rect box = todo_scope_picker_area(area, picker.items.size());
     const char* title = picker.scope_type == "experiment" ? " Select Experiment " : " Select Run ";
     auto& buf = frame.buffer();
-    const tui::Rect inner = draw_popup_frame(buf, box, theme, title);
+    const tui::Rect inner = popup_frame(frame, box, title, theme);
     const std::size_t first = list_window_start(picker.cursor, inner.height);
     for (std::uint16_t row = 0; row < inner.height; ++row) {
         const std::size_t index = first + row;
@@ -165,7 +157,7 @@ void TodoView::render_scope_picker(tui::Frame& frame, tui::Rect area, const Todo
 
 void TodoView::render_input(tui::Frame& frame, tui::Rect area, const AppState& state) const {
     auto& buf = frame.buffer();
-    const tui::Rect inner = draw_popup_frame(buf, todo_input_area(area), theme, input_title(state));
+    const tui::Rect inner = popup_frame(frame, todo_input_area(area), input_title(state), theme);
     if (inner.empty()) return;
     // No wrapping or scrolling: a long text is cut at the popup's right edge.
     buf.set_line(inner.x, inner.y,

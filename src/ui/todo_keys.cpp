@@ -9,8 +9,10 @@
 #include <fmt/format.h>
 
 #include "app/run_order.h"
+#include "text/edit.h"
 #include "text/unicode.h"
 #include "text/width.h"
+#include "ui/popup_box.h"
 #include "ui/todo.h"
 
 namespace quillet {
@@ -188,11 +190,9 @@ void add_typed_todo(AppState& state) {
 void handle_input_key(const tui::KeyEvent& key, AppState& state) {
     switch (key.code) {
         case KeyCode::Char:
-            if (key.modifiers == KeyModifiers::None || key.modifiers == KeyModifiers::Shift) {
-                text::append_utf8(*state.todo_input, key.ch);
-            }
+            if (is_typed_char(key)) text::append_utf8(*state.todo_input, key.ch);
             return;
-        case KeyCode::Backspace: text::pop_back_scalar(*state.todo_input); return;
+        case KeyCode::Backspace: text::pop_char(*state.todo_input); return;
         case KeyCode::Enter: add_typed_todo(state); return;
         case KeyCode::Esc:
             state.todo_input.reset();

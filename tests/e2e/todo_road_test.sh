@@ -10,7 +10,7 @@ wait_for "╭ TODO All Global Experiment Run "
 wait_for "No TODOs. Press 'a' to add one."
 keys a
 wait_for "╭ New TODO (global) "
-keys b u y Space m i l k
+type_text "buy milk"
 wait_for "buy milk_"
 keys Enter
 wait_for "TODO added (global)"
@@ -30,7 +30,7 @@ wait_for "╭ Select Experiment "
 wait_for "vision/resnet"
 keys j Enter
 wait_for "╭ New TODO (exp:vit) "
-keys c h e c k
+type_text check
 wait_for "check_"
 keys Enter
 wait_for "TODO added (experiment)"

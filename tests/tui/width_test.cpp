@@ -61,27 +61,4 @@ TEST(TextWidth, Prefixes) {
     EXPECT_EQ(text::prefix_by_bytes("short", 10), std::optional<std::string_view>("short"));
 }
 
-TEST(TextWidth, PopBackScalarRemovesOneWholeCharacter) {
-    struct Case {
-        const char* name;
-        std::string before;
-        std::string after;
-    };
-    const Case cases[] = {
-        {"empty stays empty", "", ""},
-        {"ascii", "ab", "a"},
-        {"two-byte", "aé", "a"},
-        {"four-byte", "x👍", "x"},
-        {"a combining mark goes alone", "é", "e"},
-        {"a stray continuation byte is one scalar", "aé", "aé"},
-        {"a cut-off sequence loses its last byte only", "abæ", "abæ"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string s = c.before;
-        text::pop_back_scalar(s);
-        EXPECT_EQ(s, c.after);
-    }
-}
-
 }  // namespace
