@@ -26,24 +26,14 @@ namespace tui {
 
 using DataPoint = std::pair<double, double>;
 
-// The points of one line, owned (`data`) or borrowed (`view`, for large series that the
-// caller keeps alive until the chart has been drawn, so that no copy is made per frame).
+// The points of one line.
 struct Dataset {
     std::vector<DataPoint> data;
-    std::span<const DataPoint> borrowed;
     Style style;
 
     Dataset() = default;
     Dataset(std::vector<DataPoint> d, Style s) : data(std::move(d)), style(s) {}
-    static Dataset view(std::span<const DataPoint> points, Style s) {
-        Dataset d;
-        d.borrowed = points;
-        d.style = s;
-        return d;
-    }
-    std::span<const DataPoint> points() const {
-        return borrowed.empty() ? std::span<const DataPoint>(data) : borrowed;
-    }
+    std::span<const DataPoint> points() const { return data; }
 };
 
 struct Axis {

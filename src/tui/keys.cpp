@@ -154,7 +154,13 @@ void KeyDecoder::feed(std::string_view bytes) {
 }
 
 void KeyDecoder::flush() {
-    while (!buf_.empty() && !in_paste_ && decode_one(true) == Step::Done) {
+    if (in_paste_) {
+        // The end marker did not come in time: it was lost, or never meant. What is held
+        // is the paste's last bytes; the paste ends with them.
+        consume(buf_.size());
+        end_paste();
+    }
+    while (!buf_.empty() && decode_one(true) == Step::Done) {
     }
 }
 
@@ -167,15 +173,26 @@ std::optional<KeyEvent> KeyDecoder::next() {
 
 KeyDecoder::Step KeyDecoder::decode_one(bool final) {
     if (in_paste_) {
-        // Pasted text is dropped whole, up to the end marker.
+        // Pasted text is dropped whole, up to the end marker, or up to the size limit
+        // when the marker is that far off; what follows the limit decodes as keys.
+        const std::size_t room = max_paste_bytes - paste_bytes_;
         const std::size_t end = buf_.find(kPasteEnd);
-        if (end != std::string::npos) {
+        if (end != std::string::npos && end <= room) {
             consume(end + kPasteEnd.size());
-            in_paste_ = false;
+            end_paste();
+            return Step::Done;
+        }
+        if (buf_.size() >= room) {
+            consume(room);
+            end_paste();
             return Step::Done;
         }
         // Keep a tail that may be the start of the end marker.
-        if (buf_.size() >= kPasteEnd.size()) consume(buf_.size() - (kPasteEnd.size() - 1));
+        if (buf_.size() >= kPasteEnd.size()) {
+            const std::size_t dropped = buf_.size() - (kPasteEnd.size() - 1);
+            consume(dropped);
+            paste_bytes_ += dropped;
+        }
         return Step::NeedMore;
     }
     const auto b = static_cast<unsigned char>(buf_[0]);
@@ -351,6 +368,7 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool final) {
         case '~': {
             if (first == 200) {
                 in_paste_ = true;
+                paste_bytes_ = 0;
                 return Step::Done;
             }
             if (auto k = tilde_key(first)) emit(with_modifiers(*k, params));

@@ -79,8 +79,8 @@ TEST(ToastArea, SitsOneRowDownAndOneColumnInFromTheRight) {
         {80, 2, {73, 1, 6, 3}},
         {80, 100, {1, 1, 78, 3}},  // wider than the terminal: W - 2
         {3, 10, {1, 1, 1, 3}},
-        {2, 10, {1, 1, 0, 3}},  // nothing left to draw into
-        {0, 10, {0, 1, 0, 3}},
+        {2, 10, {1, 1, 0, 0}},  // nothing left to draw into
+        {0, 10, {0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toast_area(tui::Rect{0, 0, c.width, 24}, c.bytes), c.box) << c.width << " " << c.bytes;

@@ -103,25 +103,29 @@ TEST(ChartWidget, NaNBreaksTheLine) {
 }
 
 TEST(ChartWidget, DeterministicAcrossDraws) {
+    // A triangle wave of exact values (no libm), 500 points for 37 x 8 cells.
     std::vector<tui::DataPoint> pts;
-    for (int i = 0; i < 500; ++i) pts.emplace_back(i, std::sin(i / 10.0));
+    for (int i = 0; i < 500; ++i) pts.emplace_back(i, std::abs(i % 250 - 125) / 125.0 - 0.5);
     const auto chart = make_chart(pts, 0, 499, -1, 1);
-    EXPECT_EQ(render_rows(chart, 40, 10), render_rows(chart, 40, 10));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ChartWidget, BorrowedPointsDrawLikeOwnedOnes) {
-    std::vector<tui::DataPoint> pts;
-    for (int i = 0; i < 50; ++i) pts.emplace_back(i, (i * 37) % 11);
-    const auto draw = [](tui::Dataset d) {
-        std::vector<tui::Dataset> sets;
-        sets.push_back(std::move(d));
-        return render_rows(Chart(std::move(sets)).x_axis(Axis{}.bounds(0, 49)).y_axis(Axis{}.bounds(0, 10)), 20, 6);
+    const Rows want = {
+        "hi│                                     ",
+        "  │                                     ",
+        "  │⠙⢦⡀             ⣠⠔⠋⠲⣄             ⢀⡴⠋",
+        "  │  ⠈⠳⣄         ⣠⠞⠁   ⠈⠳⢄⡀        ⣠⠖⠉  ",
+        "  │    ⠈⠓⢤⡀   ⢀⡴⠋         ⠙⢦⡀   ⢀⡠⠞⠁    ",
+        "  │       ⠙⢦⣠⠖⠋             ⠉⠲⣄⡴⠋       ",
+        "  │                                     ",
+        "lo│                                 step",
+        "  └─────────────────────────────────────",
+        "  0                                    9",
     };
-    EXPECT_EQ(draw(tui::Dataset::view(pts, Style{})), draw(tui::Dataset(pts, Style{})));
+    EXPECT_EQ(render_rows(chart, 40, 10), want);
+    // The picture depends on the data and the area alone: draws at other sizes, and of other
+    // charts, in between change nothing, and the same points in a chart of their own draw the same.
+    for (std::uint16_t w : {7, 40, 120}) render_rows(chart, w, static_cast<std::uint16_t>(w / 4));
+    render_rows(make_chart({{0, 1}, {499, -1}}, 0, 499, -1, 1), 40, 10);
+    EXPECT_EQ(render_rows(chart, 40, 10), want);
+    EXPECT_EQ(render_rows(make_chart(pts, 0, 499, -1, 1), 40, 10), want);
 }
 
 }  // namespace

@@ -116,6 +116,39 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilFlushed) {
     EXPECT_EQ(decode({"\xe6\x97"}), (std::vector<std::string>{}));
 }
 
+TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAtAPauseOrAtTheSizeLimit) {
+    const std::string start = "\x1b[200~";
+    const std::string full(KeyDecoder::max_paste_bytes, 'y');
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        bool pause;  // no more bytes came soon: the reader flushes
+        std::vector<std::string> keys_after;  // of "jk", typed next
+    };
+    const std::vector<Case> cases = {
+        {"the end marker", {start + "abc\x1b[201~"}, false, {"'j'", "'k'"}},
+        {"a pause", {start + "abc"}, true, {"'j'", "'k'"}},
+        {"a pause on what may start the end marker", {start + "abc\x1b[20"}, true, {"'j'", "'k'"}},
+        {"a pause right after the start", {start}, true, {"'j'", "'k'"}},
+        {"the size limit", {start + full}, false, {"'j'", "'k'"}},
+        {"the size limit across reads", {start + full.substr(0, 1000), full.substr(1000)}, false, {"'j'", "'k'"}},
+        {"the size limit, then the late marker is swallowed", {start + full + "\x1b[201~"}, false, {"'j'", "'k'"}},
+        {"still pasting without a pause", {start + "abc"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder d;
+        for (const auto& r : c.reads) d.feed(r);
+        if (c.pause) d.flush();
+        EXPECT_FALSE(d.next());
+        d.feed("jk");
+        std::vector<std::string> out;
+        while (auto k = d.next()) out.push_back(tui::describe(*k));
+        EXPECT_EQ(out, c.keys_after);
+        EXPECT_EQ(d.in_paste(), c.keys_after.empty());
+    }
+}
+
 TEST(KeyEvent, ExactModifierMatching) {
     const KeyEvent upper_a = KeyEvent::character(U'A', M::Shift);
     EXPECT_TRUE(upper_a.is_char(U'A', M::Shift));
