@@ -158,7 +158,7 @@ void KeyDecoder::flush() {
         // The end marker did not come in time: it was lost, or never meant. What is held
         // is the paste's last bytes; the paste ends with them.
         consume(buf_.size());
-        end_paste();
+        in_paste_ = false;
     }
     while (!buf_.empty() && decode_one(true) == Step::Done) {
     }
@@ -173,26 +173,17 @@ std::optional<KeyEvent> KeyDecoder::next() {
 
 KeyDecoder::Step KeyDecoder::decode_one(bool final) {
     if (in_paste_) {
-        // Pasted text is dropped whole, up to the end marker, or up to the size limit
-        // when the marker is that far off; what follows the limit decodes as keys.
-        const std::size_t room = max_paste_bytes - paste_bytes_;
+        // Pasted text is dropped whole, up to the end marker. Nothing of it is kept, so a
+        // paste of any length costs no memory, and none of it is ever read as keys: a
+        // paste whose marker never comes ends at the reader's pause (flush) instead.
         const std::size_t end = buf_.find(kPasteEnd);
-        if (end != std::string::npos && end <= room) {
+        if (end != std::string::npos) {
             consume(end + kPasteEnd.size());
-            end_paste();
-            return Step::Done;
-        }
-        if (buf_.size() >= room) {
-            consume(room);
-            end_paste();
+            in_paste_ = false;
             return Step::Done;
         }
         // Keep a tail that may be the start of the end marker.
-        if (buf_.size() >= kPasteEnd.size()) {
-            const std::size_t dropped = buf_.size() - (kPasteEnd.size() - 1);
-            consume(dropped);
-            paste_bytes_ += dropped;
-        }
+        if (buf_.size() >= kPasteEnd.size()) consume(buf_.size() - (kPasteEnd.size() - 1));
         return Step::NeedMore;
     }
     const auto b = static_cast<unsigned char>(buf_[0]);
@@ -368,7 +359,6 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool final) {
         case '~': {
             if (first == 200) {
                 in_paste_ = true;
-                paste_bytes_ = 0;
                 return Step::Done;
             }
             if (auto k = tilde_key(first)) emit(with_modifiers(*k, params));

@@ -15,8 +15,8 @@
 //     CSI Z is BackTab with Shift; CSI codepoint;mods u is a character key;
 //   - UTF-8 split across reads is reassembled;
 //   - mouse reports, focus reports, bracketed paste and any unknown sequence are swallowed.
-//     A paste ends at its end marker, after max_paste_bytes, or at flush(), so that a lost
-//     end marker cannot swallow every later key.
+//     A paste ends at its end marker or at flush(), so that a lost end marker cannot
+//     swallow every later key; however long it is, no pasted byte is ever read as a key.
 // A sequence that may still be incomplete at the end of the input stays pending: feed more
 // bytes, or call flush() once no more arrive soon (a lone ESC then becomes Esc; an open
 // paste ends).
@@ -114,8 +114,6 @@ public:
     bool pending() const { return !buf_.empty() && !in_paste_; }
     // True inside a bracketed paste whose end marker has not come yet.
     bool in_paste() const { return in_paste_; }
-    // A paste longer than this ends without its end marker.
-    static constexpr std::size_t max_paste_bytes = std::size_t{1} << 20;
     // The next decoded event, if any.
     std::optional<KeyEvent> next();
 
@@ -127,15 +125,10 @@ private:
     Step decode_ss3(bool final);
     void emit(KeyEvent k) { out_.push_back(k); }
     void consume(std::size_t n) { buf_.erase(0, n); }
-    void end_paste() {
-        in_paste_ = false;
-        paste_bytes_ = 0;
-    }
 
     std::string buf_;
     std::deque<KeyEvent> out_;
     bool in_paste_ = false;
-    std::size_t paste_bytes_ = 0;  // of the current paste, dropped so far
 };
 
 }  // namespace tui

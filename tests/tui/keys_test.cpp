@@ -116,9 +116,11 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilFlushed) {
     EXPECT_EQ(decode({"\xe6\x97"}), (std::vector<std::string>{}));
 }
 
-TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAtAPauseOrAtTheSizeLimit) {
+TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAtAPause) {
     const std::string start = "\x1b[200~";
-    const std::string full(KeyDecoder::max_paste_bytes, 'y');
+    // Two MiB of pasted text holding keys that would delete something if read as keys.
+    std::string long_paste;
+    while (long_paste.size() < (std::size_t{2} << 20)) long_paste += "xy text pasted by mistake ";
     struct Case {
         const char* name;
         std::vector<std::string> reads;
@@ -130,9 +132,10 @@ TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAtAPauseOrAtTheSizeLimit) {
         {"a pause", {start + "abc"}, true, {"'j'", "'k'"}},
         {"a pause on what may start the end marker", {start + "abc\x1b[20"}, true, {"'j'", "'k'"}},
         {"a pause right after the start", {start}, true, {"'j'", "'k'"}},
-        {"the size limit", {start + full}, false, {"'j'", "'k'"}},
-        {"the size limit across reads", {start + full.substr(0, 1000), full.substr(1000)}, false, {"'j'", "'k'"}},
-        {"the size limit, then the late marker is swallowed", {start + full + "\x1b[201~"}, false, {"'j'", "'k'"}},
+        {"a long paste across reads, then its marker", {start + long_paste.substr(0, 1000), long_paste.substr(1000) + "\x1b[201~"},
+         false, {"'j'", "'k'"}},
+        {"a long paste is never read as keys", {start + long_paste}, false, {}},
+        {"a long paste, then a pause", {start + long_paste}, true, {"'j'", "'k'"}},
         {"still pasting without a pause", {start + "abc"}, false, {}},
     };
     for (const Case& c : cases) {
