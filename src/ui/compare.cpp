@@ -47,6 +47,20 @@ bool same_in_every_run(const CompareData& data, TextOf&& text_of) {
                        [&](const CompareRunData& run) { return text_of(run) == first; });
 }
 
+// One row of a run group: its cells all in the style `row_style()` gives, asked only when
+// the row is in view (it compares the key across every run).
+template <class RowStyle>
+void emit_row(LineSink& sink, std::size_t label_width, std::size_t w, const std::string& key,
+              const std::vector<std::string>& cells, RowStyle&& row_style) {
+    const std::size_t height = wrapped_row_height(cells, w);
+    if (!sink.any_visible(height)) {
+        sink.skip(height);
+        return;
+    }
+    const std::vector<Style> styles(cells.size(), row_style());
+    emit_wrapped_row(sink, label_width, w + 3, w, key, cells, styles);
+}
+
 }  // namespace
 
 std::string compare_title(const CompareData& data) {
@@ -114,18 +128,27 @@ void CompareView::build_body(LineSink& sink, const CompareData& data, const Conf
     sink.push_empty();
 }
 
-void CompareView::group_header(LineSink& sink, const CompareData& data, std::size_t begin, std::size_t end,
-                               std::size_t label_column, std::size_t column_width) const {
-    if (!sink.visible_next()) {
-        sink.skip(1);
-        return;
+template <class Rows>
+void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint16_t width, std::size_t label_column,
+                             Rows&& rows) const {
+    const std::size_t w = compare_run_text_width(data);
+    const std::size_t column = w + 3;
+    const auto groups = cut_into_groups(data.runs.size(), columns_per_group(width, label_column, column));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto [begin, end] = groups[g];
+        if (g > 0) sink.push_empty();
+        if (sink.visible_next()) {
+            Line header{Span(std::string(label_column, ' '))};
+            for (std::size_t i = begin; i < end; ++i) {
+                header.push(Span(text::pad_right(data.runs[i].display_label(), column),
+                                 Style{}.fg_(run_palette_color(i)).add(tui::Modifier::Bold)));
+            }
+            sink.push(std::move(header));
+        } else {
+            sink.skip(1);
+        }
+        rows(begin, end, w);
     }
-    Line header{Span(std::string(label_column, ' '))};
-    for (std::size_t i = begin; i < end; ++i) {
-        header.push(Span(text::pad_right(data.runs[i].display_label(), column_width),
-                         Style{}.fg_(run_palette_color(i)).add(tui::Modifier::Bold)));
-    }
-    sink.push(std::move(header));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -136,17 +159,9 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     push_section_opening(sink, theme_, "  Pivot Table");
     if (data.runs.empty()) return;
 
-    const std::size_t w = compare_run_text_width(data);
-    const std::size_t column = w + 3;
-    const auto groups = cut_into_groups(data.runs.size(), columns_per_group(width, kPivotLabelColumn, column));
     const std::size_t rows_per_group = data.metric_keys.size() + data.param_keys.size();
-
     std::vector<std::string> cells;
-    std::vector<Style> styles;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto [begin, end] = groups[g];
-        if (g > 0) sink.push_empty();
-        group_header(sink, data, begin, end, kPivotLabelColumn, column);
+    run_groups(sink, data, width, kPivotLabelColumn, [&](std::size_t begin, std::size_t end, std::size_t w) {
         for (std::size_t k = 0; k < rows_per_group; ++k) {
             const bool is_metric = k < data.metric_keys.size();
             const std::string& key = is_metric ? data.metric_keys[k] : data.param_keys[k - data.metric_keys.size()];
@@ -159,22 +174,13 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
                     cells.push_back(param_text(data.runs[i], key));
                 }
             }
-            const std::size_t height = wrapped_row_height(cells, w);
-            if (!sink.any_visible(height)) {
-                sink.skip(height);
-                continue;
-            }
-            Style style;
-            if (is_metric) {
-                if (metric_row_differs(data, key)) style = Style{}.fg_(theme_.warning);
-            } else {
+            emit_row(sink, kPivotLabelWidth, w, key, cells, [&] {
+                if (is_metric) return metric_row_differs(data, key) ? Style{}.fg_(theme_.warning) : Style{};
                 const bool same = same_in_every_run(data, [&](const CompareRunData& run) { return param_text(run, key); });
-                style = Style{}.fg_(same ? theme_.accent_dim : theme_.accent);
-            }
-            styles.assign(cells.size(), style);
-            emit_wrapped_row(sink, kPivotLabelWidth, column, w, key, cells, styles);
+                return Style{}.fg_(same ? theme_.accent_dim : theme_.accent);
+            });
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -188,31 +194,18 @@ void CompareView::config_section(LineSink& sink, const CompareData& data, std::u
     k = capped(k, 4);
     if (data.runs.empty()) return;
 
-    const std::size_t w = compare_run_text_width(data);
-    const std::size_t column = w + 3;
-    const std::size_t label_column = k + 4;
-    const auto groups = cut_into_groups(data.runs.size(), columns_per_group(width, label_column, column));
-
     std::vector<std::string> cells;
-    std::vector<Style> styles;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto [begin, end] = groups[g];
-        if (g > 0) sink.push_empty();
-        group_header(sink, data, begin, end, label_column, column);
+    run_groups(sink, data, width, k + 4, [&](std::size_t begin, std::size_t end, std::size_t w) {
         for (const std::string& key : data.config_keys) {
             cells.clear();
             for (std::size_t i = begin; i < end; ++i) cells.push_back(config_value_text(data.runs[i], key).value_or("-"));
-            const std::size_t height = wrapped_row_height(cells, w);
-            if (!sink.any_visible(height)) {
-                sink.skip(height);
-                continue;
-            }
-            const bool same = same_in_every_run(
-                data, [&](const CompareRunData& run) { return config_value_text(run, key).value_or("-"); });
-            styles.assign(cells.size(), same ? Style{} : Style{}.fg_(theme_.warning));
-            emit_wrapped_row(sink, k + 2, column, w, key, cells, styles);
+            emit_row(sink, k + 2, w, key, cells, [&] {
+                const bool same = same_in_every_run(
+                    data, [&](const CompareRunData& run) { return config_value_text(run, key).value_or("-"); });
+                return same ? Style{} : Style{}.fg_(theme_.warning);
+            });
         }
-    }
+    });
 }
 
 }  // namespace quillet

@@ -49,10 +49,13 @@ private:
     void tables_section(LineSink& sink, const CompareData& data, const Config& config, std::uint16_t width) const;
     void curves_section(LineSink& sink, const CompareData& data, const CompareConfig& config,
                         std::uint16_t width) const;
-    // The header line of a group of runs: `label_column` blanks, then each run's label
-    // padded to column_width in its colour, bold.
-    void group_header(LineSink& sink, const CompareData& data, std::size_t begin, std::size_t end,
-                      std::size_t label_column, std::size_t column_width) const;
+    // The runs laid out as columns of their labels' width (w + 3) beside a row-label column
+    // of `label_column`, cut into groups that fit `width`: for each group, an empty line
+    // before all but the first, the header line (label_column blanks, then each run's
+    // label padded to the column in its colour, bold), then rows(begin, end, w).
+    template <class Rows>
+    void run_groups(LineSink& sink, const CompareData& data, std::uint16_t width, std::size_t label_column,
+                    Rows&& rows) const;
 
     Theme theme_;
 };
