@@ -118,7 +118,9 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
     // 1-2 TODO(pickers): run picker, run browser.
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
-    // 5-7 TODO(detail popups): note popup, rename popup, tag picker.
+    if (state.note_input) detail_.render_note_popup(frame, area, *state.note_input);
+    if (state.run_rename) detail_.render_run_rename_popup(frame, area, *state.run_rename);
+    if (state.tag_picker) detail_.render_tag_picker(frame, area, *state.tag_picker);
     if (state.notification) render_toast(frame, area, *state.notification);
     // 9 TODO(search): the search popup.
     if (state.show_help) help::render(frame, area, help_theme_);
@@ -131,7 +133,9 @@ void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, AppState& sta
     const auto cols = tui::split(main, tui::Direction::Horizontal,
                                  {tui::Constraint::percentage(30), tui::Constraint::percentage(70)});
     tree_.render(frame, cols[0], state);
-    if (state.current_run() != nullptr) {
+    // A run selection, even one whose index no longer names a run, belongs to the detail
+    // panel, which says that nothing can be shown; only no selection shows the dashboard.
+    if (state.selected_run) {
         detail_.render(frame, cols[1], state);
     } else {
         render_overview_frame(frame, cols[1], state);
@@ -301,13 +305,7 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
     if (key.is_char('1')) {
         state.focus = Focus::Tree;
     } else if (key.is_char('2')) {
-        if (!state.selected_run && !state.runs.empty()) {
-            const std::size_t last = state.runs.size() - 1;
-            state.selected_run = last;
-            state.summary_scroll = 0;
-            state.info_scroll = 0;
-            (void)state.reload_run_preview_data(last);
-        }
+        if (!state.selected_run && !state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::Preview);
         state.focus = Focus::Detail;
     } else if (key.is_char('3')) {
         if (!state.marked_runs.empty()) state.focus = Focus::Selection;
