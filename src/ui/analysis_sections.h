@@ -14,7 +14,7 @@
 //   - a section's opening (empty line, heading, separator), rows whose cells wrap onto
 //     several lines, and how many columns or blocks of a width fit a body width;
 //   - how a run's metric, configuration value and table are found by name.
-// Widths are counts of characters of ASCII-wide text; arithmetic saturates.
+// Widths are counts of characters (Unicode scalar values), as the padding counts them.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
