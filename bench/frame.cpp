@@ -78,13 +78,16 @@ void BM_IdleTick(benchmark::State& st) {
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
-// j and k in turn, so every frame moves the tree's highlight by one row. The frame alone
-// (render and diff write) when `whole_key` is false; with it, the key's handling too,
-// which reloads the newly selected experiment's runs and summary.
-void tree_step(benchmark::State& st, bool whole_key) {
+// After `first`, j and k in turn, so every frame moves a highlight by one row. The frame
+// alone (render and diff write) when `whole_key` is false; with it, the key's handling too.
+// Returns the screen as the last step left it (absent without a bench store).
+std::optional<Screen> step_down_and_up(benchmark::State& st, const tui::KeyEvent& first, bool whole_key) {
     auto screen = Screen::open();
-    if (!screen) return st.SkipWithError("no bench store");
-    (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
+    if (!screen) {
+        st.SkipWithError("no bench store");
+        return screen;
+    }
+    (void)screen->layout.handle_event(AppEvent::key_event(first), screen->state);
     screen->frame();
     std::size_t bytes = 0;
     bool down = true;
@@ -97,11 +100,25 @@ void tree_step(benchmark::State& st, bool whole_key) {
         bytes = screen->frame();
     }
     report_bytes(st, bytes);
+    return screen;
+}
+
+// In the tree, whose whole key reloads the newly selected experiment's runs and summary.
+void tree_step(benchmark::State& st, bool whole_key) {
+    (void)step_down_and_up(st, tui::KeyEvent::character(U'j'), whole_key);
 }
 void BM_TreeDownFrame(benchmark::State& st) { tree_step(st, false); }
 void BM_TreeDownWholeKey(benchmark::State& st) { tree_step(st, true); }
 BENCHMARK(BM_TreeDownFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeDownWholeKey)->Unit(benchmark::kMillisecond);
+
+// In the TODO view over every item of the store (the large demo store has 400, 300 of them
+// scoped to an experiment or a run, whose names each drawn line looks up).
+void BM_TodoStep(benchmark::State& st) {
+    auto screen = step_down_and_up(st, tui::KeyEvent::character(U'T', tui::KeyModifiers::Shift), true);
+    if (screen) st.counters["items"] = static_cast<double>(screen->state.todos.size());
+}
+BENCHMARK(BM_TodoStep)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenHelp(benchmark::State& st) {
     auto screen = Screen::open();

@@ -72,6 +72,7 @@ AppLayout::AppLayout(const Theme& theme)
       compare_(theme),
       selection_(theme),
       popups_(theme),
+      todo_(theme),
       help_theme_(theme),
       status_bar_(theme),
       theme_(theme),
@@ -105,7 +106,7 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             // TODO(lineage): lineage_.render(frame, main, state).
             break;
         case ViewMode::Todo:
-            // TODO(todo): todo_.render(frame, main, state), with its own input popups.
+            todo_.render(frame, main, state);
             break;
         case ViewMode::Explorer:
         case ViewMode::Detail:
@@ -286,8 +287,9 @@ AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
         case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
         case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
         case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
-        case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
             break;
+        case ViewMode::Todo:
+            return todo_.handle_event(event, state);
         case ViewMode::Explorer:
         case ViewMode::Detail:
             return AppAction::none();

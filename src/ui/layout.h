@@ -13,6 +13,7 @@
 #include "ui/selection.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
+#include "ui/todo.h"
 #include "ui/tree.h"
 
 namespace quillet {
@@ -57,6 +58,7 @@ private:
     SelectionWindow selection_;
     PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    TodoView todo_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;
