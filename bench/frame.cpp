@@ -3,12 +3,20 @@
 // large). Also the start-up up to the first frame beside the same start-up reads alone.
 //
 // Counters: bytes = what the diff write produced for the measured frame.
+//
+// The compare case runs on a copy of that store (bench-frame-compare-store/ in the build
+// directory, made once) given six runs whose curves hold 50,000 points each.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
 
 #include "app/app_state.h"
 #include "app/session.h"
@@ -17,6 +25,7 @@
 #include "tui/terminal.h"
 #include "ui/layout.h"
 #include "ui/theme.h"
+#include "store_copy.h"
 
 namespace {
 
@@ -32,13 +41,13 @@ struct Screen {
     AppLayout layout;
     tui::Terminal terminal = tui::Terminal::in_memory(200, 60);
 
-    static std::optional<Screen> open() {
-        auto db = Db::open(store_dir() / "quillet.db");
+    static std::optional<Screen> open(const std::filesystem::path& dir = store_dir()) {
+        auto db = Db::open(dir / "quillet.db");
         if (!db.ok()) {
             std::cerr << "cannot open the bench store: " << db.error().message() << "\n";
             return std::nullopt;
         }
-        auto state = AppState::create(std::move(db).value(), store_dir());
+        auto state = AppState::create(std::move(db).value(), dir);
         if (!state.ok()) {
             std::cerr << "cannot load the bench store: " << state.error().message() << "\n";
             return std::nullopt;
@@ -127,6 +136,86 @@ void BM_OpenHelp(benchmark::State& st) {
     report_bytes(st, bytes);
 }
 BENCHMARK(BM_OpenHelp)->Unit(benchmark::kMicrosecond);
+
+// Six runs of one leaf, each with metrics, params, a config and a train/loss curve of
+// 50,000 points.
+constexpr int kComparedRuns = 6;
+constexpr int kComparePoints = 50'000;
+
+void add_compared_runs(const std::filesystem::path& db_path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
+    bench_store::run_sql(db, "BEGIN;");
+    bench_store::run_sql(db,
+                         "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
+                         "('bench-compare', 'bench-compare', 'bench-compare', '2031-03-01T00:00:00Z', 'active', "
+                         "'method');");
+    sqlite3_stmt* point = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO curve_points (run_id, name, step, value, wall_time) VALUES (?, ?, ?, ?, ?)",
+                       -1, &point, nullptr);
+    for (int r = 0; r < kComparedRuns; ++r) {
+        const std::string run = fmt::format("bench-compare-r{}", r);
+        bench_store::run_sql(
+            db, fmt::format("INSERT INTO runs (id, experiment_id, name, config, started_at, ended_at, status) "
+                            "VALUES ('{0}', 'bench-compare', 'seed {1}', "
+                            "'{{\"lr\": 0.00{1}, \"seed\": {1}, \"model\": {{\"depth\": 12}}}}', "
+                            "'2031-03-02T00:00:0{1}Z', '2031-03-03T00:00:00Z', 'completed');",
+                            run, r));
+        for (const char* name : {"train/loss", "val/loss", "val/acc", "lr"}) {
+            bench_store::run_sql(db, fmt::format("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES "
+                                                 "('{}', {}, '{}', {});",
+                                                 run, kComparePoints - 1, name, 1.0 / (r + 2)));
+        }
+        for (const char* name : {"batch_size", "optimizer", "warmup"}) {
+            bench_store::run_sql(db, fmt::format("INSERT INTO run_params (run_id, name, value) VALUES ('{}', '{}', '{}');",
+                                                 run, name, r % 2 == 0 ? "a" : "b"));
+        }
+        for (int i = 0; i < kComparePoints; ++i) {
+            sqlite3_bind_text(point, 1, run.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(point, 2, "train/loss", -1, SQLITE_STATIC);
+            sqlite3_bind_int(point, 3, i);
+            sqlite3_bind_double(point, 4, 2.0 / (1.0 + i * 0.001 * (r + 1)) + 0.05 * std::sin(i * 0.37 + r));
+            sqlite3_bind_double(point, 5, 1.9e9 + i);
+            sqlite3_step(point);
+            sqlite3_reset(point);
+        }
+    }
+    sqlite3_finalize(point);
+    bench_store::run_sql(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+// The compare view of the six runs, its body scrolled by one line and back in turn, so
+// that every frame redraws the body (its charts included) and writes what moved.
+void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
+    const auto dir = bench_store::augmented_copy("bench-frame-compare-store", add_compared_runs);
+    auto screen = Screen::open(dir);
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    for (int r = 0; r < kComparedRuns; ++r) state.marked_runs.push_back(fmt::format("bench-compare-r{}", r));
+    if (!state.reload_compare_data().ok() || state.compare->runs.size() != kComparedRuns) {
+        return st.SkipWithError("compare data not built");
+    }
+    for (const auto& run : state.compare->runs) {
+        if (run.curve_series.empty() || run.curve_series.front().second.size() != kComparePoints) {
+            return st.SkipWithError("a compared run lacks its 50,000-point curve");
+        }
+    }
+    state.view = ViewMode::Compare;
+    screen->frame();
+    std::size_t bytes = 0;
+    bool down = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        state.compare->scroll = down ? 1 : 0;
+        down = !down;
+        st.ResumeTiming();
+        bytes = screen->frame();
+    }
+    report_bytes(st, bytes);
+    st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
+}
+BENCHMARK(BM_CompareSixRunsOf50kPoints)->Unit(benchmark::kMillisecond);
 
 // Start-up as the program does it, up to the first frame written.
 void BM_StartupToFirstFrame(benchmark::State& st) {

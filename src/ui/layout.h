@@ -6,9 +6,11 @@
 #include "event.h"
 #include "tui/frame.h"
 #include "ui/app_action.h"
+#include "ui/compare.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
 #include "ui/popup.h"
+#include "ui/selection.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
 #include "ui/todo.h"
@@ -51,8 +53,9 @@ private:
     // plugged in where its comment stands.
     TreePanel tree_;
     Dashboard dashboard_;
-    // TODO(compare): CompareView compare_; DiffView diff_;
-    // TODO(selection): SelectionWindow selection_;
+    CompareView compare_;
+    // TODO(compare): DiffView diff_;
+    SelectionWindow selection_;
     PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
     TodoView todo_;
