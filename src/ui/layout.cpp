@@ -70,6 +70,7 @@ AppLayout::AppLayout(const Theme& theme)
     : tree_(theme),
       dashboard_(theme),
       popups_(theme),
+      lineage_(theme),
       help_theme_(theme),
       status_bar_(theme),
       theme_(theme),
@@ -98,7 +99,7 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             // TODO(registry): registry_.render(frame, main, state).
             break;
         case ViewMode::Lineage:
-            // TODO(lineage): lineage_.render(frame, main, state).
+            lineage_.render(frame, main, state);
             break;
         case ViewMode::Todo:
             // TODO(todo): todo_.render(frame, main, state), with its own input popups.
@@ -274,10 +275,10 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
 
 AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
     switch (state.view) {
+        case ViewMode::Lineage: return lineage_.handle_event(event, state);
         case ViewMode::Compare:  // TODO(compare): return compare_.handle_event(event, state);
         case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
         case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
-        case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
         case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
             break;
         case ViewMode::Explorer:

@@ -8,6 +8,7 @@
 #include "ui/app_action.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
+#include "ui/lineage.h"
 #include "ui/popup.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
@@ -54,6 +55,7 @@ private:
     // TODO(selection): SelectionWindow selection_;
     PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    LineageView lineage_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;
