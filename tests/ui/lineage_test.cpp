@@ -340,6 +340,10 @@ TEST_F(LineageJumpTest, ARunIsSelectedInTheExplorer) {
     EXPECT_EQ(s.current_run()->id, "r2");
     EXPECT_EQ(s.summary_scroll, 0);
     EXPECT_EQ(s.info_scroll, 0);
+    // The tree follows on the next frame, and the summary is the new experiment's.
+    EXPECT_EQ(s.pending_select, std::optional<std::string>("e1"));
+    ASSERT_NE(s.selection_summary.leaf(), nullptr);
+    EXPECT_EQ(s.selection_summary.leaf()->name, "vision");
 }
 
 TEST_F(LineageJumpTest, ARunOfAHiddenExperimentSwitchesWithoutChangingTheSelection) {
