@@ -13,6 +13,11 @@
 // Deterministic and safe on any input: a point maps to the dot nearest to it, segments are
 // clipped to the bounds, non-finite points break the line, and a graph area without room,
 // or bounds that are not finite or not increasing, draws no dots at all.
+//
+// The chart is laid out in the whole area it is given, and only the cells that lie inside
+// the buffer are written: a buffer covering some rows of the area receives exactly those
+// rows of the full drawing, at the cost of those rows (a very tall chart shown through a
+// short window costs what the window shows, plus one pass over the points).
 #include <optional>
 #include <span>
 #include <utility>
