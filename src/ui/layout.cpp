@@ -69,6 +69,7 @@ tui::Rect toast_area(tui::Rect area, std::size_t message_bytes) {
 AppLayout::AppLayout(const Theme& theme)
     : tree_(theme),
       dashboard_(theme),
+      diff_(theme),
       popups_(theme),
       lineage_(theme),
       help_theme_(theme),
@@ -93,7 +94,8 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             // TODO(compare): compare_.render(frame, main, state); then the selection window.
             break;
         case ViewMode::Diff:
-            // TODO(compare): diff_.render(frame, main, state); then the selection window.
+            diff_.render(frame, main, state);
+            // TODO(selection): then the selection window.
             break;
         case ViewMode::Registry:
             // TODO(registry): registry_.render(frame, main, state).
@@ -278,8 +280,8 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
 AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
     switch (state.view) {
         case ViewMode::Lineage: return lineage_.handle_event(event, state);
+        case ViewMode::Diff: return diff_.handle_event(event, state);
         case ViewMode::Compare:  // TODO(compare): return compare_.handle_event(event, state);
-        case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
         case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
         case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
             break;

@@ -8,6 +8,7 @@
 #include "ui/app_action.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
+#include "ui/diff.h"
 #include "ui/lineage.h"
 #include "ui/popup.h"
 #include "ui/statusbar.h"
@@ -52,6 +53,7 @@ private:
     TreePanel tree_;
     Dashboard dashboard_;
     // TODO(compare): CompareView compare_; DiffView diff_;
+    DiffView diff_;
     // TODO(selection): SelectionWindow selection_;
     PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
