@@ -18,13 +18,13 @@ Status AppState::delete_run(const std::string& id) {
     // went, the selection keeps its place in the list: the run that followed it, or the
     // last run.
     const Run* shown = current_run();
-    const std::optional<std::size_t> deleted_at =
-        shown && shown->id == id ? selected_run : std::optional<std::size_t>{};
+    const bool shown_deleted = shown != nullptr && shown->id == id;
+    const std::size_t shown_at = selected_run.value_or(0);
     (void)refresh_runs();
     if (runs.empty()) {
         clear_run_selection();
-    } else if (deleted_at) {
-        (void)select_run(std::min(*deleted_at, runs.size() - 1), RunLoad::LatestMetrics);
+    } else if (shown_deleted) {
+        (void)select_run(std::min(shown_at, runs.size() - 1), RunLoad::LatestMetrics);
     }
     return {};
 }
