@@ -126,6 +126,14 @@ public:
     // ---- marks, deletes, registry, TODOs ----
     void unmark_run(const std::string& id);
     void unmark_run(const std::vector<std::string>& ids);
+    // Unmarks marked_runs[index] (nothing when out of range), as the selection window does:
+    // the cursor moves onto the last mark when it pointed past the end, and the baseline
+    // keeps its index (so the star moves to the next run) unless that is past the end,
+    // where it becomes 0. With no mark left: baseline and cursor 0, the compare data
+    // dropped, the explorer shown with the tree focused. Then the marked experiments are
+    // refreshed and, in the compare or diff view, the compare data reloaded and scrolled
+    // to the top (a failed reload is dropped).
+    void unmark_run_at(std::size_t index);
     void refresh_marked_experiments();
     Status delete_run(const std::string& id);
     Status delete_experiment(const std::string& id);

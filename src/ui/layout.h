@@ -6,11 +6,13 @@
 #include "event.h"
 #include "tui/frame.h"
 #include "ui/app_action.h"
+#include "ui/compare.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
 #include "ui/diff.h"
 #include "ui/lineage.h"
 #include "ui/popup.h"
+#include "ui/selection.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
 #include "ui/tree.h"
@@ -52,9 +54,9 @@ private:
     // plugged in where its comment stands.
     TreePanel tree_;
     Dashboard dashboard_;
-    // TODO(compare): CompareView compare_; DiffView diff_;
+    CompareView compare_;
     DiffView diff_;
-    // TODO(selection): SelectionWindow selection_;
+    SelectionWindow selection_;
     PopupRenderer popups_;
     // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
     LineageView lineage_;

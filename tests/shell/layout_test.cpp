@@ -393,6 +393,41 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              s.focus = Focus::Selection;
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.selection_cursor, 2u); }},
+        {"c compares the marked runs, Esc goes back and drops the compare data",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('c'), key('j'), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.compare.has_value());
+         }},
+        {"q in the compare view quits", [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key('q')}, [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
+        {"3 in the compare view focuses the window, whose Space unmarks",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2", "r3"}; }, {key('c'), key('3'), key(' ')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Compare);
+             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"r2", "r3"}));
+             ASSERT_TRUE(s.compare.has_value());
+             EXPECT_EQ(s.compare->runs.size(), 2u);
+         }},
+        {"Esc in the window over the compare view gives the focus back, the view stays",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key(KeyCode::Tab), key(KeyCode::Esc), AppEvent::tick()},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Compare);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_TRUE(s.compare.has_value());
+         }},
+        {"unmarking the last runs from the compare view goes back to the explorer",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key('3'), key(' '), key(' ')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.compare.has_value());
+         }},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +443,40 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         }
         c.check(state, last);
     }
+}
+
+TEST_F(LayoutTest, GInCompareStopsAtTheLastSixteenBitOffset) {
+    AppState state = make_state();
+    state.view = ViewMode::Compare;
+    state.compare = CompareData{};
+    state.compare->total_lines = 70'000;
+    state.compare->viewport_height = 10;
+    (void)layout.handle_event(shift('G'), state);
+    EXPECT_EQ(state.compare->scroll, 65'535u) << "saturates instead of wrapping to 4,454";
+    state.focus = Focus::Detail;
+    state.view = ViewMode::Explorer;
+    state.summary_content_height = 100'000;
+    state.summary_viewport_height = 5;
+    (void)layout.handle_event(shift('G'), state);
+    EXPECT_EQ(state.summary_scroll, 65'535u);
+}
+
+TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
+    AppState state = make_state();
+    state.marked_runs = {"r1", "r2"};
+    (void)layout.handle_event(key('c'), state);
+    ASSERT_EQ(state.view, ViewMode::Compare);
+    const auto rows = draw(layout, state, 100, 30);
+    EXPECT_EQ(rows[0].rfind("\u256d Compare: a #1/first vs a #2/second ", 0), 0u) << rows[0];
+    EXPECT_NE(rows[1].find("[Compare] [Diff]"), std::string::npos);
+    // The window sits on the main area's bottom-right corner (the status row below it).
+    EXPECT_NE(rows[25].find("\u256d 3 Selected "), std::string::npos) << rows[25];
+    EXPECT_NE(rows[26].find("\u2605 a/first"), std::string::npos) << rows[26];
+    EXPECT_EQ(state.compare->viewport_height, 25u);
+
+    // Over the diff screen too.
+    state.view = ViewMode::Diff;
+    EXPECT_NE(draw(layout, state, 100, 30)[25].find("\u256d 3 Selected "), std::string::npos);
 }
 
 TEST_F(LayoutTest, RBrowsesAnExperimentWhoseChildrenAreAllHidden) {
