@@ -6,13 +6,7 @@ e2e_setup
 e2e_start
 wait_for "╭ 2 Overview "
 
-# Leaves with one run mark it straight away.
-keys j Enter j j
-wait_for "╭ 2 vit "
-keys Space
-wait_for "● 󰙨 vit"
-keys j Space
-wait_for "● 󰙨 nlp"
+mark_vit_and_nlp
 
 keys d
 wait_for "╭ Diff: vit/patch16 vs nlp/bert "
