@@ -13,12 +13,16 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/lineage_tree.h"
 #include "app/session.h"
 #include "event.h"
 #include "shell/startup.h"
@@ -216,6 +220,106 @@ void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
     st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
 }
 BENCHMARK(BM_CompareSixRunsOf50kPoints)->Unit(benchmark::kMillisecond);
+
+// A lineage graph of `edges` edges among runs and models, as a tracker might record it:
+// a forest in which most nodes derive from a recent one, a root now and then, and a quarter
+// of the edges giving a node a second parent (so its subtree shows under both, and the
+// layout meets its line limit). Fixed seed: every run measures the same graph.
+void generated_lineage(AppState& state, std::size_t edges) {
+    std::mt19937_64 random(20240601);
+    const std::size_t tree_edges = edges - edges / 4;
+    std::vector<LineageNode> nodes;
+    std::vector<LineageEdge> list;
+    auto link = [&](std::size_t parent, std::size_t child, const char* relation) {
+        LineageEdge e;
+        e.parent_type = nodes[parent].kind;
+        e.parent_id = nodes[parent].id;
+        e.child_type = nodes[child].kind;
+        e.child_id = nodes[child].id;
+        e.relation = relation;
+        list.push_back(std::move(e));
+    };
+    nodes.push_back(LineageNode{"run", "run-0", "run 0", 0, 0});
+    for (std::size_t i = 1; list.size() < tree_edges; ++i) {
+        const bool model = random() % 5 == 0;
+        const std::string id = (model ? "model-" : "run-") + std::to_string(i);
+        nodes.push_back(LineageNode{model ? "model" : "run", id, id, 0, 0});
+        if (random() % 50 == 0) continue;  // a new root
+        const std::size_t back = 1 + random() % std::min<std::size_t>(i, 40);
+        link(i - back, i, model ? "produced" : "derived");
+    }
+    while (list.size() < edges) {
+        const std::size_t child = 1 + random() % (nodes.size() - 1);
+        link(random() % child, child, "teacher");
+    }
+    state.replace_lineage(std::move(list), std::move(nodes));
+}
+
+// j and k in turn in the lineage view, the frame alone (the key's handling is paused).
+void lineage_frames(benchmark::State& st, Screen& screen) {
+    screen.state.view = ViewMode::Lineage;
+    screen.state.lineage_cursor = screen.state.lineage_nodes.size() / 2;
+    screen.frame();
+    std::size_t bytes = 0;
+    bool down = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        (void)screen.layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(down ? U'j' : U'k')),
+                                         screen.state);
+        down = !down;
+        st.ResumeTiming();
+        bytes = screen.frame();
+    }
+    report_bytes(st, bytes);
+    st.counters["lines"] = static_cast<double>(screen.state.lineage_tree.lines.size());
+}
+
+void BM_LineageFrameStoreGraph(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    if (!screen->state.load_lineage_data().ok()) return st.SkipWithError("lineage read failed");
+    lineage_frames(st, *screen);
+}
+BENCHMARK(BM_LineageFrameStoreGraph)->Unit(benchmark::kMicrosecond);
+
+void BM_LineageFrameGenerated20kEdges(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    generated_lineage(screen->state, 20'000);
+    lineage_frames(st, *screen);
+}
+BENCHMARK(BM_LineageFrameGenerated20kEdges)->Unit(benchmark::kMicrosecond);
+
+// What L costs once per load: the store's edges, the node labels and the layout.
+void BM_LineageLoadStoreGraph(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    for (auto _ : st) benchmark::DoNotOptimize(screen->state.load_lineage_data());
+}
+BENCHMARK(BM_LineageLoadStoreGraph)->Unit(benchmark::kMillisecond);
+
+// The layout alone (what every frame would cost on top if the graph were laid out on each
+// draw).
+void lineage_layout(benchmark::State& st, const AppState& state) {
+    for (auto _ : st) benchmark::DoNotOptimize(build_lineage_tree(state.lineage_edges, state.lineage_nodes));
+    st.counters["lines"] = static_cast<double>(state.lineage_tree.lines.size());
+}
+
+void BM_LineageLayoutStoreGraph(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    if (!screen->state.load_lineage_data().ok()) return st.SkipWithError("lineage read failed");
+    lineage_layout(st, screen->state);
+}
+BENCHMARK(BM_LineageLayoutStoreGraph)->Unit(benchmark::kMicrosecond);
+
+void BM_LineageLayoutGenerated20kEdges(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    generated_lineage(screen->state, 20'000);
+    lineage_layout(st, screen->state);
+}
+BENCHMARK(BM_LineageLayoutGenerated20kEdges)->Unit(benchmark::kMillisecond);
 
 // Start-up as the program does it, up to the first frame written.
 void BM_StartupToFirstFrame(benchmark::State& st) {

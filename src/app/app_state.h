@@ -23,6 +23,7 @@
 #include "app/compare.h"
 #include "app/curves.h"
 #include "app/lineage.h"
+#include "app/lineage_tree.h"
 #include "app/modes.h"
 #include "app/popups.h"
 #include "app/run_order.h"
@@ -145,6 +146,9 @@ public:
     // ---- selection summary and lineage ----
     Status refresh_selection_summary();
     Status load_lineage_data();
+    // Replaces the lineage graph, lays it out anew into lineage_tree and puts the cursor on
+    // the first node; load_lineage_data ends with it.
+    void replace_lineage(std::vector<LineageEdge> edges, std::vector<LineageNode> nodes);
 
     // ---- fields ----
     // Selection, dialog and store
@@ -165,6 +169,7 @@ public:
     std::vector<Model> models;
     std::vector<LineageEdge> lineage_edges;
     std::vector<LineageNode> lineage_nodes;
+    LineageTree lineage_tree;  // the layout of lineage_edges and lineage_nodes
     std::vector<Todo> todos;
 
     // Preview table

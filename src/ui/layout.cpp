@@ -70,9 +70,11 @@ AppLayout::AppLayout(const Theme& theme)
     : tree_(theme),
       dashboard_(theme),
       compare_(theme),
+      diff_(theme),
       selection_(theme),
       popups_(theme),
       todo_(theme),
+      lineage_(theme),
       help_theme_(theme),
       status_bar_(theme),
       theme_(theme),
@@ -96,14 +98,14 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             selection_.render(frame, main, state);
             break;
         case ViewMode::Diff:
-            // TODO(compare): diff_.render(frame, main, state).
+            diff_.render(frame, main, state);
             selection_.render(frame, main, state);
             break;
         case ViewMode::Registry:
             // TODO(registry): registry_.render(frame, main, state).
             break;
         case ViewMode::Lineage:
-            // TODO(lineage): lineage_.render(frame, main, state).
+            lineage_.render(frame, main, state);
             break;
         case ViewMode::Todo:
             todo_.render(frame, main, state);
@@ -284,9 +286,9 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
 AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
     switch (state.view) {
         case ViewMode::Compare: return compare_.handle_event(event, state);
-        case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
+        case ViewMode::Diff: return diff_.handle_event(event, state);
+        case ViewMode::Lineage: return lineage_.handle_event(event, state);
         case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
-        case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
             break;
         case ViewMode::Todo:
             return todo_.handle_event(event, state);

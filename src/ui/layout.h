@@ -9,6 +9,8 @@
 #include "ui/compare.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
+#include "ui/diff.h"
+#include "ui/lineage.h"
 #include "ui/popup.h"
 #include "ui/selection.h"
 #include "ui/statusbar.h"
@@ -54,11 +56,12 @@ private:
     TreePanel tree_;
     Dashboard dashboard_;
     CompareView compare_;
-    // TODO(compare): DiffView diff_;
+    DiffView diff_;
     SelectionWindow selection_;
     PopupRenderer popups_;
-    // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    // TODO(registry, search): RegistryView, SearchPopup
     TodoView todo_;
+    LineageView lineage_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;

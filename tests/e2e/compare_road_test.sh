@@ -12,13 +12,7 @@ done
 e2e_start
 wait_for "╭ 2 Overview "
 
-# vit and nlp each hold one run, which Space marks at once.
-keys j Enter j j
-wait_for "╭ 2 vit "
-keys Space
-wait_for "● 󰙨 vit"
-keys j Space
-wait_for "● 󰙨 nlp"
+mark_vit_and_nlp
 wait_for "╭ 3 Selected "
 
 keys c

@@ -349,6 +349,34 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"T", nullptr, {shift('T')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Todo); }},
         {"L", nullptr, {shift('L')},
          [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Lineage); }},
+        {"L, then Enter on a run, lands in the explorer on it",
+         [](LayoutTest& t, AppState&) {
+             t.store().exec("INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) "
+                            "VALUES ('run', 'r-solo', 'run', 'r2', 'teacher', 't')");
+         },
+         {shift('L'), key(KeyCode::Down), key(KeyCode::Enter), AppEvent::tick()},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Detail);
+             ASSERT_NE(s.current_run(), nullptr);
+             EXPECT_EQ(s.current_run()->id, "r2");
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+             EXPECT_FALSE(s.pending_select.has_value());  // the tree took it in the next frame
+         }},
+        {"G in the lineage view goes to the last node",
+         [](LayoutTest& t, AppState&) {
+             t.store().exec("INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) "
+                            "VALUES ('run', 'r1', 'run', 'r2', 'x', 't'), ('run', 'r2', 'model', 'm', 'y', 't')");
+         },
+         {shift('L'), shift('G')},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.lineage_cursor, 2u); }},
+        {"Esc leaves the lineage view for the tree", [](LayoutTest&, AppState& s) { s.focus = Focus::Detail; },
+         {shift('L'), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
         {"M with Control falls through", nullptr, {key('M', KeyModifiers::Shift | KeyModifiers::Control)},
          [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Explorer); }},
         {"/ opens the search", nullptr, {key('/')},
