@@ -1,5 +1,7 @@
 #include "app/json_text.h"
 
+#include "text/number.h"
+
 namespace quillet {
 
 bool json_nesting_within(std::string_view text, std::size_t limit) {
@@ -38,6 +40,68 @@ std::optional<nlohmann::json> parse_json_limited(std::string_view text) {
     nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+std::string json_number_text(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
+        case nlohmann::json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_float: return text::json_float_text(value.get<double>());
+        default: return {};
+    }
+}
+
+namespace {
+
+bool write_compact(const nlohmann::json& value, std::string& out) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out += ',';
+                first = false;
+                if (!write_compact(element, out)) return false;
+            }
+            out += ']';
+            return true;
+        }
+        case nlohmann::json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [name, member] : value.items()) {
+                if (!first) out += ',';
+                first = false;
+                if (!write_compact(nlohmann::json(name), out)) return false;
+                out += ':';
+                if (!write_compact(member, out)) return false;
+            }
+            out += '}';
+            return true;
+        }
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            out += json_number_text(value);
+            return true;
+        default:
+            // Strings (escaped by the library), booleans and null; the library throws on a
+            // string that is not valid UTF-8.
+            try {
+                out += value.dump();
+            } catch (const nlohmann::json::exception&) {
+                return false;
+            }
+            return true;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> compact_json_text(const nlohmann::json& value) {
+    std::string out;
+    if (!write_compact(value, out)) return std::nullopt;
+    return out;
 }
 
 std::optional<std::pair<std::string, std::string>> axis_labels_from_metadata(

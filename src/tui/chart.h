@@ -14,10 +14,15 @@
 // clipped to the bounds, non-finite points break the line, and a graph area without room,
 // or bounds that are not finite or not increasing, draws no dots at all.
 //
-// Cost: one pass over each dataset's points, then a drawing that grows with the graph's
-// width, not with the points: of the points that fall in one dot column one after another,
-// only the first, the lowest, the highest and the last are drawn, which gives exactly the
-// dots that drawing every point would.
+// The chart is laid out in the whole area it is given, and only the cells that lie inside
+// the buffer are written: a buffer covering some rows of the area receives exactly those
+// rows of the full drawing, at the cost of those rows (a very tall chart shown through a
+// short window costs what the window shows, plus one pass over the points).
+//
+// The points cost one pass, then a drawing that grows with the graph's width, not with
+// their number: of the points that fall in one dot column one after another, only the
+// first, the lowest, the highest and the last are drawn, which gives exactly the dots that
+// drawing every point would.
 #include <optional>
 #include <span>
 #include <utility>
@@ -31,24 +36,14 @@ namespace tui {
 
 using DataPoint = std::pair<double, double>;
 
-// The points of one line, owned (`data`) or borrowed (`view`, for large series that the
-// caller keeps alive until the chart has been drawn, so that no copy is made per frame).
+// The points of one line.
 struct Dataset {
     std::vector<DataPoint> data;
-    std::span<const DataPoint> borrowed;
     Style style;
 
     Dataset() = default;
     Dataset(std::vector<DataPoint> d, Style s) : data(std::move(d)), style(s) {}
-    static Dataset view(std::span<const DataPoint> points, Style s) {
-        Dataset d;
-        d.borrowed = points;
-        d.style = s;
-        return d;
-    }
-    std::span<const DataPoint> points() const {
-        return borrowed.empty() ? std::span<const DataPoint>(data) : borrowed;
-    }
+    std::span<const DataPoint> points() const { return data; }
 };
 
 struct Axis {

@@ -163,8 +163,9 @@ std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& 
 CurveExtent curve_extent(const std::vector<ChartPoint>& points) {
     CurveExtent e;
     for (const auto& [x, y] : points) {
-        if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        e.x_max = std::max(e.x_max, x);
+        // A step counts whatever its value: a curve whose tail went NaN keeps its length.
+        if (std::isfinite(x)) e.x_max = std::max(e.x_max, x);
+        if (!std::isfinite(y)) continue;
         e.y_min = std::min(e.y_min, y);
         e.y_max = std::max(e.y_max, y);
         e.any = true;

@@ -6,11 +6,16 @@
 #include "event.h"
 #include "tui/frame.h"
 #include "ui/app_action.h"
+#include "ui/compare.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
+#include "ui/diff.h"
+#include "ui/lineage.h"
 #include "ui/popup.h"
+#include "ui/selection.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
+#include "ui/todo.h"
 #include "ui/tree.h"
 
 namespace quillet {
@@ -50,10 +55,13 @@ private:
     // plugged in where its comment stands.
     TreePanel tree_;
     Dashboard dashboard_;
-    // TODO(compare): CompareView compare_; DiffView diff_;
-    // TODO(selection): SelectionWindow selection_;
+    CompareView compare_;
+    DiffView diff_;
+    SelectionWindow selection_;
     PopupRenderer popups_;
-    // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    // TODO(registry, search): RegistryView, SearchPopup
+    TodoView todo_;
+    LineageView lineage_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;

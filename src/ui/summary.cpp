@@ -25,13 +25,6 @@ using tui::Style;
 
 Style fg(tui::Color c) { return Style{}.fg_(c); }
 
-Style status_style(const Theme& theme, const std::string& status) {
-    if (status == "running") return theme.running_style;
-    if (status == "completed") return theme.completed_style;
-    if (status == "failed") return theme.failed_style;
-    return Style{};
-}
-
 std::string run_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 tui::Color tag_color(const SummaryInput& input, const std::string& tag, std::size_t position) {
@@ -67,6 +60,12 @@ tui::Line separator_line(tui::Color color, std::size_t dashes) {
 std::string match_highlight_rule(const CellValue& cell, const std::vector<HighlightRule>& rules) {
     if (const auto* f = std::get_if<double>(&cell)) return quillet::match_highlight_rule(*f, rules);
     return quillet::match_highlight_rule(std::get<std::int64_t>(cell), rules);
+}
+
+tui::Span table_cell_span(const CellValue& cell, const std::vector<HighlightRule>& rules) {
+    const std::string color = match_highlight_rule(cell, rules);
+    if (color == "transparent") return Span(std::string(10, ' '));
+    return Span(text::pad_left(cell_text(cell), 8) + "  ", fg(parse_color(color)));
 }
 
 std::string summary_start_time(const std::string& started_at) {
@@ -169,7 +168,7 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::si
     Line row;
     row.push(Span("  "));
     row.push(Span(text::pad_right(run_label(run), 12), dimmed ? dim : Style{}));
-    row.push(Span(" \u25cf ", dimmed ? dim : status_style(theme_, run.status)));
+    row.push(Span(" \u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
     row.push(Span(summary_start_time(run.started_at) + " ", dim));
     if (index < input.run_metrics.size() && !input.run_metrics[index].empty()) {
         const auto& metrics = input.run_metrics[index];
@@ -272,14 +271,7 @@ void SummaryRenderer::tables_section(LineSink& sink, const SummaryInput& input,
             continue;
         }
         Line line{Span("  R" + text::pad_right(fmt::format("{}", r + 1), 3) + " ", dim)};
-        for (const auto& cell : table->rows[r]) {
-            const std::string color = match_highlight_rule(cell, highlight);
-            if (color == "transparent") {
-                line.push(Span(std::string(10, ' ')));
-            } else {
-                line.push(Span(text::pad_left(cell_text(cell), 8) + "  ", fg(parse_color(color))));
-            }
-        }
+        for (const auto& cell : table->rows[r]) line.push(table_cell_span(cell, highlight));
         sink.push(std::move(line));
     }
     sink.push_empty();

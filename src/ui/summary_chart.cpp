@@ -103,9 +103,11 @@ void append_curve_charts(LineSink& sink, const Theme& theme, CurveCache& cache,
         if (curves.empty()) continue;
 
         std::vector<LegendEntry> legend;
+        std::vector<ChartCurve> chart_curves;
         for (std::size_t k = 0; k < curves.size(); ++k) {
             const tui::Color color = single ? theme.extra_accent : run_palette_color(k);
             if (!single) legend.push_back({std::string(curve_short_name(curves[k]->first)), color});
+            chart_curves.push_back({curves[k]->second, color});
         }
 
         sink.push_empty();
@@ -115,46 +117,54 @@ void append_curve_charts(LineSink& sink, const Theme& theme, CurveCache& cache,
         push_curve_legend(legend_lines, legend, width);
         for (auto& l : legend_lines) sink.push(std::move(l));
 
-        if (!sink.any_visible(height)) {
-            // Out of sight: count the chart's rows without drawing it.
-            sink.skip(height);
-            continue;
-        }
-
-        std::vector<std::shared_ptr<const PreparedCurve>> prepared;
-        std::vector<CurveExtent> extents;
-        for (const CurveSeries* curve : curves) {
-            prepared.push_back(cache.get(curve->second, options.curve_smooth));
-            extents.push_back(prepared.back()->extent);
-        }
-        const AxisRanges ranges = curve_axis_ranges(extents, reference_total_steps);
-        const Style axis_style = Style{}.fg_(theme.extra_dim);
-        tui::Axis x_axis = tui::Axis{}
-                               .with_title(Line{Span("step")})
-                               .bounds(ranges.x_lo, ranges.x_hi)
-                               .with_labels({Span(text::fixed_text(0.0, 0)), Span(text::fixed_text(ranges.x_hi, 0))})
-                               .with_style(axis_style);
-        tui::Axis y_axis = tui::Axis{}
-                               .bounds(ranges.y_lo, ranges.y_hi)
-                               .with_labels({Span(text::fixed_text(ranges.y_lo, 3)), Span(text::fixed_text(ranges.y_hi, 3))})
-                               .with_style(axis_style);
-
-        // Each curve is drawn from the few points per dot column that the cache keeps for
-        // this chart's bounds and size, borrowed rather than copied; the chart splits a
-        // curve at its non-finite points itself.
-        const tui::Rect graph = tui::Chart({}).x_axis(x_axis).y_axis(y_axis).graph_area(tui::Rect{0, 0, width, height});
-        std::vector<std::shared_ptr<const std::vector<ChartPoint>>> drawn;
-        std::vector<tui::Dataset> datasets;
-        for (std::size_t k = 0; k < curves.size(); ++k) {
-            drawn.push_back(cache.drawn(prepared[k], x_axis, y_axis, graph));
-            const tui::Color color = single ? theme.extra_accent : run_palette_color(k);
-            datasets.push_back(tui::Dataset::view(*drawn.back(), Style{}.fg_(color)));
-        }
-        tui::Chart chart(std::move(datasets));
-        chart.x_axis(std::move(x_axis));
-        chart.y_axis(std::move(y_axis));
-        for (auto& l : chart_to_lines(chart, width, height)) sink.push(std::move(l));
+        push_curve_chart(sink, theme, cache, chart_curves, reference_total_steps, width, height, options.curve_smooth);
     }
+}
+
+void push_curve_chart(LineSink& sink, const Theme& theme, CurveCache& cache, std::span<const ChartCurve> curves,
+                      std::optional<std::int64_t> reference_total_steps, std::uint16_t width, std::uint16_t height,
+                      bool smooth) {
+    const LineSink::Part shown = sink.visible_part(height);
+    if (shown.count == 0) {
+        // Out of sight: count the chart's rows without drawing it.
+        sink.skip(height);
+        return;
+    }
+
+    std::vector<std::shared_ptr<const PreparedCurve>> prepared;
+    std::vector<CurveExtent> extents;
+    for (const ChartCurve& curve : curves) {
+        prepared.push_back(cache.get(curve.points, smooth));
+        extents.push_back(prepared.back()->extent);
+    }
+    const AxisRanges ranges = curve_axis_ranges(extents, reference_total_steps);
+    const Style axis_style = Style{}.fg_(theme.extra_dim);
+    tui::Axis x_axis = tui::Axis{}
+                           .with_title(Line{Span("step")})
+                           .bounds(ranges.x_lo, ranges.x_hi)
+                           .with_labels({Span(text::fixed_text(0.0, 0)), Span(text::fixed_text(ranges.x_hi, 0))})
+                           .with_style(axis_style);
+    tui::Axis y_axis = tui::Axis{}
+                           .bounds(ranges.y_lo, ranges.y_hi)
+                           .with_labels({Span(text::fixed_text(ranges.y_lo, 3)), Span(text::fixed_text(ranges.y_hi, 3))})
+                           .with_style(axis_style);
+
+    // Each curve is drawn from the few points per dot column that the cache keeps for this
+    // chart's bounds and size; the chart breaks a curve at its non-finite points itself.
+    const tui::Rect graph = tui::Chart({}).x_axis(x_axis).y_axis(y_axis).graph_area(tui::Rect{0, 0, width, height});
+    std::vector<tui::Dataset> datasets;
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        datasets.emplace_back(*cache.drawn(prepared[k], x_axis, y_axis, graph), Style{}.fg_(curves[k].color));
+    }
+    tui::Chart chart(std::move(datasets));
+    chart.x_axis(std::move(x_axis));
+    chart.y_axis(std::move(y_axis));
+    sink.skip(shown.before);
+    for (auto& l : chart_rows_to_lines(chart, width, height, static_cast<std::uint16_t>(shown.before),
+                                       static_cast<std::uint16_t>(shown.count))) {
+        sink.push(std::move(l));
+    }
+    sink.skip(height - shown.before - shown.count);
 }
 
 }  // namespace quillet

@@ -1,0 +1,75 @@
+#pragma once
+// Stores for the benchmarks: the large demo store ($QUILLET_BENCH_STORE when set, else
+// bench-store/ in the build directory, written by quillet-demo-store when missing), and
+// copies of it in the build directory that a benchmark augments once with the rows it
+// needs. A copy shares the demo store's artifact files through a link instead of copying
+// them, and is made again only when its database is missing.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <fmt/format.h>
+
+namespace bench_store {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] inline void fail(const std::string& what) {
+    std::fprintf(stderr, "bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// The build directory: benchmarks live in its bench/ folder.
+inline fs::path build_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return exe.parent_path().parent_path();
+}
+
+inline void run_sql(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "?";
+        sqlite3_free(message);
+        fail("setup SQL failed: " + text);
+    }
+}
+
+// The large demo store, written when it is not there.
+inline fs::path demo_store() {
+    const char* env = std::getenv("QUILLET_BENCH_STORE");
+    fs::path base = env && *env ? fs::path(env) : build_dir() / "bench-store";
+    if (!fs::exists(base / "quillet.db")) {
+        fs::path tool = build_dir() / "quillet-demo-store";
+        std::fprintf(stderr, "bench: writing the large demo store into %s\n", base.c_str());
+        std::string command = fmt::format("'{}' --size large --out '{}'", tool.string(), base.string());
+        if (std::system(command.c_str()) != 0) fail("quillet-demo-store failed");
+    }
+    return base;
+}
+
+// build_dir()/name: a copy of the demo store given its extra rows by `augment` (called
+// with the copy's database path) when the copy is first made.
+inline fs::path augmented_copy(const std::string& name, const std::function<void(const fs::path&)>& augment) {
+    const fs::path base = demo_store();
+    fs::path copy = build_dir() / name;
+    if (!fs::exists(copy / "quillet.db")) {
+        std::fprintf(stderr, "bench: preparing %s\n", copy.c_str());
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        for (const char* file : {"quillet.db", "quillet.db-wal", "quillet.db-shm"}) {
+            if (fs::exists(base / file)) fs::copy_file(base / file, copy / file);
+        }
+        if (fs::exists(base / "artifacts")) {
+            fs::create_directory_symlink(fs::absolute(base / "artifacts"), copy / "artifacts");
+        }
+        augment(copy / "quillet.db");
+    }
+    return copy;
+}
+
+}  // namespace bench_store

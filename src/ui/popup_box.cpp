@@ -1,0 +1,26 @@
+#include "ui/popup_box.h"
+
+#include <algorithm>
+
+#include "tui/block.h"
+#include "tui/paragraph.h"
+
+namespace quillet {
+
+std::uint16_t popup_width(tui::Rect area, std::uint16_t most) { return std::min(tui::sat_sub(area.width, 4), most); }
+
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
+    tui::Clear{}.render(box, frame.buffer());
+    const auto block = tui::Block::bordered()
+                           .border_style(tui::Style{}.fg_(theme.accent))
+                           .title(tui::Line{tui::Span(std::move(title))});
+    block.render(box, frame.buffer());
+    return block.inner(box);
+}
+
+bool is_typed_char(const tui::KeyEvent& key) {
+    return key.code == tui::KeyCode::Char &&
+           (key.modifiers == tui::KeyModifiers::None || key.modifiers == tui::KeyModifiers::Shift);
+}
+
+}  // namespace quillet
