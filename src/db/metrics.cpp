@@ -223,11 +223,18 @@ struct WalkRow {
     double value = 0.0;
 };
 
+// The bytes of a text column; nothing for another storage class.
+std::optional<std::string_view> raw_text(sqlite3_stmt* st, int column) {
+    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return std::string_view(text ? text : "", text ? static_cast<std::size_t>(sqlite3_column_bytes(st, column)) : 0);
+}
+
 std::optional<WalkRow> usual_row(sqlite3_stmt* st) {
     WalkRow row;
-    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return std::nullopt;
-    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    row.name = std::string_view(name ? name : "", name ? static_cast<std::size_t>(sqlite3_column_bytes(st, 0)) : 0);
+    const auto name = raw_text(st, 0);
+    if (!name) return std::nullopt;
+    row.name = *name;
     switch (sqlite3_column_type(st, 1)) {
         case SQLITE_NULL: row.null_step = true; break;
         case SQLITE_INTEGER: row.step = sqlite3_column_int64(st, 1); break;
@@ -293,11 +300,12 @@ Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connec
         for (;;) {
             QTRY(bool has_row, st.step());
             if (!has_row) break;
-            if (sqlite3_column_type(st.handle(), 0) != SQLITE_TEXT || sqlite3_column_type(st.handle(), 1) != SQLITE_TEXT)
-                return Unusual();
-            QTRY(std::string child, st.text(0));
-            QTRY(std::string run, st.text(1));
-            children_of_run[std::move(run)].push_back(std::move(child));
+            // Taken as they are: a child's name is checked only if it comes out with a best,
+            // as the statement reads only the rows it returns.
+            const auto child = raw_text(st.handle(), 0);
+            const auto run = raw_text(st.handle(), 1);
+            if (!child || !run) return Unusual();
+            children_of_run[std::string(*run)].emplace_back(*child);
         }
     }
     QTRY(auto last_name, connection.prepare_cached(kLastNameSql));
@@ -320,28 +328,24 @@ Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connec
 // The same bests as one statement, for every storage class: SQLite's own comparisons and
 // conversions decide, as in the straightforward form.
 Result<std::vector<ChildBest>> child_bests_by_sql(sqlite::Connection& connection, std::string_view parent_id) {
-    QTRY(auto st, connection.prepare_cached(
-                      "WITH RECURSIVE subtree_runs(child_name, run_id) AS ("
-                      "  SELECT e.name, r.id FROM experiments e"
-                      "  INNER JOIN experiments e2"
-                      "    ON (e2.path = e.path OR (e2.path >= e.path || '/' AND e2.path < e.path || '0'))"
-                      "  INNER JOIN runs r ON r.experiment_id = e2.id"
-                      "  WHERE e.parent_id = ?1"
-                      "), names(child_name, run_id, name) AS ("
-                      "  SELECT s.child_name, s.run_id,"
-                      "         (SELECT MIN(m.name) FROM scalar_metrics m WHERE m.run_id = s.run_id)"
-                      "  FROM subtree_runs s"
-                      "  UNION ALL"
-                      "  SELECT n.child_name, n.run_id, (SELECT MIN(m.name) FROM scalar_metrics m"
-                      "                                  WHERE m.run_id = n.run_id AND m.name > n.name)"
-                      "  FROM names n WHERE n.name IS NOT NULL"
-                      ") "
-                      "SELECT n.child_name, n.name, MIN(sm.value), MAX(sm.value) "
-                      "FROM names n CROSS JOIN scalar_metrics sm "
-                      "WHERE n.name IS NOT NULL AND sm.run_id = n.run_id AND sm.name = n.name"
-                      "  AND sm.step = (SELECT MAX(m.step) FROM scalar_metrics m"
-                      "                 WHERE m.run_id = n.run_id AND m.name = n.name) "
-                      "GROUP BY n.child_name, n.name ORDER BY n.name, n.child_name"));
+    static const std::string sql =
+        "WITH RECURSIVE subtree_runs(child_name, run_id) AS (" + std::string(kSubtreeRunsSql) +
+        "), names(child_name, run_id, name) AS ("
+        "  SELECT s.child_name, s.run_id,"
+        "         (SELECT MIN(m.name) FROM scalar_metrics m WHERE m.run_id = s.run_id)"
+        "  FROM subtree_runs s"
+        "  UNION ALL"
+        "  SELECT n.child_name, n.run_id, (SELECT MIN(m.name) FROM scalar_metrics m"
+        "                                  WHERE m.run_id = n.run_id AND m.name > n.name)"
+        "  FROM names n WHERE n.name IS NOT NULL"
+        ") "
+        "SELECT n.child_name, n.name, MIN(sm.value), MAX(sm.value) "
+        "FROM names n CROSS JOIN scalar_metrics sm "
+        "WHERE n.name IS NOT NULL AND sm.run_id = n.run_id AND sm.name = n.name"
+        "  AND sm.step = (SELECT MAX(m.step) FROM scalar_metrics m"
+        "                 WHERE m.run_id = n.run_id AND m.name = n.name) "
+        "GROUP BY n.child_name, n.name ORDER BY n.name, n.child_name";
+    QTRY(auto st, connection.prepare_cached(sql));
     QTRY_STATUS(st.bind(1, parent_id));
     return rows::collect<ChildBest>(st, rows::child_best);
 }

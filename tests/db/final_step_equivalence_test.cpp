@@ -176,6 +176,13 @@ TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByFormOnUnusualStorageClasses)
         {"a blob final value", row("run5", "99", "'lr'", "X'00'")},
         {"a blob name beside the same name as text", row("run6", "1", "X'6c6f7373'", "0.5")},
         {"a name that is not UTF-8", row("run8", "1", "CAST(X'ff' AS TEXT)", "0.5")},
+        // epsilon's run logged nothing, so no best carries its name; beta's does.
+        {"a child without final values named in bytes that are not UTF-8",
+         "INSERT INTO experiments (id, path, name, parent_id, created_at) VALUES "
+         "('epsilon', 'root/epsilon', CAST(X'ff' AS TEXT), 'root', 't');"
+         "INSERT INTO runs (id, experiment_id, started_at, status) VALUES ('run99', 'epsilon', 't', 'completed');"},
+        {"a child with runs named in bytes that are not UTF-8",
+         "UPDATE experiments SET name = CAST(X'fe' AS TEXT) WHERE id = 'beta'"},
         {"a run whose id is a blob",
          "INSERT INTO runs (id, experiment_id, started_at, status) VALUES (X'0102', 'alpha', 't', 'completed');" +
              row("run0", "1", "'x'", "1.0") +
