@@ -1,5 +1,7 @@
 #include "app/json_text.h"
 
+#include "text/number.h"
+
 namespace quillet {
 
 bool json_nesting_within(std::string_view text, std::size_t limit) {
@@ -38,6 +40,48 @@ std::optional<nlohmann::json> parse_json_limited(std::string_view text) {
     nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+namespace {
+
+void append_compact(std::string& out, const nlohmann::json& value) {
+    using Type = nlohmann::json::value_t;
+    switch (value.type()) {
+        case Type::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.items()) {
+                if (!first) out += ',';
+                first = false;
+                out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                out += ':';
+                append_compact(out, member);
+            }
+            out += '}';
+            return;
+        }
+        case Type::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out += ',';
+                first = false;
+                append_compact(out, element);
+            }
+            out += ']';
+            return;
+        }
+        case Type::number_float: out += text::json_float_text(value.get<double>()); return;
+        default: out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); return;
+    }
+}
+
+}  // namespace
+
+std::string compact_json_text(const nlohmann::json& value) {
+    std::string out;
+    append_compact(out, value);
+    return out;
 }
 
 std::optional<std::pair<std::string, std::string>> axis_labels_from_metadata(

@@ -21,6 +21,11 @@ bool json_nesting_within(std::string_view text, std::size_t limit = JSON_NESTING
 // The parsed value, or nothing when the text is not valid JSON or nests too deep.
 std::optional<nlohmann::json> parse_json_limited(std::string_view text);
 
+// The value as compact JSON text, without blanks. Floats are written as
+// text::json_float_text writes them ("1.0", "1.5e-7"), so a number reads the same
+// here as everywhere else in the program; strings are quoted and escaped.
+std::string compact_json_text(const nlohmann::json& value);
+
 // The (rows, cols) axis labels of a matrix artifact from its metadata: a JSON
 // object whose member "axes" holds the string members "rows" and "cols".
 std::optional<std::pair<std::string, std::string>> axis_labels_from_metadata(

@@ -70,6 +70,8 @@ AppLayout::AppLayout(const Theme& theme)
     : tree_(theme),
       dashboard_(theme),
       popups_(theme),
+      registry_(theme),
+      search_(theme),
       help_theme_(theme),
       status_bar_(theme),
       theme_(theme),
@@ -95,7 +97,7 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             // TODO(compare): diff_.render(frame, main, state); then the selection window.
             break;
         case ViewMode::Registry:
-            // TODO(registry): registry_.render(frame, main, state).
+            registry_.render(frame, main, state);
             break;
         case ViewMode::Lineage:
             // TODO(lineage): lineage_.render(frame, main, state).
@@ -111,12 +113,13 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
 
     // The overlays, always in this order over the whole terminal: later ones cover
     // earlier ones.
-    // 1-2 TODO(pickers): run picker, run browser.
+    if (state.run_picker) popups_.render_run_picker(frame, area, *state.run_picker);
+    if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser);
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
     // 5-7 TODO(detail popups): note popup, rename popup, tag picker.
     if (state.notification) render_toast(frame, area, *state.notification);
-    // 9 TODO(search): the search popup.
+    if (state.search) search_.render(frame, area, *state.search);
     if (state.show_help) help::render(frame, area, help_theme_);
 
     // Last, so no overlay ever hides it.
@@ -168,7 +171,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
 
     // 1. The search popup takes every key; other events are dropped while it is open.
     if (state.search) {
-        // TODO(search): if (key) search_.handle_key(*key, state);
+        if (key) (void)search_.handle_key(*key, state);
         return AppAction::none();
     }
     // 2. The help overlay is closed by any key, which does nothing else.
@@ -230,16 +233,12 @@ AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState
         }
         return AppAction::none();
     }
-    // Until the picker and browser popups are drawn, Esc (their own way out) still closes
-    // them, so an invisible popup cannot hold every key.
     if (state.run_picker) {
-        // TODO(pickers): popups_.handle_run_picker_key(key, state);
-        if (key.is(KeyCode::Esc)) state.run_picker.reset();
+        (void)popups_.handle_run_picker_key(key, state);
         return AppAction::none();
     }
     if (state.run_browser) {
-        // TODO(pickers): popups_.handle_run_browser_key(key, state);
-        if (key.is(KeyCode::Esc)) state.run_browser.reset();
+        (void)popups_.handle_run_browser_key(key, state);
         return AppAction::none();
     }
     return dispatch_from_selection(event, state);
@@ -274,9 +273,9 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
 
 AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
     switch (state.view) {
+        case ViewMode::Registry: return registry_.handle_event(event, state);
         case ViewMode::Compare:  // TODO(compare): return compare_.handle_event(event, state);
         case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
-        case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
         case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
         case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
             break;
@@ -414,10 +413,7 @@ void AppLayout::answer_delete(AppState& state) {
     }
     state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
     if (state.run_browser) {
-        auto& runs = state.run_browser->runs;
-        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Run& r) { return r.id == confirm.id; }),
-                   runs.end());
-        state.run_browser->apply_filter();
+        state.run_browser->remove_run(confirm.id);
         if (state.run_browser->runs.size() < 2) state.run_browser.reset();
     }
 }

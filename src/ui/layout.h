@@ -9,6 +9,8 @@
 #include "ui/dashboard.h"
 #include "ui/detail.h"
 #include "ui/popup.h"
+#include "ui/registry.h"
+#include "ui/search.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
 #include "ui/tree.h"
@@ -53,7 +55,9 @@ private:
     // TODO(compare): CompareView compare_; DiffView diff_;
     // TODO(selection): SelectionWindow selection_;
     PopupRenderer popups_;
-    // TODO(registry, lineage, todo, search): RegistryView, LineageView, TodoView, SearchPopup
+    RegistryView registry_;
+    // TODO(lineage, todo): LineageView, TodoView
+    SearchPopup search_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;

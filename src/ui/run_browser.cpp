@@ -1,0 +1,188 @@
+// The run browser: PopupRenderer's drawing and keys of RunBrowserState.
+#include <fmt/format.h>
+
+#include "app/run_order.h"
+#include "text/unicode.h"
+#include "ui/popup.h"
+#include "ui/run_list_popup.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Modifier;
+using tui::Span;
+using tui::Style;
+
+// The run under the cursor, or null when the filter shows no row there.
+const Run* cursor_run(const RunBrowserState& browser) {
+    if (browser.cursor >= browser.filtered.size()) return nullptr;
+    return &browser.runs[browser.filtered[browser.cursor]];
+}
+
+// The name editor's spans: the text before the editing position, the character at it (or a
+// blank at the end) reversed and blinking, the rest, and one closing blank.
+std::vector<Span> editor_spans(const std::string& input, std::uint64_t rename_cursor, Style highlight) {
+    const std::size_t count = text::scalar_count(input);
+    const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(rename_cursor, count));
+    const std::size_t at = char_to_byte_index(input, p);
+    const std::size_t after = char_to_byte_index(input, p + 1);
+    const Style mark = highlight.add(Modifier::Reversed | Modifier::SlowBlink);
+    std::vector<Span> spans{Span("  ", highlight), Span(input.substr(0, at), highlight)};
+    if (p < count) {
+        spans.emplace_back(input.substr(at, after - at), mark);
+        if (after < input.size()) spans.emplace_back(input.substr(after), highlight);
+    } else {
+        spans.emplace_back(" ", mark);
+    }
+    spans.emplace_back(" ", highlight);
+    return spans;
+}
+
+void rename_key(RunBrowserState& browser, const tui::KeyEvent& key) {
+    std::string& input = *browser.rename_input;
+    const std::size_t count = text::scalar_count(input);
+    const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(browser.rename_cursor, count));
+    if (key.code == KeyCode::Char) {
+        if (key.modifiers != KeyModifiers::None && key.modifiers != KeyModifiers::Shift) return;
+        std::string typed;
+        text::append_utf8(typed, key.ch);
+        input.insert(char_to_byte_index(input, p), typed);
+        browser.rename_cursor = p + 1;
+    } else if (key.is(KeyCode::Backspace)) {
+        if (p > 0) {
+            const std::size_t from = char_to_byte_index(input, p - 1);
+            input.erase(from, char_to_byte_index(input, p) - from);
+        }
+        browser.rename_cursor = p > 0 ? p - 1 : 0;
+    } else if (key.is(KeyCode::Left)) {
+        if (browser.rename_cursor > 0) --browser.rename_cursor;
+    } else if (key.is(KeyCode::Right)) {
+        browser.rename_cursor = std::min<std::uint64_t>(browser.rename_cursor + 1, count);
+    } else if (key.is(KeyCode::Esc)) {
+        browser.rename_input.reset();
+        browser.rename_cursor = 0;
+    }
+}
+
+// Writes the edited name of the run under the cursor. The store keeps it trimmed of white
+// space, or no name for a blank text; the browser's copy and the explorer's runs follow.
+void save_rename(RunBrowserState& browser, AppState& state) {
+    const std::string input = std::move(*browser.rename_input);
+    browser.rename_input.reset();
+    browser.rename_cursor = 0;
+    const Run* run = cursor_run(browser);
+    if (run == nullptr) return;
+    const std::string id = run->id;
+    if (Status renamed = Db::rename_run(state.db_path(), id, input); !renamed) {
+        state.notify(NotificationLevel::Error, fmt::format("Rename failed: {}", renamed.error().message()));
+        return;
+    }
+    const std::string_view trimmed = text::trim(input);
+    const std::optional<std::string> name =
+        trimmed.empty() ? std::nullopt : std::optional<std::string>(std::string(trimmed));
+    browser.set_run_name(browser.filtered[browser.cursor], name);
+    for (Run& listed : state.runs) {
+        if (listed.id == id) {
+            listed.name = name;
+            break;
+        }
+    }
+    (void)state.refresh_selection_summary();
+    state.notify(NotificationLevel::Ok, "Run renamed");
+}
+
+void ask_delete(const RunBrowserState& browser, AppState& state) {
+    const Run* run = cursor_run(browser);
+    if (run == nullptr) return;
+    state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run->name ? *run->name : short_id(run->id)};
+}
+
+// Shows the run under the cursor in the detail panel when the explorer still lists it.
+void show_run(const RunBrowserState& browser, AppState& state) {
+    const Run* run = cursor_run(browser);
+    if (run == nullptr) return;
+    // TODO(i12): through the one selection operation.
+    (void)state;
+}
+
+}  // namespace
+
+void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBrowserState& browser) const {
+    const Style key = Style{}.fg_(theme_.accent);
+    const Style label = Style{}.fg_(theme_.accent_dim);
+    RunListPopup popup;
+    popup.title = fmt::format(" {} \u2014 runs ", browser.title);
+    if (browser.filter) {
+        popup.footer = search_footer_spans(theme_.accent, theme_.accent_dim);
+    } else if (browser.rename_input) {
+        popup.footer = {Span("Type", key),  Span(" name  ", label), Span("\u2190/\u2192", key), Span(" cursor  ", label),
+                        Span("Enter", key), Span(" save  ", label), Span("Esc", key),           Span(" cancel", label)};
+    } else {
+        popup.footer = {Span("j/k", key), Span(" nav  ", label),    Span("Enter", key), Span(" select  ", label),
+                        Span("R", key),   Span(" rename  ", label), Span("/", key),     Span(" search  ", label),
+                        Span("x", key),   Span(" delete  ", label), Span("Esc", key),   Span(" close", label)};
+    }
+    popup.filter = &browser.filter;
+    popup.row_count = browser.filtered.size();
+    popup.cursor = browser.cursor;
+    const std::vector<std::string> keys = differing_config_keys(browser.runs);
+    render_run_list_popup(frame, area, theme_, popup, browser.scroll, [&](std::size_t p) {
+        const Run& run = browser.runs[browser.filtered[p]];
+        const bool on_cursor = p == browser.cursor;
+        const Style plain = on_cursor ? theme_.highlight_style : Style{};
+        Line line;
+        if (on_cursor && browser.rename_input) {
+            line.spans = editor_spans(*browser.rename_input, browser.rename_cursor, theme_.highlight_style);
+        } else {
+            line.spans.emplace_back(run.name ? "  " + *run.name + " " : std::string("  "), plain);
+        }
+        line.spans.emplace_back(format_date(run) + " ", plain);
+        line.spans.emplace_back(differing_config_summary(run, keys), on_cursor ? theme_.highlight_style : label);
+        return line;
+    });
+}
+
+bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& state) const {
+    if (!state.run_browser) return false;
+    RunBrowserState& browser = *state.run_browser;
+    if (browser.rename_input) {
+        if (key.is(KeyCode::Enter)) {
+            save_rename(browser, state);
+        } else {
+            rename_key(browser, key);
+        }
+        return false;
+    }
+    if (browser.filter) {
+        run_list_filter_key(browser, key);
+        return false;
+    }
+    if (key.is(KeyCode::Up) || key.is_char(U'k')) {
+        run_list_up(browser);
+    } else if (key.is(KeyCode::Down) || key.is_char(U'j')) {
+        run_list_down(browser);
+    } else if (key.is_char(U'/')) {
+        browser.filter = std::string();
+    } else if (key.is_char(U'R') || key.is_char(U'R', KeyModifiers::Shift)) {
+        if (const Run* run = cursor_run(browser)) {
+            browser.rename_input = run->name.value_or(std::string());
+            browser.rename_cursor = text::scalar_count(*browser.rename_input);
+        }
+    } else if (key.is_char(U'x')) {
+        ask_delete(browser, state);
+    } else if (key.is(KeyCode::Enter)) {
+        show_run(browser, state);
+        state.run_browser.reset();
+        return true;
+    } else if (key.is(KeyCode::Esc)) {
+        state.run_browser.reset();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace quillet

@@ -1,0 +1,83 @@
+#pragma once
+// What the run picker and the run browser share: the popup box with its header lines and
+// the window of rows that keeps the cursor visible, and the keys of the filter line and of
+// the cursor. Both lists keep `filtered` (positions into their runs), `cursor` (a position
+// in `filtered`), `scroll` and the optional `filter` text.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/width.h"
+#include "tui/frame.h"
+#include "tui/keys.h"
+#include "tui/text.h"
+#include "ui/run_list_text.h"
+#include "ui/theme.h"
+
+namespace quillet {
+
+// The popup's box in `area`: min(W - 4, 80) × min(H - 4, 24), each stopping at 0,
+// centred with halves rounded down.
+tui::Rect run_list_popup_area(tui::Rect area);
+
+struct RunListPopup {
+    std::string title;               // top title, as drawn
+    std::vector<tui::Span> footer;   // bottom title
+    const std::optional<std::string>* filter = nullptr;  // the filter line while present
+    std::size_t row_count = 0;       // positions in `filtered`
+    std::size_t cursor = 0;
+};
+
+// Clears and draws the box (border in `accent`), then, unless the box has no inside: a blank
+// line, the filter line while a filter is open, the rows row(p) of the positions from the
+// adjusted scroll on, and a closing blank line, cut at the right border. `scroll` is moved
+// so the cursor row shows, or put to 0 when no row fits; it is left alone when the box has
+// no inside.
+void render_run_list_popup(tui::Frame& frame, tui::Rect area, const Theme& theme, const RunListPopup& popup,
+                           std::size_t& scroll, const std::function<tui::Line(std::size_t position)>& row);
+
+// Up: one row up, stopping at the first.
+template <class List>
+void run_list_up(List& list) {
+    if (list.cursor > 0) --list.cursor;
+}
+// Down: one row down while there is a row below.
+template <class List>
+void run_list_down(List& list) {
+    if (list.cursor + 1 < list.filtered.size()) ++list.cursor;
+}
+
+// A key while the filter line is open (modifiers are not looked at): Backspace and
+// characters edit the filter and re-apply it; Enter closes the line, restoring every row
+// only when the filter was empty; Esc closes it and restores every row; Up and Down move.
+template <class List>
+void run_list_filter_key(List& list, const tui::KeyEvent& key) {
+    std::string& filter = *list.filter;
+    switch (key.code) {
+        case tui::KeyCode::Backspace:
+            erase_last_char(filter);
+            list.apply_filter();
+            return;
+        case tui::KeyCode::Char:
+            text::append_utf8(filter, key.ch);
+            list.apply_filter();
+            return;
+        case tui::KeyCode::Enter: {
+            const bool was_empty = filter.empty();
+            list.filter.reset();
+            if (was_empty) list.apply_filter();
+            return;
+        }
+        case tui::KeyCode::Esc:
+            list.filter.reset();
+            list.apply_filter();
+            return;
+        case tui::KeyCode::Up: run_list_up(list); return;
+        case tui::KeyCode::Down: run_list_down(list); return;
+        default: return;
+    }
+}
+
+}  // namespace quillet
