@@ -89,7 +89,19 @@ void AppState::notify(NotificationLevel level, std::string&& message) {
 Status AppState::refresh_experiments() {
     QTRY(std::vector<Experiment> list, db.list_experiments());
     if (!show_archived) drop_archived_experiments(list);
+    // The selection stays on the same experiment, wherever the reload put it.
+    const Experiment* before = current_experiment();
+    const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
     experiments = std::move(list);
+    if (selected_id) {
+        const auto found = std::find_if(experiments.begin(), experiments.end(),
+                                        [&](const Experiment& e) { return e.id == *selected_id; });
+        if (found == experiments.end()) {
+            clear_selection();
+        } else {
+            selected_experiment = static_cast<std::size_t>(found - experiments.begin());
+        }
+    }
     return {};
 }
 
@@ -98,7 +110,18 @@ Status AppState::refresh_runs() {
     if (!experiment) return {};
     QTRY(std::vector<Run> list, db.list_runs(experiment->id));
     if (!show_archived) drop_archived_runs(list);
+    // The run selection stays on the same run while it is listed.
+    const Run* before = current_run();
+    const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
     runs = std::move(list);
+    if (selected_id) {
+        const auto found = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.id == *selected_id; });
+        if (found == runs.end()) {
+            clear_run_selection();
+        } else {
+            selected_run = static_cast<std::size_t>(found - runs.begin());
+        }
+    }
     return {};
 }
 

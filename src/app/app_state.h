@@ -4,9 +4,13 @@
 // refreshes replace whole lists; when a read fails the list keeps its old contents
 // and the error goes back to the caller.
 //
-// Selection indices are deliberately not clamped when lists reload (only the
-// deletes clamp or clear them). Read the selection through current_experiment()
-// and current_run(), which check the index, never by indexing a list directly.
+// Every change of the selected experiment or run goes through the selection
+// operations below, so that the tree, the detail panel, the shell and start-up
+// select alike. Reloads keep the selection on the same records: refresh_experiments
+// follows the selected experiment's id and refresh_runs the selected run's id, and a
+// record that is gone leaves nothing selected. Read the selection through
+// current_experiment() and current_run(), which check the index, never by indexing a
+// list directly.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +48,14 @@ T* checked_at(std::vector<T>& list, const std::optional<std::size_t>& index) {
     return &list[*index];
 }
 
+// What select_run loads for the newly selected run.
+enum class RunLoad : std::uint8_t {
+    Nothing,
+    LatestMetrics,            // latest_metrics of the run (empty when the read fails)
+    Preview,                  // scrolls to the top, then the run's preview
+    PreviewAndLatestMetrics,  // both
+};
+
 class AppState {
 public:
     // Builds the whole start state from the store: session.json, config.toml, the
@@ -63,6 +75,26 @@ public:
     bool has_loaded_children(const std::string& experiment_id) const;
     // The path of quillet.db in the store directory, for the write functions.
     std::filesystem::path db_path() const;
+
+    // ---- selection: the one way to change what is selected ----
+    // Selects the first loaded experiment with this id and reloads its runs (a read error
+    // is dropped and keeps the old list). The run selection and latest_metrics are cleared
+    // first, so the new runs never inherit an index. False, and nothing changed, when no
+    // loaded experiment has the id.
+    bool select_experiment(const std::string& id);
+    // The tree's follow step after a move: nothing selected for an absent id; else
+    // select_experiment, the selection summary and, for a leaf, the scrolls to the top and
+    // its leaf preview. An id that is not loaded changes nothing. Read errors are dropped.
+    void follow_tree_selection(const std::optional<std::string>& id);
+    // Selects runs[index] and loads what `load` names (errors dropped). False, with the run
+    // selection cleared, when the index is outside `runs`.
+    bool select_run(std::size_t index, RunLoad load);
+    // The first run of `runs` with this id; as select_run. Not listed: no run selected.
+    bool select_run_by_id(const std::string& id, RunLoad load);
+    // No run selected: selected_run absent and latest_metrics emptied.
+    void clear_run_selection();
+    // Nothing selected: no experiment, no run, runs and latest_metrics emptied.
+    void clear_selection();
 
     // ---- notifications ----
     void notify(NotificationLevel level, const std::string& message);

@@ -1,6 +1,8 @@
 // Deleting a run or an experiment subtree, with the deleted runs' artifact
 // directories. Once the database delete succeeded the rest cannot fail: the
 // directory removals and the refreshes that follow are best effort.
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/artifact_dirs.h"
 
@@ -12,11 +14,17 @@ Status AppState::delete_run(const std::string& id) {
     unmark_run(id);
     clamp_baseline();
     refresh_marked_experiments();
+    // Another selected run stays selected through the reload. When the shown run itself
+    // went, the selection keeps its place in the list: the run that followed it, or the
+    // last run.
+    const Run* shown = current_run();
+    const bool shown_deleted = shown != nullptr && shown->id == id;
+    const std::size_t shown_at = selected_run.value_or(0);
     (void)refresh_runs();
     if (runs.empty()) {
-        selected_run.reset();
-    } else if (selected_run && *selected_run >= runs.size()) {
-        selected_run = runs.size() - 1;
+        clear_run_selection();
+    } else if (shown_deleted) {
+        (void)select_run(std::min(shown_at, runs.size() - 1), RunLoad::LatestMetrics);
     }
     return {};
 }
@@ -28,10 +36,7 @@ Status AppState::delete_experiment(const std::string& id) {
     clamp_baseline();
     refresh_marked_experiments();
     (void)refresh_experiments();
-    selected_experiment.reset();
-    selected_run.reset();
-    runs.clear();
-    latest_metrics.clear();
+    clear_selection();
     return {};
 }
 

@@ -83,23 +83,8 @@ void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, AppState& st
     render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run);
 }
 
-void DetailPanel::load_metrics_for_selected_run(AppState& state) {
-    const Run* run = state.current_run();
-    if (run == nullptr) return;
-    auto metrics = state.db.get_latest_metrics(run->id);
-    if (metrics) {
-        state.latest_metrics = std::move(*metrics);
-    } else {
-        state.latest_metrics.clear();
-    }
-}
-
 void DetailPanel::step_run(AppState& state, std::size_t index) {
-    state.selected_run = index;
-    state.summary_scroll = 0;
-    state.info_scroll = 0;
-    (void)state.reload_run_preview_data(index);
-    load_metrics_for_selected_run(state);
+    (void)state.select_run(index, RunLoad::PreviewAndLatestMetrics);
 }
 
 void DetailPanel::scroll_down(AppState& state) const {

@@ -27,9 +27,6 @@ public:
     }
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
 
-    // Replaces latest_metrics with those of the selected run (empty when the read fails).
-    static void load_metrics_for_selected_run(AppState& state);
-
     SummaryRenderer renderer;
     Theme theme;
     DetailTab tab = DetailTab::Summary;

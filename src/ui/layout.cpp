@@ -130,7 +130,9 @@ void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, AppState& sta
     const auto cols = tui::split(main, tui::Direction::Horizontal,
                                  {tui::Constraint::percentage(30), tui::Constraint::percentage(70)});
     tree_.render(frame, cols[0], state);
-    if (state.current_run() != nullptr) {
+    // A run selection, even one whose index no longer names a run, belongs to the detail
+    // panel, which says that nothing can be shown; only no selection shows the dashboard.
+    if (state.selected_run) {
         detail_.render(frame, cols[1], state);
     } else {
         render_overview_frame(frame, cols[1], state);
@@ -296,13 +298,7 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
     if (key.is_char('1')) {
         state.focus = Focus::Tree;
     } else if (key.is_char('2')) {
-        if (!state.selected_run && !state.runs.empty()) {
-            const std::size_t last = state.runs.size() - 1;
-            state.selected_run = last;
-            state.summary_scroll = 0;
-            state.info_scroll = 0;
-            (void)state.reload_run_preview_data(last);
-        }
+        if (!state.selected_run && !state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::Preview);
         state.focus = Focus::Detail;
     } else if (key.is_char('3')) {
         if (!state.marked_runs.empty()) state.focus = Focus::Selection;

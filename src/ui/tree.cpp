@@ -137,49 +137,20 @@ void TreePanel::apply_pending_select(AppState& state) {
 }
 
 void TreePanel::sync_selection(const tui::TreePath& path, AppState& state) {
-    if (path.empty()) {
-        state.selected_experiment.reset();
-        state.selected_run.reset();
-        state.runs.clear();
-        state.latest_metrics.clear();
-        (void)state.refresh_selection_summary();
-        return;
-    }
-    const auto index = find_experiment(state, path.back());
-    if (!index) return;
-    state.selected_experiment = *index;
-    state.selected_run.reset();
-    state.latest_metrics.clear();
-    (void)state.refresh_runs();
-    (void)state.refresh_selection_summary();
-    if (!state.has_loaded_children(path.back())) {
-        state.summary_scroll = 0;
-        state.info_scroll = 0;
-        (void)state.reload_leaf_preview_data();
-    }
+    state.follow_tree_selection(path.empty() ? std::nullopt : std::optional<std::string>(path.back()));
 }
 
 AppAction TreePanel::open_leaf_runs(AppState& state) {
     const auto index = selected_index(tree_state, state);
     if (!index) return AppAction::none();
-    state.selected_experiment = *index;
-    (void)state.refresh_runs();
-    if (!state.runs.empty()) state.selected_run = state.runs.size() - 1;
-    if (const Run* run = state.current_run()) {
-        auto metrics = state.db.get_latest_metrics(run->id);
-        state.latest_metrics = metrics ? std::move(*metrics) : std::vector<ScalarMetric>{};
-    }
+    (void)state.select_experiment(state.experiments[*index].id);
+    if (!state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::LatestMetrics);
     state.focus = Focus::Detail;
     return AppAction::switch_view(ViewMode::Detail);
 }
 
 void TreePanel::focus_detail(AppState& state) {
-    if (!state.selected_run && !state.runs.empty()) {
-        state.selected_run = state.runs.size() - 1;
-        state.summary_scroll = 0;
-        state.info_scroll = 0;
-        (void)state.reload_run_preview_data(*state.selected_run);
-    }
+    if (!state.selected_run && !state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::Preview);
     state.focus = Focus::Detail;
 }
 

@@ -69,19 +69,13 @@ TEST(AppStateRefresh, ArchivedItemsAreHiddenByExactStatus) {
     EXPECT_EQ(ids_of(state.runs), (std::vector<std::string>{"r1", "r2", "r3"}));
 }
 
-TEST(AppStateRefresh, SelectionsAreNotClampedButAccessorsCheckThem) {
+TEST(AppStateRefresh, AnIndexPastTheEndIsNoSelection) {
     AppStore store;
     store.add_experiment("e1", "a", "a");
     store.add_run("r1", "e1", {}, "completed", "2024-01-01");
-    store.add_run("r2", "e1", {}, "completed", "2024-01-02");
     AppState state = store.open_state();
-    state.selected_experiment = 0;
-    ASSERT_TRUE(state.refresh_runs().ok());
-    state.selected_run = 1;
-    store.exec("DELETE FROM runs WHERE id = 'r2';");
-    ASSERT_TRUE(state.refresh_live().ok());
-    EXPECT_EQ(state.runs.size(), 1u);
-    EXPECT_EQ(state.selected_run, 1u);
+    ASSERT_TRUE(state.select_experiment("e1"));
+    state.selected_run = 3;
     EXPECT_EQ(state.current_run(), nullptr);
 
     // A selected experiment past the end leaves the runs as they were.

@@ -136,6 +136,15 @@ TEST_F(LayoutTest, OverviewFrameTitleFollowsTheSelection) {
     }
 }
 
+TEST_F(LayoutTest, ARunIndexPastTheEndShowsTheDetailPlaceholderNotTheDashboard) {
+    AppState state = make_state();
+    select(state, "p/a");
+    state.selected_run = 7;  // the list shrank under it
+    const auto rows = draw(layout, state, 100, 20);
+    EXPECT_NE(rows[0].find("╭ 2 Detail"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("Select an experiment and run to view details."), std::string::npos) << rows[1];
+}
+
 TEST_F(LayoutTest, OneRowTerminalShowsOnlyTheStatusRow) {
     AppState state = make_state();
     const auto rows = draw(layout, state, 60, 1);

@@ -359,6 +359,21 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(t.state().notification->message, "Hiding archived");
                     EXPECT_EQ(t.state().experiments.size(), 5u);
                 }},
+        KeyCase{"after Shift+H the selection still names the highlighted experiment",
+                [](TreeTest& t) {
+                    // An archived root created first: showing it moves every other row down.
+                    t.store.add_experiment("e0", "attic", std::nullopt, "2023-01-01T00:00:00Z");
+                    t.store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e0'");
+                    (void)t.state().refresh_experiments();
+                },
+                {ch('j'), ch('j'), shift('H'), shift('A')},
+                [](TreeTest& t, const AppAction&) {
+                    EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e5"});
+                    ASSERT_NE(t.state().current_experiment(), nullptr);
+                    EXPECT_EQ(t.state().current_experiment()->id, "e5");
+                    ASSERT_TRUE(t.state().archive_confirm);
+                    EXPECT_EQ(t.state().archive_confirm->id, "e5");
+                }},
         KeyCase{"Shift+U unarchives the selected archived experiment",
                 [](TreeTest& t) {
                     t.state().show_archived = true;

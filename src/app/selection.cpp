@@ -1,0 +1,82 @@
+// The selection operations: every view that changes the selected experiment or run
+// calls these, so that a selection always comes with the runs, metrics, summary and
+// preview that belong to it.
+#include <algorithm>
+
+#include "app/app_state.h"
+
+namespace quillet {
+namespace {
+
+template <typename T>
+std::optional<std::size_t> index_of_id(const std::vector<T>& list, const std::string& id) {
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T& item) { return item.id == id; });
+    if (found == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - list.begin());
+}
+
+}  // namespace
+
+bool AppState::select_experiment(const std::string& id) {
+    const auto index = index_of_id(experiments, id);
+    if (!index) return false;
+    clear_run_selection();
+    selected_experiment = *index;
+    (void)refresh_runs();
+    return true;
+}
+
+void AppState::follow_tree_selection(const std::optional<std::string>& id) {
+    if (!id) {
+        clear_selection();
+        (void)refresh_selection_summary();
+        return;
+    }
+    if (!select_experiment(*id)) return;
+    (void)refresh_selection_summary();
+    if (!has_loaded_children(*id)) {
+        summary_scroll = 0;
+        info_scroll = 0;
+        (void)reload_leaf_preview_data();
+    }
+}
+
+bool AppState::select_run(std::size_t index, RunLoad load) {
+    if (index >= runs.size()) {
+        clear_run_selection();
+        return false;
+    }
+    selected_run = index;
+    if (load == RunLoad::Preview || load == RunLoad::PreviewAndLatestMetrics) {
+        summary_scroll = 0;
+        info_scroll = 0;
+        (void)reload_run_preview_data(index);
+    }
+    if (load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics) {
+        auto latest = db.get_latest_metrics(runs[index].id);
+        latest_metrics = latest ? std::move(latest).value() : std::vector<ScalarMetric>{};
+    }
+    return true;
+}
+
+bool AppState::select_run_by_id(const std::string& id, RunLoad load) {
+    const auto index = index_of_id(runs, id);
+    if (!index) {
+        clear_run_selection();
+        return false;
+    }
+    return select_run(*index, load);
+}
+
+void AppState::clear_run_selection() {
+    selected_run.reset();
+    latest_metrics.clear();
+}
+
+void AppState::clear_selection() {
+    selected_experiment.reset();
+    clear_run_selection();
+    runs.clear();
+}
+
+}  // namespace quillet
