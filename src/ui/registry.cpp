@@ -3,6 +3,7 @@
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "tui/table.h"
+#include "ui/jump.h"
 #include "ui/run_label.h"
 
 namespace quillet {
@@ -23,7 +24,8 @@ void jump_to_run(AppState& state) {
     if (!model.run_id) return;
     auto run = state.db.get_run(*model.run_id);
     if (!run || !*run) return;
-    // TODO(i12): through the one selection operation.
+    // A run of a hidden experiment still switches to the explorer, selecting nothing.
+    (void)jump_to_run(state, (*run)->experiment_id, (*run)->id);
     state.view = ViewMode::Explorer;
     state.focus = Focus::Detail;
 }

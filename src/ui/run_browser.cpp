@@ -1,4 +1,6 @@
 // The run browser: PopupRenderer's drawing and keys of RunBrowserState.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/run_order.h"
@@ -105,8 +107,12 @@ void ask_delete(const RunBrowserState& browser, AppState& state) {
 void show_run(const RunBrowserState& browser, AppState& state) {
     const Run* run = cursor_run(browser);
     if (run == nullptr) return;
-    // TODO(i12): through the one selection operation.
-    (void)state;
+    // A run gone from the explorer's list (deleted or archived meanwhile) leaves the
+    // selection as it was.
+    const bool listed = std::any_of(state.runs.begin(), state.runs.end(), [&](const Run& r) { return r.id == run->id; });
+    if (!listed) return;
+    (void)state.select_run_by_id(run->id, RunLoad::PreviewAndLatestMetrics);
+    state.focus = Focus::Detail;
 }
 
 }  // namespace

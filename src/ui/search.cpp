@@ -5,6 +5,7 @@
 #include "text/width.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
+#include "ui/jump.h"
 #include "ui/run_list_text.h"
 
 namespace quillet {
@@ -35,7 +36,16 @@ void jump(AppState& state) {
     const SearchState search = std::move(*state.search);
     state.search.reset();
     if (search.cursor >= search.results.size()) return;
-    // TODO(i12): the jump, through the one selection operation.
+    const SearchResult& hit = search.results[search.cursor];
+    if (hit.kind == "run") {
+        if (hit.experiment_id) (void)jump_to_run(state, *hit.experiment_id, hit.id);
+        state.focus = Focus::Detail;
+        state.view = ViewMode::Explorer;
+    } else if (hit.kind == "experiment") {
+        // Without runs the focus stays where it was.
+        if (jump_to_experiment(state, hit.id) && !state.runs.empty()) state.focus = Focus::Detail;
+        state.view = ViewMode::Explorer;
+    }
 }
 
 }  // namespace
