@@ -6,30 +6,12 @@
 #include <vector>
 
 #include "config/info.h"
+#include "support/time_zone.h"
 
 namespace quillet {
 namespace {
 
-// Sets TZ (a POSIX zone string, so no zone database is needed) for one test.
-class WithTimeZone {
-public:
-    explicit WithTimeZone(const char* tz) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~WithTimeZone() {
-        if (had_) setenv("TZ", old_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
+using test_support::WithTimeZone;
 
 struct Case {
     const char* tz;
