@@ -9,11 +9,9 @@
 // process's peak resident memory so far (run one benchmark per process, with
 // --benchmark_filter, for a clean figure).
 //
-// The store: $QUILLET_BENCH_STORE (a store directory) when set, else bench-store/
-// beside the build's quillet-demo-store, which writes it when missing
-// (quillet-demo-store --size large). It is copied once to bench-refresh-store/ and
-// given the experiments this benchmark needs (the demo store has no parent with 50
-// children and no 100,000-point curve).
+// The store: the large demo store (bench_support::base_store), copied once to
+// bench-refresh-store/ and given the experiments this benchmark needs (the demo store has
+// no parent with 50 children and no 100,000-point curve).
 #include <dlfcn.h>
 #include <x86intrin.h>
 #include <sqlite3.h>
@@ -30,6 +28,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "store_copy.h"
 
 namespace {
 
@@ -88,32 +87,12 @@ extern "C" int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*,
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "bench_refresh: %s\n", what.c_str());
-    std::exit(1);
-}
-
-fs::path build_dir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path();  // bench/bench_refresh -> build dir
-}
-
-void run_sql(sqlite3* db, const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : "?";
-        sqlite3_free(message);
-        fail("setup SQL failed: " + text);
-    }
-}
+using bench_support::fail;
+using bench_support::run_sql;
 
 // Adds a parent with 50 children (runs with final metrics in each) and a leaf with
 // 200 runs, the first of which has a 100,000-point curve.
-void augment(const fs::path& db_path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) fail("cannot open " + db_path.string());
-    run_sql(db, "BEGIN;");
+void augment(sqlite3* db) {
     run_sql(db,
             "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
             "('bench-parent', 'bench-parent', 'bench-parent', '2031-01-01T00:00:00Z', 'active', 'project'),"
@@ -184,34 +163,10 @@ void augment(const fs::path& db_path) {
         add_curve(run, "val/acc", 500);
     }
     sqlite3_finalize(point);
-    run_sql(db, "COMMIT;");
-    sqlite3_close(db);
 }
 
 const fs::path& store_dir() {
-    static const fs::path dir = [] {
-        const char* env = std::getenv("QUILLET_BENCH_STORE");
-        fs::path base = env && *env ? fs::path(env) : build_dir() / "bench-store";
-        if (!fs::exists(base / "quillet.db")) {
-            fs::path tool = build_dir() / "quillet-demo-store";
-            std::fprintf(stderr, "bench_refresh: writing the large demo store into %s\n", base.c_str());
-            std::string command = fmt::format("'{}' --size large --out '{}'", tool.string(), base.string());
-            if (std::system(command.c_str()) != 0) fail("quillet-demo-store failed");
-        }
-        fs::path copy = build_dir() / "bench-refresh-store";
-        if (!fs::exists(copy / "quillet.db")) {
-            std::fprintf(stderr, "bench_refresh: preparing %s\n", copy.c_str());
-            fs::remove_all(copy);
-            fs::create_directories(copy);
-            for (const char* name : {"quillet.db", "quillet.db-wal", "quillet.db-shm"}) {
-                if (fs::exists(base / name)) fs::copy_file(base / name, copy / name);
-            }
-            // Share the artifact files instead of copying them.
-            if (fs::exists(base / "artifacts")) fs::create_directory_symlink(fs::absolute(base / "artifacts"), copy / "artifacts");
-            augment(copy / "quillet.db");
-        }
-        return copy;
-    }();
+    static const fs::path dir = bench_support::prepared_copy("bench-refresh-store", augment);
     return dir;
 }
 

@@ -97,6 +97,7 @@ void RunBrowserState::remove_run(std::string_view id) {
         if (runs[i].id != id) continue;
         runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
         if (i < filter_texts.size()) filter_texts.erase(filter_texts.begin() + static_cast<std::ptrdiff_t>(i));
+        differing_keys.reset();
     }
     apply_filter();
 }

@@ -38,6 +38,9 @@ struct RunPickerState {
     std::size_t cursor = 0;              // index into filtered
     std::size_t scroll = 0;              // first row drawn, index into filtered
     std::vector<RunFilterText> filter_texts;  // one per run, in step with runs
+    // The configuration keys that differ between the runs, worked out by the first frame
+    // that draws the picker (the runs' configurations never change while it is open).
+    std::optional<std::vector<std::string>> differing_keys;
 
     RunPickerState(std::string title, std::vector<Run> runs, std::vector<std::string> selected);
     // Recomputes `filtered` from `filter` and puts cursor and scroll back at the top.
@@ -55,6 +58,8 @@ struct RunBrowserState {
     std::uint64_t rename_cursor = 0;  // character index in rename_input
     std::size_t scroll = 0;
     std::vector<RunFilterText> filter_texts;  // one per run, in step with runs
+    // As the picker's; dropped when a run leaves the list.
+    std::optional<std::vector<std::string>> differing_keys;
 
     RunBrowserState(std::string title, std::vector<Run> runs);
     // The experiment id is accepted for the callers' convenience and not kept.

@@ -135,7 +135,8 @@ void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBro
     popup.filter = &browser.filter;
     popup.row_count = browser.filtered.size();
     popup.cursor = browser.cursor;
-    const std::vector<std::string> keys = differing_config_keys(browser.runs);
+    // Over every run, not only the shown ones.
+    const std::vector<std::string>& keys = run_list_differing_keys(browser);
     render_run_list_popup(frame, area, theme_, popup, browser.scroll, [&](std::size_t p) {
         const Run& run = browser.runs[browser.filtered[p]];
         const bool on_cursor = p == browser.cursor;

@@ -38,6 +38,14 @@ struct RunListPopup {
 void render_run_list_popup(tui::Frame& frame, tui::Rect area, const Theme& theme, const RunListPopup& popup,
                            std::size_t& scroll, const std::function<tui::Line(std::size_t position)>& row);
 
+// The list's differing configuration keys over all of its runs, worked out on the first
+// call and kept in the list until its runs change.
+template <class List>
+const std::vector<std::string>& run_list_differing_keys(List& list) {
+    if (!list.differing_keys) list.differing_keys = differing_config_keys(list.runs);
+    return *list.differing_keys;
+}
+
 // Up: one row up, stopping at the first.
 template <class List>
 void run_list_up(List& list) {

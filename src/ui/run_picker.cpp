@@ -69,8 +69,8 @@ void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, RunPick
     popup.filter = &picker.filter;
     popup.row_count = picker.filtered.size();
     popup.cursor = picker.cursor;
-    // Over every run of the picker, not only the shown ones; once per frame.
-    const std::vector<std::string> keys = differing_config_keys(picker.runs);
+    // Over every run, not only the shown ones.
+    const std::vector<std::string>& keys = run_list_differing_keys(picker);
     render_run_list_popup(frame, area, theme_, popup, picker.scroll, [&](std::size_t p) {
         const Run& run = picker.runs[picker.filtered[p]];
         const bool on_cursor = p == picker.cursor;

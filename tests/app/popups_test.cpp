@@ -86,7 +86,9 @@ TEST(RunBrowser, RenamesAndRemovalsKeepTheFilterInStep) {
 
     browser.filter = "completed";
     browser.cursor = 2;
+    browser.differing_keys = std::vector<std::string>{"mode"};
     browser.remove_run("r1");
+    EXPECT_FALSE(browser.differing_keys);  // worked out again by the next frame
     ASSERT_EQ(browser.runs.size(), 5u);
     EXPECT_EQ(browser.runs[1].id, "r2");
     EXPECT_EQ(browser.filtered, (std::vector<std::size_t>{0, 3, 4}));  // r0, r4, r5
