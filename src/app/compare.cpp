@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "text/number.h"
+#include "app/json_text.h"
 
 namespace quillet {
 
@@ -20,11 +20,9 @@ std::string format_json_value(const nlohmann::json& value) {
         case nlohmann::json::value_t::null: return "null";
         case nlohmann::json::value_t::boolean: return value.get<bool>() ? "true" : "false";
         case nlohmann::json::value_t::number_integer:
-            return std::to_string(value.get<std::int64_t>());
         case nlohmann::json::value_t::number_unsigned:
-            return std::to_string(value.get<std::uint64_t>());
         case nlohmann::json::value_t::number_float:
-            return text::json_float_text(value.get<double>());
+            return json_number_text(value);
         case nlohmann::json::value_t::string: return value.get<std::string>();
         case nlohmann::json::value_t::array: return fmt::format("[{}]", value.size());
         case nlohmann::json::value_t::object: return fmt::format("{{{}}}", value.size());

@@ -42,45 +42,65 @@ std::optional<nlohmann::json> parse_json_limited(std::string_view text) {
     return value;
 }
 
+std::string json_number_text(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
+        case nlohmann::json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_float: return text::json_float_text(value.get<double>());
+        default: return {};
+    }
+}
+
 namespace {
 
-void append_compact(std::string& out, const nlohmann::json& value) {
-    using Type = nlohmann::json::value_t;
+bool write_compact(const nlohmann::json& value, std::string& out) {
     switch (value.type()) {
-        case Type::object: {
-            out += '{';
-            bool first = true;
-            for (const auto& [key, member] : value.items()) {
-                if (!first) out += ',';
-                first = false;
-                out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-                out += ':';
-                append_compact(out, member);
-            }
-            out += '}';
-            return;
-        }
-        case Type::array: {
+        case nlohmann::json::value_t::array: {
             out += '[';
             bool first = true;
             for (const auto& element : value) {
                 if (!first) out += ',';
                 first = false;
-                append_compact(out, element);
+                if (!write_compact(element, out)) return false;
             }
             out += ']';
-            return;
+            return true;
         }
-        case Type::number_float: out += text::json_float_text(value.get<double>()); return;
-        default: out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); return;
+        case nlohmann::json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [name, member] : value.items()) {
+                if (!first) out += ',';
+                first = false;
+                if (!write_compact(nlohmann::json(name), out)) return false;
+                out += ':';
+                if (!write_compact(member, out)) return false;
+            }
+            out += '}';
+            return true;
+        }
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            out += json_number_text(value);
+            return true;
+        default:
+            // Strings (escaped by the library), booleans and null; the library throws on a
+            // string that is not valid UTF-8.
+            try {
+                out += value.dump();
+            } catch (const nlohmann::json::exception&) {
+                return false;
+            }
+            return true;
     }
 }
 
 }  // namespace
 
-std::string compact_json_text(const nlohmann::json& value) {
+std::optional<std::string> compact_json_text(const nlohmann::json& value) {
     std::string out;
-    append_compact(out, value);
+    if (!write_compact(value, out)) return std::nullopt;
     return out;
 }
 

@@ -21,10 +21,13 @@ bool json_nesting_within(std::string_view text, std::size_t limit = JSON_NESTING
 // The parsed value, or nothing when the text is not valid JSON or nests too deep.
 std::optional<nlohmann::json> parse_json_limited(std::string_view text);
 
-// The value as compact JSON text, without blanks. Floats are written as
-// text::json_float_text writes them ("1.0", "1.5e-7"), so a number reads the same
-// here as everywhere else in the program; strings are quoted and escaped.
-std::string compact_json_text(const nlohmann::json& value);
+// A JSON number as the interface shows it: an integer as written, a float in the short
+// form of text::json_float_text ("1.0", "0.25", "1e16"). Not a number: empty.
+std::string json_number_text(const nlohmann::json& value);
+
+// The value written as compact JSON (no blanks between elements, numbers as
+// json_number_text writes them); nothing when a string cannot be written (invalid UTF-8).
+std::optional<std::string> compact_json_text(const nlohmann::json& value);
 
 // The (rows, cols) axis labels of a matrix artifact from its metadata: a JSON
 // object whose member "axes" holds the string members "rows" and "cols".

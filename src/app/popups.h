@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/edit_table.h"
 #include "model.h"
 #include "tui/style.h"
 
@@ -84,7 +85,7 @@ struct TagPickerState {
     std::vector<TagCandidate> candidates;  // configured tags in file order, then the other assigned ones
     std::vector<std::size_t> filtered;     // indices into candidates
     std::vector<std::string> assigned;
-    std::string target_table;  // "runs" or "experiments"
+    EditTable target_table = EditTable::Runs;
     std::string target_id;
     std::size_t cursor = 0;  // index into filtered
 

@@ -4,6 +4,8 @@
 
 #include "tui/block.h"
 #include "tui/layout.h"
+#include "tui/paragraph.h"
+#include "ui/info_tab.h"
 #include "ui/leaf_summary.h"
 #include "app/run_order.h"
 #include "ui/run_label.h"
@@ -54,8 +56,7 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
                                 inner.width);
         return;
     }
-    const Run run = *selected;
-    (void)run;  // the Info tab draws from its own copy of the run
+    const Run run = *selected;  // the Info tab draws from its own copy of the run
 
     tui::Rect body = inner;
     if (focused) {
@@ -74,7 +75,18 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
         if (!parts[0].empty()) frame.buffer().set_line(parts[0].x, parts[0].y, bar, parts[0].width);
         body = parts[1];
     }
-    if (tab == DetailTab::Summary) render_summary(frame, body, state);
+    if (tab == DetailTab::Info) {
+        render_info(frame.buffer(), body, run, state);
+    } else {
+        render_summary(frame, body, state);
+    }
+}
+
+void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, AppState& state) const {
+    tui::Text text(info_tab::lines(run, state.config.info, theme));
+    state.info_content_height = text.height();
+    state.info_viewport_height = body.height;
+    tui::Paragraph(std::move(text)).wrap().scroll(state.info_scroll).render(body, buf);
 }
 
 void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, AppState& state) {
@@ -132,6 +144,18 @@ AppAction open_compare(AppState& state, ViewMode mode) {
 }  // namespace
 
 AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
+    if (state.tag_picker) {
+        handle_tag_picker_key(key, state);
+        return AppAction::none();
+    }
+    if (state.run_rename) {
+        handle_rename_key(key, state);
+        return AppAction::none();
+    }
+    if (state.note_input) {
+        handle_note_key(key, state);
+        return AppAction::none();
+    }
     if (key.is_char(U'S', kShift)) {
         tab = DetailTab::Summary;
     } else if (key.is_char(U'I', kShift)) {
@@ -146,6 +170,12 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         }
     } else if (key.is(KeyCode::Right)) {
         if (state.selected_run && *state.selected_run + 1 < state.runs.size()) step_run(state, *state.selected_run + 1);
+    } else if (key.is_char(U'R', kShift)) {
+        if (tab == DetailTab::Summary) open_run_rename(state);
+    } else if (key.is_char(U't')) {
+        open_tag_picker(state);
+    } else if (key.is_char(U'n')) {
+        state.note_input = std::string();
     } else if (key.is_char(U'x')) {
         if (const Run* run = state.current_run()) {
             state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};

@@ -117,7 +117,9 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
     if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser);
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
-    // 5-7 TODO(detail popups): note popup, rename popup, tag picker.
+    if (state.note_input) detail_.render_note_popup(frame, area, *state.note_input);
+    if (state.run_rename) detail_.render_run_rename_popup(frame, area, *state.run_rename);
+    if (state.tag_picker) detail_.render_tag_picker(frame, area, *state.tag_picker);
     if (state.notification) render_toast(frame, area, *state.notification);
     if (state.search) search_.render(frame, area, *state.search);
     if (state.show_help) help::render(frame, area, help_theme_);

@@ -25,13 +25,6 @@ using tui::Style;
 
 Style fg(tui::Color c) { return Style{}.fg_(c); }
 
-Style status_style(const Theme& theme, const std::string& status) {
-    if (status == "running") return theme.running_style;
-    if (status == "completed") return theme.completed_style;
-    if (status == "failed") return theme.failed_style;
-    return Style{};
-}
-
 std::string run_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 tui::Color tag_color(const SummaryInput& input, const std::string& tag, std::size_t position) {
@@ -169,7 +162,7 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::si
     Line row;
     row.push(Span("  "));
     row.push(Span(text::pad_right(run_label(run), 12), dimmed ? dim : Style{}));
-    row.push(Span(" \u25cf ", dimmed ? dim : status_style(theme_, run.status)));
+    row.push(Span(" \u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
     row.push(Span(summary_start_time(run.started_at) + " ", dim));
     if (index < input.run_metrics.size() && !input.run_metrics[index].empty()) {
         const auto& metrics = input.run_metrics[index];

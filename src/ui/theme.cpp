@@ -13,6 +13,13 @@ std::optional<tui::Color> hex_of(const std::optional<std::string>& key) {
 
 }  // namespace
 
+tui::Style Theme::run_status_style(std::string_view status) const {
+    if (status == "running") return running_style;
+    if (status == "completed") return completed_style;
+    if (status == "failed") return failed_style;
+    return tui::Style{};
+}
+
 Theme Theme::from_config(const ThemeConfig& config) {
     using tui::Modifier;
     using tui::Style;

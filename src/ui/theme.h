@@ -1,5 +1,7 @@
 #pragma once
 // The colours and styles every view draws with, built once from the [theme] section.
+#include <string_view>
+
 #include "config/config.h"
 #include "tui/style.h"
 
@@ -35,6 +37,10 @@ struct Theme {
     tui::Style tab_active_style =
         tui::Style{}.fg_(tui::colors::Cyan).add(tui::Modifier::Bold | tui::Modifier::Underlined);
     tui::Style tab_inactive_style = tui::Style{}.fg_(tui::colors::DarkGray);
+
+    // The style of a run's status text: completed_style, running_style or failed_style for
+    // those exact statuses, no style for any other.
+    tui::Style run_status_style(std::string_view status) const;
 
     // The defaults with each [theme] key that holds a hex colour applied in the order
     // fg, bg, accent, accent_dim, success, warning, error, border, border_focused; a

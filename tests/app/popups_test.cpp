@@ -114,7 +114,7 @@ TagPickerState tag_picker(std::vector<std::string> names, std::string query) {
     TagPickerState p;
     for (auto& n : names) p.candidates.push_back(TagCandidate{std::move(n), std::nullopt, false});
     p.query = std::move(query);
-    p.target_table = "runs";
+    p.target_table = EditTable::Runs;
     p.target_id = "r";
     return p;
 }
@@ -134,6 +134,8 @@ TEST(TagPicker, FilterAndNewTagRules) {
         {{"a"}, "   ", {}, false},
         {{"a", "b"}, "", {0, 1}, false},
         {{"Été"}, "été", {0}, true},  // only ASCII letters ignore case for "new"
+        {{"gpu"}, "\u3000GPU\u00a0", {}, false},  // Unicode blanks are trimmed
+        {{"gpu"}, "\u00a0", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

@@ -3,12 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start
-wait_for "╭ 2 Overview "
-
-keys j Enter j
-wait_for "╭ 2 resnet "
-keys 2
-wait_for "Detail deeper 3/3"
+open_last_resnet_run
 keys Left
 wait_for "Detail wider 2/3"
 keys Right

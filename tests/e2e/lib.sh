@@ -59,6 +59,12 @@ keys() {
     done
 }
 
+# type_text TEXT: sends TEXT literally, character by character as typed.
+type_text() {
+    tmux -L "$SOCK" send-keys -t main -l "$1"
+    sleep 0.05
+}
+
 # wait_for TEXT: polls the screen until TEXT (fixed string) shows or the wait runs out.
 wait_for() {
     local deadline=$((SECONDS + WAIT_SECONDS))
@@ -113,3 +119,13 @@ wait_exit() {
 }
 
 sql() { sqlite3 "$STORE/quillet.db" "$1"; }
+
+# open_last_resnet_run: from the start screen, selects the leaf vision/resnet of the fixture
+# and focuses the detail panel on its last run, "deeper".
+open_last_resnet_run() {
+    wait_for "╭ 2 Overview "
+    keys j Enter j
+    wait_for "╭ 2 resnet "
+    keys 2
+    wait_for "Detail deeper 3/3"
+}

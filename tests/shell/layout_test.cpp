@@ -137,6 +137,30 @@ TEST_F(LayoutTest, OverviewFrameTitleFollowsTheSelection) {
     }
 }
 
+// The detail popups come after the confirmations, in the order note, rename, tag picker,
+// and the toast covers them all.
+TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
+    AppState state = make_state();
+    select(state, "p/a");
+    state.selected_run = 0;
+    state.note_input = "typed";
+    state.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
+    auto rows = draw(layout, state, 80, 24);
+    EXPECT_NE(rows[10].find("Append Note"), std::string::npos) << rows[10];
+    state.run_rename = RunRenameState{"r1", "first", 5};
+    rows = draw(layout, state, 80, 24);
+    EXPECT_NE(rows[10].find("Rename Run"), std::string::npos) << rows[10];
+    EXPECT_NE(rows[11].find("first"), std::string::npos) << rows[11];
+    state.tag_picker = TagPickerState{};
+    state.tag_picker->query = std::string(60, 'x');
+    state.notify(NotificationLevel::Warn, "the toast stays above every popup");
+    rows = draw(layout, state, 80, 24);
+    EXPECT_NE(rows[2].find("\u256d Tags \u2500"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[2].find("the toast stays above every popup"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find(" > xxx"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[3].find("x\u2570"), std::string::npos) << rows[3];  // the toast's lower edge over the query
+}
+
 TEST_F(LayoutTest, ARunIndexPastTheEndShowsTheDetailPlaceholderNotTheDashboard) {
     AppState state = make_state();
     select(state, "p/a");
@@ -198,6 +222,21 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
              EXPECT_FALSE(s.show_help);
+         }},
+        {"the tag picker takes q, 1 and r from the focused panel",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.selected_run = 0;
+             s.focus = Focus::Detail;
+             s.tag_picker = TagPickerState{};
+         },
+         {key('q'), key('1'), key('r')},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             ASSERT_TRUE(s.tag_picker.has_value());
+             EXPECT_EQ(s.tag_picker->query, "q1r");
+             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_FALSE(s.run_browser.has_value());
          }},
         {"l cancels a delete confirmation (as Tab)",
          [](LayoutTest&, AppState& s) { s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"}; },

@@ -1,0 +1,299 @@
+// The detail panel's three popups: rename the selected run, append a note to the selected
+// run or experiment, and pick the tags of either.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/json_text.h"
+#include "config/color.h"
+#include "text/edit.h"
+#include "text/unicode.h"
+#include "text/width.h"
+#include "tui/block.h"
+#include "tui/paragraph.h"
+#include "ui/detail.h"
+#include "ui/summary.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+constexpr std::size_t kTagRows = 8;  // the picker lists at most this many; it does not scroll
+
+const Style kCursor = Style{}.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
+const Style kBlink = Style{}.add(tui::Modifier::SlowBlink);
+
+// A character typed into an input: plain or with Shift (capitals) only.
+bool is_typed_char(const tui::KeyEvent& key) {
+    return key.code == KeyCode::Char && (key.modifiers == KeyModifiers::None || key.modifiers == KeyModifiers::Shift);
+}
+
+std::uint16_t popup_width(tui::Rect area) { return std::min<std::uint16_t>(tui::sat_sub(area.width, 4), 50); }
+
+// Clears the box, draws its accent border and title, and returns the inner area.
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
+    tui::Clear{}.render(box, frame.buffer());
+    const auto block =
+        tui::Block::bordered().border_style(Style{}.fg_(theme.accent)).title(Line{Span(std::move(title))});
+    block.render(box, frame.buffer());
+    return block.inner(box);
+}
+
+// Lines from the top of `inner`, each cut at its right edge.
+void draw_lines(tui::Buffer& buf, tui::Rect inner, const std::vector<Line>& lines) {
+    if (inner.empty()) return;
+    for (std::size_t i = 0; i < lines.size() && i < inner.height; ++i) {
+        buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + i), lines[i], inner.width);
+    }
+}
+
+// The tags text read as a JSON array of strings; anything else assigns nothing.
+std::vector<std::string> assigned_tags(const std::optional<std::string>& tags) {
+    if (!tags) return {};
+    const auto parsed = parse_json_limited(*tags);
+    if (!parsed || !parsed->is_array()) return {};
+    std::vector<std::string> names;
+    for (const auto& element : *parsed) {
+        if (!element.is_string()) return {};
+        names.push_back(element.get<std::string>());
+    }
+    return names;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Every candidate of that name follows the assigned list, so duplicates never disagree.
+void sync_checked(TagPickerState& picker, const std::string& name) {
+    const bool assigned = holds(picker.assigned, name);
+    for (TagCandidate& candidate : picker.candidates) {
+        if (candidate.name == name) candidate.checked = assigned;
+    }
+}
+
+// Enter in the picker: toggle the highlighted candidate, or create the typed tag when no
+// candidate is highlighted.
+void toggle_or_create(TagPickerState& picker) {
+    if (picker.cursor < picker.filtered.size()) {
+        const std::string name = picker.candidates[picker.filtered[picker.cursor]].name;
+        if (holds(picker.assigned, name)) {
+            std::erase(picker.assigned, name);
+        } else {
+            picker.assigned.push_back(name);
+        }
+        sync_checked(picker, name);
+    } else if (picker.query_is_new_tag()) {
+        std::string name(text::trim(picker.query));
+        picker.assigned.push_back(name);
+        picker.candidates.push_back(TagCandidate{std::move(name), std::nullopt, true});
+        picker.query.clear();
+        picker.apply_filter();
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+void DetailPanel::open_run_rename(AppState& state) {
+    const Run* run = state.current_run();
+    if (run == nullptr) return;
+    std::string input = run->name.value_or("");
+    const std::uint64_t cursor = text::char_count(input);
+    state.run_rename = RunRenameState{run->id, std::move(input), cursor};
+}
+
+void DetailPanel::open_tag_picker(AppState& state) {
+    EditTable table = EditTable::Runs;
+    std::string id;
+    std::optional<std::string> tags;
+    if (state.selected_run) {
+        const Run* run = state.current_run();
+        if (run == nullptr) return;  // a stale run index: no fall-back to the experiment
+        id = run->id;
+        tags = run->tags;
+    } else if (const Experiment* experiment = state.current_experiment()) {
+        table = EditTable::Experiments;
+        id = experiment->id;
+        tags = experiment->tags;
+    } else {
+        return;
+    }
+    TagPickerState picker;
+    picker.assigned = assigned_tags(tags);
+    for (const TagDef& def : state.config.tags.definitions) {
+        picker.candidates.push_back(TagCandidate{def.name, parse_color(def.color), holds(picker.assigned, def.name)});
+    }
+    for (const std::string& name : picker.assigned) {
+        const bool listed = std::any_of(picker.candidates.begin(), picker.candidates.end(),
+                                        [&](const TagCandidate& c) { return c.name == name; });
+        if (!listed) picker.candidates.push_back(TagCandidate{name, std::nullopt, true});
+    }
+    picker.target_table = table;
+    picker.target_id = std::move(id);
+    picker.apply_filter();
+    state.tag_picker = std::move(picker);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void DetailPanel::render_note_popup(tui::Frame& frame, tui::Rect area, const std::string& note) const {
+    const tui::Rect box = area.centered(popup_width(area), 3);
+    const tui::Rect inner = popup_frame(frame, box, " Append Note ", theme);
+    draw_lines(frame.buffer(), inner, {Line{Span(note), Span("_", kBlink)}});
+}
+
+void DetailPanel::render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const {
+    const tui::Rect box = area.centered(popup_width(area), 3);
+    const tui::Rect inner = popup_frame(frame, box, " Rename Run ", theme);
+    const std::size_t count = text::char_count(rename.input);
+    const std::size_t cursor = std::min<std::uint64_t>(rename.cursor, count);
+    const std::string_view before = text::prefix_by_scalars(rename.input, cursor);
+    const std::string_view rest = std::string_view(rename.input).substr(before.size());
+    Line line{Span(before)};
+    if (rest.empty()) {
+        line.push(Span(" ", kCursor));
+    } else {
+        const std::string_view at = text::prefix_by_scalars(rest, 1);
+        line.push(Span(at, kCursor));
+        line.push(Span(rest.substr(at.size())));
+    }
+    draw_lines(frame.buffer(), inner, {line});
+}
+
+void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const TagPickerState& picker) const {
+    const bool is_new = picker.query_is_new_tag();
+    const std::size_t shown = std::min(picker.filtered.size(), kTagRows);
+    const std::size_t rows = shown + (is_new ? 1 : 0);
+    const auto wanted = static_cast<std::uint16_t>(rows + 3);  // borders and the query line
+    const std::uint16_t height = std::max<std::uint16_t>(3, std::min(tui::sat_sub(area.height, 4), wanted));
+    // Centred across, two rows below the top of the area.
+    tui::Rect box = area.centered(popup_width(area), height);
+    box.y = tui::sat_add(area.y, 2);
+    box.height = height;
+    box = box.intersection(area);
+    std::string title = " Tags ";
+    if (!picker.assigned.empty()) title = fmt::format(" Tags: {} ", fmt::join(picker.assigned, ", "));
+    const tui::Rect inner = popup_frame(frame, box, std::move(title), theme);
+
+    std::vector<Line> lines;
+    lines.push_back(Line{Span(" > ", Style{}.fg_(theme.accent)), Span(picker.query), Span("_", kBlink)});
+    for (std::size_t pos = 0; pos < shown; ++pos) {
+        const std::size_t index = picker.filtered[pos];
+        const TagCandidate& candidate = picker.candidates[index];
+        const Style row = pos == picker.cursor ? theme.highlight_style : Style{};
+        const tui::Color chip = candidate.color.value_or(tag_palette_color(index));
+        lines.push_back(Line{
+            Span(" "),
+            Span(candidate.checked ? "[x] " : "[ ] ", row),
+            Span(" " + candidate.name + " ", Style{}.fg_(tui::colors::Black).bg_(chip).add(tui::Modifier::Bold)),
+            Span(" " + candidate.name, row),
+        });
+    }
+    if (is_new) {
+        const Style style = picker.cursor >= picker.filtered.size() ? theme.highlight_style : Style{}.fg_(theme.accent);
+        lines.push_back(Line{Span(" "), Span(fmt::format("+ create \"{}\"", text::trim(picker.query)), style)});
+    }
+    draw_lines(frame.buffer(), inner, lines);
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+void DetailPanel::handle_rename_key(const tui::KeyEvent& key, AppState& state) {
+    RunRenameState& rename = *state.run_rename;
+    const std::size_t count = text::char_count(rename.input);
+    const std::size_t cursor = std::min<std::uint64_t>(rename.cursor, count);
+    if (is_typed_char(key)) {
+        text::insert_char(rename.input, cursor, key.ch);
+        rename.cursor = cursor + 1;
+    } else if (key.code == KeyCode::Backspace) {
+        if (cursor > 0) text::erase_char(rename.input, cursor - 1);
+        rename.cursor = cursor > 0 ? cursor - 1 : 0;
+    } else if (key.code == KeyCode::Left) {
+        if (rename.cursor > 0) --rename.cursor;
+    } else if (key.code == KeyCode::Right) {
+        rename.cursor = std::min<std::uint64_t>(rename.cursor + 1, count);
+    } else if (key.code == KeyCode::Esc) {
+        state.run_rename.reset();
+    } else if (key.code == KeyCode::Enter) {
+        // Taken out first: the popup closes whatever the write gives.
+        const RunRenameState done = std::move(rename);
+        state.run_rename.reset();
+        if (Status renamed = Db::rename_run(state.db_path(), done.run_id, done.input); !renamed) {
+            state.notify(NotificationLevel::Error, fmt::format("Rename failed: {}", renamed.error().message()));
+            return;
+        }
+        const std::string_view trimmed = text::trim(done.input);
+        for (Run& run : state.runs) {
+            if (run.id != done.run_id) continue;
+            run.name = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
+            break;
+        }
+        (void)state.refresh_selection_summary();
+        state.notify(NotificationLevel::Ok, "Run renamed");
+    }
+}
+
+void DetailPanel::handle_note_key(const tui::KeyEvent& key, AppState& state) {
+    std::string& note = *state.note_input;
+    if (is_typed_char(key)) {
+        text::append_utf8(note, key.ch);
+    } else if (key.code == KeyCode::Backspace) {
+        text::pop_char(note);
+    } else if (key.code == KeyCode::Esc) {
+        state.note_input.reset();
+    } else if (key.code == KeyCode::Enter) {
+        const std::string typed = std::move(note);
+        state.note_input.reset();
+        const std::string_view trimmed = text::trim(typed);
+        if (trimmed.empty()) return;
+        Status appended;
+        if (state.selected_run) {
+            const Run* run = state.current_run();
+            if (run == nullptr) return;  // a stale run index: no fall-back to the experiment
+            appended = Db::append_note(state.db_path(), EditTable::Runs, run->id, trimmed);
+        } else if (const Experiment* experiment = state.current_experiment()) {
+            appended = Db::append_note(state.db_path(), EditTable::Experiments, experiment->id, trimmed);
+        } else {
+            return;
+        }
+        // The popup is gone, so the user must hear that the typed text was not kept.
+        if (!appended) state.notify(NotificationLevel::Error, fmt::format("Note failed: {}", appended.error().message()));
+    }
+}
+
+void DetailPanel::handle_tag_picker_key(const tui::KeyEvent& key, AppState& state) {
+    TagPickerState& picker = *state.tag_picker;
+    if (is_typed_char(key)) {
+        text::append_utf8(picker.query, key.ch);
+        picker.apply_filter();
+    } else if (key.code == KeyCode::Backspace) {
+        text::pop_char(picker.query);
+        picker.apply_filter();
+    } else if (key.code == KeyCode::Up) {
+        if (picker.cursor > 0) --picker.cursor;
+    } else if (key.code == KeyCode::Down || key.code == KeyCode::Tab) {
+        if (picker.cursor + 1 < picker.filtered.size()) ++picker.cursor;
+    } else if (key.code == KeyCode::Esc) {
+        state.tag_picker.reset();
+    } else if (key.code == KeyCode::Enter) {
+        toggle_or_create(picker);
+        // The whole list is written on every Enter, changed or not.
+        const std::string tags = compact_json_text(nlohmann::json(picker.assigned)).value_or("[]");
+        if (Status written = Db::update_tags(state.db_path(), picker.target_table, picker.target_id, tags); !written) {
+            state.notify(NotificationLevel::Error, fmt::format("Tags failed: {}", written.error().message()));
+        }
+    }
+}
+
+}  // namespace quillet
