@@ -4,9 +4,10 @@
 #include <fmt/format.h>
 
 #include "app/run_order.h"
-#include "text/unicode.h"
+#include "text/edit.h"
 #include "ui/popup.h"
 #include "ui/run_list_popup.h"
+#include "ui/run_rename.h"
 
 namespace quillet {
 
@@ -28,7 +29,7 @@ const Run* cursor_run(const RunBrowserState& browser) {
 // The name editor's spans: the text before the editing position, the character at it (or a
 // blank at the end) reversed and blinking, the rest, and one closing blank.
 std::vector<Span> editor_spans(const std::string& input, std::uint64_t rename_cursor, Style highlight) {
-    const std::size_t count = text::scalar_count(input);
+    const std::size_t count = text::char_count(input);
     const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(rename_cursor, count));
     const std::size_t at = char_to_byte_index(input, p);
     const std::size_t after = char_to_byte_index(input, p + 1);
@@ -46,19 +47,14 @@ std::vector<Span> editor_spans(const std::string& input, std::uint64_t rename_cu
 
 void rename_key(RunBrowserState& browser, const tui::KeyEvent& key) {
     std::string& input = *browser.rename_input;
-    const std::size_t count = text::scalar_count(input);
+    const std::size_t count = text::char_count(input);
     const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(browser.rename_cursor, count));
     if (key.code == KeyCode::Char) {
         if (key.modifiers != KeyModifiers::None && key.modifiers != KeyModifiers::Shift) return;
-        std::string typed;
-        text::append_utf8(typed, key.ch);
-        input.insert(char_to_byte_index(input, p), typed);
+        text::insert_char(input, p, key.ch);
         browser.rename_cursor = p + 1;
     } else if (key.is(KeyCode::Backspace)) {
-        if (p > 0) {
-            const std::size_t from = char_to_byte_index(input, p - 1);
-            input.erase(from, char_to_byte_index(input, p) - from);
-        }
+        if (p > 0) text::erase_char(input, p - 1);
         browser.rename_cursor = p > 0 ? p - 1 : 0;
     } else if (key.is(KeyCode::Left)) {
         if (browser.rename_cursor > 0) --browser.rename_cursor;
@@ -70,31 +66,16 @@ void rename_key(RunBrowserState& browser, const tui::KeyEvent& key) {
     }
 }
 
-// Writes the edited name of the run under the cursor. The store keeps it trimmed of white
-// space, or no name for a blank text; the browser's copy and the explorer's runs follow.
+// Writes the edited name of the run under the cursor; the browser's copy follows the
+// store and the explorer's runs.
 void save_rename(RunBrowserState& browser, AppState& state) {
     const std::string input = std::move(*browser.rename_input);
     browser.rename_input.reset();
     browser.rename_cursor = 0;
     const Run* run = cursor_run(browser);
     if (run == nullptr) return;
-    const std::string id = run->id;
-    if (Status renamed = Db::rename_run(state.db_path(), id, input); !renamed) {
-        state.notify(NotificationLevel::Error, fmt::format("Rename failed: {}", renamed.error().message()));
-        return;
-    }
-    const std::string_view trimmed = text::trim(input);
-    const std::optional<std::string> name =
-        trimmed.empty() ? std::nullopt : std::optional<std::string>(std::string(trimmed));
-    browser.set_run_name(browser.filtered[browser.cursor], name);
-    for (Run& listed : state.runs) {
-        if (listed.id == id) {
-            listed.name = name;
-            break;
-        }
-    }
-    (void)state.refresh_selection_summary();
-    state.notify(NotificationLevel::Ok, "Run renamed");
+    const std::size_t index = browser.filtered[browser.cursor];
+    if (rename_run_and_report(state, run->id, input)) browser.set_run_name(index, stored_run_name(input));
 }
 
 void ask_delete(const RunBrowserState& browser, AppState& state) {
@@ -164,20 +145,11 @@ bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& s
         }
         return false;
     }
-    if (browser.filter) {
-        run_list_filter_key(browser, key);
-        return false;
-    }
-    if (key.is(KeyCode::Up) || key.is_char(U'k')) {
-        run_list_up(browser);
-    } else if (key.is(KeyCode::Down) || key.is_char(U'j')) {
-        run_list_down(browser);
-    } else if (key.is_char(U'/')) {
-        browser.filter = std::string();
-    } else if (key.is_char(U'R') || key.is_char(U'R', KeyModifiers::Shift)) {
+    if (run_list_shared_key(browser, key)) return false;
+    if (key.is_char(U'R') || key.is_char(U'R', KeyModifiers::Shift)) {
         if (const Run* run = cursor_run(browser)) {
             browser.rename_input = run->name.value_or(std::string());
-            browser.rename_cursor = text::scalar_count(*browser.rename_input);
+            browser.rename_cursor = text::char_count(*browser.rename_input);
         }
     } else if (key.is_char(U'x')) {
         ask_delete(browser, state);

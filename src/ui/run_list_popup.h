@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "text/edit.h"
 #include "text/width.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
@@ -46,17 +47,6 @@ const std::vector<std::string>& run_list_differing_keys(List& list) {
     return *list.differing_keys;
 }
 
-// Up: one row up, stopping at the first.
-template <class List>
-void run_list_up(List& list) {
-    if (list.cursor > 0) --list.cursor;
-}
-// Down: one row down while there is a row below.
-template <class List>
-void run_list_down(List& list) {
-    if (list.cursor + 1 < list.filtered.size()) ++list.cursor;
-}
-
 // A key while the filter line is open (modifiers are not looked at): Backspace and
 // characters edit the filter and re-apply it; Enter closes the line, restoring every row
 // only when the filter was empty; Esc closes it and restores every row; Up and Down move.
@@ -65,7 +55,7 @@ void run_list_filter_key(List& list, const tui::KeyEvent& key) {
     std::string& filter = *list.filter;
     switch (key.code) {
         case tui::KeyCode::Backspace:
-            erase_last_char(filter);
+            text::pop_char(filter);
             list.apply_filter();
             return;
         case tui::KeyCode::Char:
@@ -82,10 +72,35 @@ void run_list_filter_key(List& list, const tui::KeyEvent& key) {
             list.filter.reset();
             list.apply_filter();
             return;
-        case tui::KeyCode::Up: run_list_up(list); return;
-        case tui::KeyCode::Down: run_list_down(list); return;
+        case tui::KeyCode::Up:
+            if (list.cursor > 0) --list.cursor;
+            return;
+        case tui::KeyCode::Down:
+            if (list.cursor + 1 < list.filtered.size()) ++list.cursor;
+            return;
         default: return;
     }
+}
+
+// The keys the picker and the browser share: every key while the filter line is open and,
+// in list mode, Up or k, Down or j (one row, within the rows) and "/" (an empty filter line
+// over the rows as they are). True when the key was one of these.
+template <class List>
+bool run_list_shared_key(List& list, const tui::KeyEvent& key) {
+    if (list.filter) {
+        run_list_filter_key(list, key);
+        return true;
+    }
+    if (key.is(tui::KeyCode::Up) || key.is_char(U'k')) {
+        if (list.cursor > 0) --list.cursor;
+    } else if (key.is(tui::KeyCode::Down) || key.is_char(U'j')) {
+        if (list.cursor + 1 < list.filtered.size()) ++list.cursor;
+    } else if (key.is_char(U'/')) {
+        list.filter = std::string();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quillet

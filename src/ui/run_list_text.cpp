@@ -27,17 +27,13 @@ std::optional<std::string> value_text(const std::optional<nlohmann::json>& confi
     const auto it = config->find(key);
     if (it == config->end()) return std::nullopt;
     if (it->is_string()) return it->get<std::string>();
+    // A parsed value always writes (its strings are valid UTF-8).
     return compact_json_text(*it);
 }
 
 }  // namespace
 
 std::string format_date(const Run& run) { return summary_start_time(run.ended_at ? *run.ended_at : run.started_at); }
-
-void erase_last_char(std::string& text) {
-    const std::size_t count = text::scalar_count(text);
-    if (count > 0) text.erase(char_to_byte_index(text, count - 1));
-}
 
 std::vector<std::string> differing_config_keys(const std::vector<Run>& runs) {
     if (runs.size() < 2) return {};
@@ -94,15 +90,8 @@ std::vector<tui::Span> search_footer_spans(tui::Color key_color, tui::Color labe
 }
 
 std::size_t char_to_byte_index(std::string_view text, std::size_t position) {
-    // Characters as text::scalar_count counts them: every byte that is not a continuation
-    // byte starts one, so a position never lands inside a character.
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count == position) return i;
-        ++count;
-    }
-    return text.size();
+    // Characters as the text inputs count them (text/edit.h): a malformed byte is one.
+    return text::prefix_by_scalars(text, position).size();
 }
 
 }  // namespace quillet

@@ -39,7 +39,4 @@ std::vector<tui::Span> search_footer_spans(tui::Color key_color, tui::Color labe
 // when the position is at or past its last character.
 std::size_t char_to_byte_index(std::string_view text, std::size_t position);
 
-// Removes the last character (not byte) of the text, if it has one.
-void erase_last_char(std::string& text);
-
 }  // namespace quillet

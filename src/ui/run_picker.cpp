@@ -85,17 +85,8 @@ void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, RunPick
 bool PopupRenderer::handle_run_picker_key(const tui::KeyEvent& key, AppState& state) const {
     if (!state.run_picker) return false;
     RunPickerState& picker = *state.run_picker;
-    if (picker.filter) {
-        run_list_filter_key(picker, key);
-        return false;
-    }
-    if (key.is(KeyCode::Up) || key.is_char(U'k')) {
-        run_list_up(picker);
-    } else if (key.is(KeyCode::Down) || key.is_char(U'j')) {
-        run_list_down(picker);
-    } else if (key.is_char(U'/')) {
-        picker.filter = std::string();
-    } else if (key.is_char(U' ')) {
+    if (run_list_shared_key(picker, key)) return false;
+    if (key.is_char(U' ')) {
         toggle_tick(picker, state);
     } else if (key.is(KeyCode::Enter) || key.is(KeyCode::Esc)) {
         apply_and_close(state);

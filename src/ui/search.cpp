@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "text/edit.h"
 #include "text/width.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/jump.h"
-#include "ui/run_list_text.h"
 
 namespace quillet {
 
@@ -68,7 +68,7 @@ bool SearchPopup::handle_key(const tui::KeyEvent& key, AppState& state) const {
             run_search(state);
             break;
         case KeyCode::Backspace:
-            erase_last_char(search.query);
+            text::pop_char(search.query);
             run_search(state);
             break;
         case KeyCode::Up:

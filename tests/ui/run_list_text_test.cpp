@@ -98,14 +98,9 @@ TEST(CharToByteIndex, CountsCharacters) {
     EXPECT_EQ(char_to_byte_index("a\U0001F600b", 2), 5u);
     EXPECT_EQ(char_to_byte_index("", 0), 0u);
 
-    std::string text = "a\u00e9\U0001F600";
-    erase_last_char(text);
-    EXPECT_EQ(text, "a\u00e9");
-    erase_last_char(text);
-    erase_last_char(text);
-    EXPECT_EQ(text, "");
-    erase_last_char(text);
-    EXPECT_EQ(text, "");
+    // A malformed byte is one character, as the text inputs count them.
+    EXPECT_EQ(char_to_byte_index("\xff\xfe" "a", 1), 1u);
+    EXPECT_EQ(char_to_byte_index("\xe9" "a", 1), 1u);
 }
 
 TEST(FilterLine, PromptTextAndBlinkingMark) {
