@@ -99,39 +99,31 @@ void show_run(const RunBrowserState& browser, AppState& state) {
 }  // namespace
 
 void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBrowserState& browser) const {
-    const Style key = Style{}.fg_(theme_.accent);
-    const Style label = Style{}.fg_(theme_.accent_dim);
-    RunListPopup popup;
-    popup.title = fmt::format(" {} \u2014 runs ", browser.title);
+    std::vector<Span> footer;
     if (browser.filter) {
-        popup.footer = search_footer_spans(theme_.accent, theme_.accent_dim);
+        footer = search_footer_spans(theme_.accent, theme_.accent_dim);
     } else if (browser.rename_input) {
-        popup.footer = {Span("Type", key),  Span(" name  ", label), Span("\u2190/\u2192", key), Span(" cursor  ", label),
-                        Span("Enter", key), Span(" save  ", label), Span("Esc", key),           Span(" cancel", label)};
+        footer = footer_spans({{"Type", " name  "}, {"\u2190/\u2192", " cursor  "}, {"Enter", " save  "}, {"Esc", " cancel"}},
+                              theme_.accent, theme_.accent_dim);
     } else {
-        popup.footer = {Span("j/k", key), Span(" nav  ", label),    Span("Enter", key), Span(" select  ", label),
-                        Span("R", key),   Span(" rename  ", label), Span("/", key),     Span(" search  ", label),
-                        Span("x", key),   Span(" delete  ", label), Span("Esc", key),   Span(" close", label)};
+        footer = footer_spans({{"j/k", " nav  "}, {"Enter", " select  "}, {"R", " rename  "}, {"/", " search  "},
+                               {"x", " delete  "}, {"Esc", " close"}},
+                              theme_.accent, theme_.accent_dim);
     }
-    popup.filter = &browser.filter;
-    popup.row_count = browser.filtered.size();
-    popup.cursor = browser.cursor;
-    // Over every run, not only the shown ones.
-    const std::vector<std::string>& keys = run_list_differing_keys(browser);
-    render_run_list_popup(frame, area, theme_, popup, browser.scroll, [&](std::size_t p) {
-        const Run& run = browser.runs[browser.filtered[p]];
-        const bool on_cursor = p == browser.cursor;
-        const Style plain = on_cursor ? theme_.highlight_style : Style{};
-        Line line;
-        if (on_cursor && browser.rename_input) {
-            line.spans = editor_spans(*browser.rename_input, browser.rename_cursor, theme_.highlight_style);
-        } else {
-            line.spans.emplace_back(run.name ? "  " + *run.name + " " : std::string("  "), plain);
-        }
-        line.spans.emplace_back(format_date(run) + " ", plain);
-        line.spans.emplace_back(differing_config_summary(run, keys), on_cursor ? theme_.highlight_style : label);
-        return line;
-    });
+    render_run_list(frame, area, theme_, fmt::format(" {} \u2014 runs ", browser.title), std::move(footer), browser,
+                    [&](const Run& run, bool on_cursor, const std::vector<std::string>& keys) {
+                        const Style plain = on_cursor ? theme_.highlight_style : Style{};
+                        Line line;
+                        if (on_cursor && browser.rename_input) {
+                            line.spans = editor_spans(*browser.rename_input, browser.rename_cursor, theme_.highlight_style);
+                        } else {
+                            line.spans.emplace_back(run.name ? "  " + *run.name + " " : std::string("  "), plain);
+                        }
+                        line.spans.emplace_back(format_date(run) + " ", plain);
+                        line.spans.emplace_back(differing_config_summary(run, keys),
+                                                on_cursor ? theme_.highlight_style : Style{}.fg_(theme_.accent_dim));
+                        return line;
+                    });
 }
 
 bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& state) const {

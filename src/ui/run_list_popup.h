@@ -47,6 +47,18 @@ const std::vector<std::string>& run_list_differing_keys(List& list) {
     return *list.differing_keys;
 }
 
+// Draws a picker or browser: row(run, on_cursor, keys) builds the line of each shown run,
+// `keys` being the configuration keys that differ over all of the list's runs.
+template <class List, class Row>
+void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
+                     std::vector<tui::Span> footer, List& list, Row&& row) {
+    RunListPopup popup{std::move(title), std::move(footer), &list.filter, list.filtered.size(), list.cursor};
+    const std::vector<std::string>& keys = run_list_differing_keys(list);
+    render_run_list_popup(frame, area, theme, popup, list.scroll, [&](std::size_t p) {
+        return row(list.runs[list.filtered[p]], p == list.cursor, keys);
+    });
+}
+
 // A key while the filter line is open (modifiers are not looked at): Backspace and
 // characters edit the filter and re-apply it; Enter closes the line, restoring every row
 // only when the filter was empty; Esc closes it and restores every row; Up and Down move.

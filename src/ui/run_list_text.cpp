@@ -82,11 +82,19 @@ tui::Line search_input_line(std::string_view filter, tui::Color color) {
     return tui::Line{Span(" / ", Style{}.fg_(color)), Span(filter), Span("_", Style{}.add(tui::Modifier::SlowBlink))};
 }
 
+std::vector<tui::Span> footer_spans(std::initializer_list<std::pair<const char*, const char*>> pairs,
+                                    tui::Color key_color, tui::Color label_color) {
+    std::vector<tui::Span> spans;
+    spans.reserve(pairs.size() * 2);
+    for (const auto& [key, label] : pairs) {
+        spans.emplace_back(key, tui::Style{}.fg_(key_color));
+        spans.emplace_back(label, tui::Style{}.fg_(label_color));
+    }
+    return spans;
+}
+
 std::vector<tui::Span> search_footer_spans(tui::Color key_color, tui::Color label_color) {
-    const Style key = Style{}.fg_(key_color);
-    const Style label = Style{}.fg_(label_color);
-    return {Span("Type", key), Span(" filter  ", label), Span("Enter", key),
-            Span(" confirm  ", label), Span("Esc", key), Span(" cancel", label)};
+    return footer_spans({{"Type", " filter  "}, {"Enter", " confirm  "}, {"Esc", " cancel"}}, key_color, label_color);
 }
 
 std::size_t char_to_byte_index(std::string_view text, std::size_t position) {

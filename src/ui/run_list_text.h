@@ -4,8 +4,10 @@
 // character-to-byte conversion of the name editor. Pure functions of the runs given; they
 // never fail.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model.h"
@@ -31,8 +33,11 @@ std::string differing_config_summary(const Run& run, const std::vector<std::stri
 // " / " in `color`, the filter text, and a blinking "_" with no colour.
 tui::Line search_input_line(std::string_view filter, tui::Color color);
 
-// "Type" " filter  " "Enter" " confirm  " "Esc" " cancel": keys in one colour, labels in
-// the other.
+// A footer of (key, label) pairs: each key in `key_color`, each label in `label_color`.
+std::vector<tui::Span> footer_spans(std::initializer_list<std::pair<const char*, const char*>> pairs,
+                                    tui::Color key_color, tui::Color label_color);
+
+// The filter line's footer: "Type" " filter  " "Enter" " confirm  " "Esc" " cancel".
 std::vector<tui::Span> search_footer_spans(tui::Color key_color, tui::Color label_color);
 
 // The byte offset where the character at 0-based `position` begins; the text's byte length

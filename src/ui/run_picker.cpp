@@ -57,29 +57,19 @@ void apply_and_close(AppState& state) {
 }  // namespace
 
 void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, RunPickerState& picker) const {
-    const Style key = Style{}.fg_(theme_.accent);
-    const Style label = Style{}.fg_(theme_.accent_dim);
-    RunListPopup popup;
-    popup.title = fmt::format(" {} \u2014 select runs ", picker.title);
-    popup.footer = picker.filter ? search_footer_spans(theme_.accent, theme_.accent_dim)
-                                 : std::vector<Span>{Span("j/k", key), Span(" nav  ", label), Span("Space", key),
-                                                     Span(" toggle  ", label), Span("/", key), Span(" search  ", label),
-                                                     Span("Enter", key), Span(" confirm  ", label), Span("Esc", key),
-                                                     Span(" close", label)};
-    popup.filter = &picker.filter;
-    popup.row_count = picker.filtered.size();
-    popup.cursor = picker.cursor;
-    // Over every run, not only the shown ones.
-    const std::vector<std::string>& keys = run_list_differing_keys(picker);
-    render_run_list_popup(frame, area, theme_, popup, picker.scroll, [&](std::size_t p) {
-        const Run& run = picker.runs[picker.filtered[p]];
-        const bool on_cursor = p == picker.cursor;
-        const Style plain = on_cursor ? theme_.highlight_style : Style{};
-        const Style dim = on_cursor ? theme_.highlight_style : label;
-        return Line{Span(contains(picker.selected, run.id) ? "[x] " : "[ ] ", plain),
-                    Span(run.name ? *run.name + " " : std::string(), plain), Span(format_date(run) + " ", plain),
-                    Span(differing_config_summary(run, keys), dim)};
-    });
+    std::vector<Span> footer =
+        picker.filter ? search_footer_spans(theme_.accent, theme_.accent_dim)
+                      : footer_spans({{"j/k", " nav  "}, {"Space", " toggle  "}, {"/", " search  "},
+                                      {"Enter", " confirm  "}, {"Esc", " close"}},
+                                     theme_.accent, theme_.accent_dim);
+    render_run_list(frame, area, theme_, fmt::format(" {} \u2014 select runs ", picker.title), std::move(footer), picker,
+                    [&](const Run& run, bool on_cursor, const std::vector<std::string>& keys) {
+                        const Style plain = on_cursor ? theme_.highlight_style : Style{};
+                        const Style dim = on_cursor ? theme_.highlight_style : Style{}.fg_(theme_.accent_dim);
+                        return Line{Span(contains(picker.selected, run.id) ? "[x] " : "[ ] ", plain),
+                                    Span(run.name ? *run.name + " " : std::string(), plain),
+                                    Span(format_date(run) + " ", plain), Span(differing_config_summary(run, keys), dim)};
+                    });
 }
 
 bool PopupRenderer::handle_run_picker_key(const tui::KeyEvent& key, AppState& state) const {
