@@ -133,16 +133,21 @@ void keystroke_and_frame(benchmark::State& st, Screen& screen, char32_t c) {
     report_bytes(st, bytes);
 }
 
-// "/" then "swee"; each measured key types the "p" of "sweep", which searches the store again.
-void BM_SearchKeystroke(benchmark::State& st) {
+// "/" then "swee"; each measured key types one more character, which searches the store
+// again: "p" keeps the 20 experiment and 20 run hits of "sweep"; "q" finds nothing, so
+// both tables are read to the end.
+void BM_SearchKeystroke(benchmark::State& st, char32_t typed) {
     auto screen = Screen::open();
     if (!screen) return st.SkipWithError("no bench store");
     type(*screen, "/swee");
     screen->frame();
-    keystroke_and_frame(st, *screen, U'p');
-    if (!screen->state.search) st.SkipWithError("the search popup is not open");
+    keystroke_and_frame(st, *screen, typed);
+    if (!screen->state.search) return st.SkipWithError("the search popup is not open");
+    press(*screen, tui::KeyEvent::character(typed));
+    st.counters["hits"] = static_cast<double>(screen->state.search->results.size());
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke, hits, U'p')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke, no_hits, U'q')->Unit(benchmark::kMillisecond);
 
 // A leaf of 2,000 runs with configurations that differ in a few keys, names, tags and notes.
 void add_browse_leaf(sqlite3* db) {

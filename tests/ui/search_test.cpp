@@ -127,7 +127,7 @@ TEST_F(SearchTest, EnterJumps) {
         {"a nameless run found by its tags", "best", 0, "e-m", "r-best", Focus::Detail},
         {"an experiment hit selects its most recent run", "vision", 0, "e-v", "r-nlp-less", Focus::Detail},
         {"an experiment without runs keeps the focus", "nlp", 0, "e-n", std::nullopt, Focus::Tree},
-        // Mended: the run selection is cleared rather than left on a run of another experiment.
+        // The run selection is cleared rather than left on a run of another experiment.
         {"a run hidden as archived selects its experiment and no run", "zeta", 0, "e-m", std::nullopt, Focus::Detail},
         {"a run of a hidden experiment: only the focus moves", "attic-run", 0, "e-v", "r-nlp-less", Focus::Detail},
         {"a hidden experiment: nothing selected, the focus stays", "attic", 0, "e-v", "r-nlp-less", Focus::Tree},
