@@ -16,10 +16,10 @@ using namespace ui_test;
 using tui::KeyCode;
 using tui::KeyModifiers;
 
-// vision > mnist (runs "alpha" and a nameless run), an archived experiment "attic" with a
+// vision (run "root-run") > mnist (runs "alpha" and a nameless run), an archived experiment "attic" with a
 // run, and a nameless run whose experiment is gone. Models, by name: a-net (alpha), b-net
 // (no run, no framework), c-net (a deleted run), d-net (the nameless run of mnist), e-net
-// (the orphan run), f-net (the attic's run).
+// (the orphan run), f-net (the attic's run), g-net (mnist's archived run "zeta").
 class RegistryTest : public ::testing::Test, public UiFixture {
 public:
     void SetUp() override {
@@ -31,6 +31,8 @@ public:
         store.add_run("r-anon", "e-m", "completed", "2024-02-02T00:00:00Z");
         store.add_run("r-orphan", "e-gone", "completed", "2024-02-03T00:00:00Z");
         store.add_run("r-attic", "e-attic", "completed", "2024-02-04T00:00:00Z", "old");
+        store.add_run("r-zeta", "e-m", "archived", "2024-02-05T00:00:00Z", "zeta");
+        store.add_run("r-root", "e-v", "completed", "2024-02-06T00:00:00Z", "root-run");
         store.exec(
             "INSERT INTO models (id, name, version, run_id, artifact_path, framework, created_at) VALUES "
             "('m1', 'a-net', 'v1', 'r-alpha', 'models/a.pt', 'torch', '2024-03-04T05:06:07Z'),"
@@ -38,7 +40,8 @@ public:
             "('m3', 'c-net', 'v1', 'r-deleted', 'models/c.pt', 'jax', '2024-03-05 00:00:00'),"
             "('m4', 'd-net', 'v1', 'r-anon', 'models/d.pt', 'torch', '2024-03-0\u00e9T00:00:00Z'),"
             "('m5', 'e-net', 'v1', 'r-orphan', 'models/e.pt', 'torch', '2024-03-06'),"
-            "('m6', 'f-net', 'v1', 'r-attic', 'models/f.pt', 'torch', '2024-03-07')");
+            "('m6', 'f-net', 'v1', 'r-attic', 'models/f.pt', 'torch', '2024-03-07'),"
+            "('m7', 'g-net', 'v1', 'r-zeta', 'models/g.pt', 'torch', '2024-03-08')");
         start();
         ASSERT_TRUE(state().load_registry_data());
     }
@@ -47,7 +50,7 @@ public:
 };
 
 TEST_F(RegistryTest, RunCellsAndTheirFallBacks) {
-    const std::vector<std::string> expected = {"alpha", "-", "-", "mnist", "e-gone", "old"};
+    const std::vector<std::string> expected = {"alpha", "-", "-", "mnist", "e-gone", "old", "zeta"};
     ASSERT_EQ(state().models.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(registry_run_cell(state().db, state().models[i]), expected[i]) << state().models[i].name;
@@ -115,8 +118,8 @@ TEST_F(RegistryTest, Keys) {
     };
     auto k = [](const tui::KeyEvent& e) { return AppEvent::key_event(e); };
     const std::vector<Case> cases = {
-        {"j stops at the last model", 4, {k(ch('j')), k(ch('j')), k(key(KeyCode::Down))},
-         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.registry_cursor, 5u); }},
+        {"j stops at the last model", 5, {k(ch('j')), k(ch('j')), k(key(KeyCode::Down))},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.registry_cursor, 6u); }},
         {"k stops at the first", 1, {k(ch('k')), k(key(KeyCode::Up)), k(ch('k'))},
          [](const AppState& s, const AppAction&) { EXPECT_EQ(s.registry_cursor, 0u); }},
         {"keys with a modifier do nothing", 1, {k(ch('j', KeyModifiers::Control)), k(ch('q', KeyModifiers::Alt))},
@@ -167,7 +170,17 @@ TEST_F(RegistryTest, Keys) {
              EXPECT_EQ(s.focus, Focus::Detail);
              ASSERT_TRUE(s.current_experiment());
              EXPECT_EQ(s.current_experiment()->id, "e-v");
+             EXPECT_EQ(s.selected_run, std::optional<std::size_t>(0));
              EXPECT_FALSE(s.pending_select);
+         }},
+        {"Enter on a run hidden as archived: its experiment, and no run rather than another's", 6,
+         {k(key(KeyCode::Enter))},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             ASSERT_TRUE(s.current_experiment());
+             EXPECT_EQ(s.current_experiment()->id, "e-m");
+             EXPECT_FALSE(s.selected_run);
+             EXPECT_EQ(s.pending_select, std::optional<std::string>("e-m"));
          }},
     };
     for (const Case& c : cases) {
@@ -176,6 +189,7 @@ TEST_F(RegistryTest, Keys) {
         state().focus = Focus::Selection;
         state().pending_select.reset();
         ASSERT_TRUE(state().select_experiment("e-v"));
+        ASSERT_TRUE(state().select_run(0, RunLoad::Nothing));  // a run of another experiment
         state().summary_scroll = 4;
         state().registry_cursor = c.cursor;
         AppAction last;
