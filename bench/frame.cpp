@@ -1,18 +1,31 @@
 // Cost of one event's frame: AppLayout::render plus the diff write, at 200 x 60, on the
-// large demo store (bench_support::base_store: $QUILLET_BENCH_STORE, else written by
+// large demo store (bench_store::demo_store: $QUILLET_BENCH_STORE, else written by
 // quillet-demo-store). Also the start-up up to the first frame beside the same start-up
-// reads alone, and a keystroke in the search popup and in the run browser's filter (the
-// browser over a leaf of 2,000 runs added to a copy of the store).
+// reads alone.
 //
 // Counters: bytes = what the diff write produced for the measured frame.
+//
+// The compare case and the run browser's case run on a copy of that store
+// (bench-frame-store/ in the build directory, made once) given six runs whose curves hold
+// 50,000 points each and a leaf of 2,000 runs.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "app/lineage_tree.h"
 #include "app/session.h"
 #include "event.h"
 #include "shell/startup.h"
@@ -25,7 +38,10 @@ namespace {
 
 using namespace quillet;
 
-const std::filesystem::path& store_dir() { return bench_support::base_store(); }
+const std::filesystem::path& store_dir() {
+    static const std::filesystem::path dir = bench_store::demo_store();
+    return dir;
+}
 
 struct Screen {
     AppState state;
@@ -69,13 +85,16 @@ void BM_IdleTick(benchmark::State& st) {
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
-// j and k in turn, so every frame moves the tree's highlight by one row. The frame alone
-// (render and diff write) when `whole_key` is false; with it, the key's handling too,
-// which reloads the newly selected experiment's runs and summary.
-void tree_step(benchmark::State& st, bool whole_key) {
+// After `first`, j and k in turn, so every frame moves a highlight by one row. The frame
+// alone (render and diff write) when `whole_key` is false; with it, the key's handling too.
+// Returns the screen as the last step left it (absent without a bench store).
+std::optional<Screen> step_down_and_up(benchmark::State& st, const tui::KeyEvent& first, bool whole_key) {
     auto screen = Screen::open();
-    if (!screen) return st.SkipWithError("no bench store");
-    (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
+    if (!screen) {
+        st.SkipWithError("no bench store");
+        return screen;
+    }
+    (void)screen->layout.handle_event(AppEvent::key_event(first), screen->state);
     screen->frame();
     std::size_t bytes = 0;
     bool down = true;
@@ -88,11 +107,25 @@ void tree_step(benchmark::State& st, bool whole_key) {
         bytes = screen->frame();
     }
     report_bytes(st, bytes);
+    return screen;
+}
+
+// In the tree, whose whole key reloads the newly selected experiment's runs and summary.
+void tree_step(benchmark::State& st, bool whole_key) {
+    (void)step_down_and_up(st, tui::KeyEvent::character(U'j'), whole_key);
 }
 void BM_TreeDownFrame(benchmark::State& st) { tree_step(st, false); }
 void BM_TreeDownWholeKey(benchmark::State& st) { tree_step(st, true); }
 BENCHMARK(BM_TreeDownFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeDownWholeKey)->Unit(benchmark::kMillisecond);
+
+// In the TODO view over every item of the store (the large demo store has 400, 300 of them
+// scoped to an experiment or a run, whose names each drawn line looks up).
+void BM_TodoStep(benchmark::State& st) {
+    auto screen = step_down_and_up(st, tui::KeyEvent::character(U'T', tui::KeyModifiers::Shift), true);
+    if (screen) st.counters["items"] = static_cast<double>(screen->state.todos.size());
+}
+BENCHMARK(BM_TodoStep)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenHelp(benchmark::State& st) {
     auto screen = Screen::open();
@@ -110,6 +143,233 @@ void BM_OpenHelp(benchmark::State& st) {
     report_bytes(st, bytes);
 }
 BENCHMARK(BM_OpenHelp)->Unit(benchmark::kMicrosecond);
+
+// Six runs of one leaf, each with metrics, params, a config and a train/loss curve of
+// 50,000 points.
+constexpr int kComparedRuns = 6;
+constexpr int kComparePoints = 50'000;
+
+void add_compared_runs(const std::filesystem::path& db_path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
+    bench_store::run_sql(db, "BEGIN;");
+    bench_store::run_sql(db,
+                         "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
+                         "('bench-compare', 'bench-compare', 'bench-compare', '2031-03-01T00:00:00Z', 'active', "
+                         "'method');");
+    sqlite3_stmt* point = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO curve_points (run_id, name, step, value, wall_time) VALUES (?, ?, ?, ?, ?)",
+                       -1, &point, nullptr);
+    for (int r = 0; r < kComparedRuns; ++r) {
+        const std::string run = fmt::format("bench-compare-r{}", r);
+        bench_store::run_sql(
+            db, fmt::format("INSERT INTO runs (id, experiment_id, name, config, started_at, ended_at, status) "
+                            "VALUES ('{0}', 'bench-compare', 'seed {1}', "
+                            "'{{\"lr\": 0.00{1}, \"seed\": {1}, \"model\": {{\"depth\": 12}}}}', "
+                            "'2031-03-02T00:00:0{1}Z', '2031-03-03T00:00:00Z', 'completed');",
+                            run, r));
+        for (const char* name : {"train/loss", "val/loss", "val/acc", "lr"}) {
+            bench_store::run_sql(db, fmt::format("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES "
+                                                 "('{}', {}, '{}', {});",
+                                                 run, kComparePoints - 1, name, 1.0 / (r + 2)));
+        }
+        for (const char* name : {"batch_size", "optimizer", "warmup"}) {
+            bench_store::run_sql(db, fmt::format("INSERT INTO run_params (run_id, name, value) VALUES ('{}', '{}', '{}');",
+                                                 run, name, r % 2 == 0 ? "a" : "b"));
+        }
+        for (int i = 0; i < kComparePoints; ++i) {
+            sqlite3_bind_text(point, 1, run.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(point, 2, "train/loss", -1, SQLITE_STATIC);
+            sqlite3_bind_int(point, 3, i);
+            sqlite3_bind_double(point, 4, 2.0 / (1.0 + i * 0.001 * (r + 1)) + 0.05 * std::sin(i * 0.37 + r));
+            sqlite3_bind_double(point, 5, 1.9e9 + i);
+            sqlite3_step(point);
+            sqlite3_reset(point);
+        }
+    }
+    sqlite3_finalize(point);
+    bench_store::run_sql(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+// A leaf of 2,000 runs with configurations that differ in a few keys, names, tags and notes.
+void add_browse_leaf(const std::filesystem::path& db_path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
+    bench_store::run_sql(db, "BEGIN;");
+    bench_store::run_sql(db,
+                           "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
+                           "('bench-browse', 'bench-browse', 'bench-browse', '2031-03-01T00:00:00Z', 'active', 'method');");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO runs (id, experiment_id, name, config, started_at, ended_at, status, tags, notes) "
+                       "VALUES (?, 'bench-browse', ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    for (int r = 0; r < 2000; ++r) {
+        const std::string id = fmt::format("bench-browse-r{:04}", r);
+        const std::string name = fmt::format("browse sweep {} lr{}", r, r % 9);
+        const std::string config = fmt::format(
+            R"({{"lr": {}, "batch_size": {}, "optimizer": {{"name": "{}", "betas": [0.9, 0.999]}}, "seed": {}, )"
+            R"("model": {{"depth": 12, "width": 768, "dropout": 0.1}}, "data": "imagenet"}})",
+            0.001 * (r % 9 + 1), 32 << (r % 3), r % 2 ? "adam" : "sgd", r);
+        const std::string started = fmt::format("2031-03-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
+        const std::string tags = r % 5 == 0 ? R"(["baseline", "gpu"])" : R"(["gpu"])";
+        const std::string notes = fmt::format("Trial {} of the browse sweep; Größe {}", r, r % 7);
+        const char* status = r % 10 == 9 ? "failed" : "completed";
+        int column = 1;
+        for (const std::string* text : {&id, &name, &config, &started, &started}) {
+            sqlite3_bind_text(insert, column++, text->c_str(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_text(insert, column++, status, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, column++, tags.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, column++, notes.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    bench_store::run_sql(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+// The copy of the demo store with the rows of the compare and run browser cases.
+const std::filesystem::path& frame_store() {
+    static const std::filesystem::path dir = bench_store::augmented_copy("bench-frame-store", [](const auto& db_path) {
+        add_compared_runs(db_path);
+        add_browse_leaf(db_path);
+    });
+    return dir;
+}
+
+// The compare view of the six runs, its body scrolled by one line and back in turn, so
+// that every frame redraws the body (its charts included) and writes what moved.
+void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
+    auto screen = Screen::open(frame_store());
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    for (int r = 0; r < kComparedRuns; ++r) state.marked_runs.push_back(fmt::format("bench-compare-r{}", r));
+    if (!state.reload_compare_data().ok() || state.compare->runs.size() != kComparedRuns) {
+        return st.SkipWithError("compare data not built");
+    }
+    for (const auto& run : state.compare->runs) {
+        if (run.curve_series.empty() || run.curve_series.front().second.size() != kComparePoints) {
+            return st.SkipWithError("a compared run lacks its 50,000-point curve");
+        }
+    }
+    state.view = ViewMode::Compare;
+    screen->frame();
+    std::size_t bytes = 0;
+    bool down = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        state.compare->scroll = down ? 1 : 0;
+        down = !down;
+        st.ResumeTiming();
+        bytes = screen->frame();
+    }
+    report_bytes(st, bytes);
+    st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
+}
+BENCHMARK(BM_CompareSixRunsOf50kPoints)->Unit(benchmark::kMillisecond);
+
+// A lineage graph of `edges` edges among runs and models, as a tracker might record it:
+// a forest in which most nodes derive from a recent one, a root now and then, and a quarter
+// of the edges giving a node a second parent (so its subtree shows under both, and the
+// layout meets its line limit). Fixed seed: every run measures the same graph.
+void generated_lineage(AppState& state, std::size_t edges) {
+    std::mt19937_64 random(20240601);
+    const std::size_t tree_edges = edges - edges / 4;
+    std::vector<LineageNode> nodes;
+    std::vector<LineageEdge> list;
+    auto link = [&](std::size_t parent, std::size_t child, const char* relation) {
+        LineageEdge e;
+        e.parent_type = nodes[parent].kind;
+        e.parent_id = nodes[parent].id;
+        e.child_type = nodes[child].kind;
+        e.child_id = nodes[child].id;
+        e.relation = relation;
+        list.push_back(std::move(e));
+    };
+    nodes.push_back(LineageNode{"run", "run-0", "run 0", 0, 0});
+    for (std::size_t i = 1; list.size() < tree_edges; ++i) {
+        const bool model = random() % 5 == 0;
+        const std::string id = (model ? "model-" : "run-") + std::to_string(i);
+        nodes.push_back(LineageNode{model ? "model" : "run", id, id, 0, 0});
+        if (random() % 50 == 0) continue;  // a new root
+        const std::size_t back = 1 + random() % std::min<std::size_t>(i, 40);
+        link(i - back, i, model ? "produced" : "derived");
+    }
+    while (list.size() < edges) {
+        const std::size_t child = 1 + random() % (nodes.size() - 1);
+        link(random() % child, child, "teacher");
+    }
+    state.replace_lineage(std::move(list), std::move(nodes));
+}
+
+// j and k in turn in the lineage view, the frame alone (the key's handling is paused).
+void lineage_frames(benchmark::State& st, Screen& screen) {
+    screen.state.view = ViewMode::Lineage;
+    screen.state.lineage_cursor = screen.state.lineage_nodes.size() / 2;
+    screen.frame();
+    std::size_t bytes = 0;
+    bool down = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        (void)screen.layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(down ? U'j' : U'k')),
+                                         screen.state);
+        down = !down;
+        st.ResumeTiming();
+        bytes = screen.frame();
+    }
+    report_bytes(st, bytes);
+    st.counters["lines"] = static_cast<double>(screen.state.lineage_tree.lines.size());
+}
+
+void BM_LineageFrameStoreGraph(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    if (!screen->state.load_lineage_data().ok()) return st.SkipWithError("lineage read failed");
+    lineage_frames(st, *screen);
+}
+BENCHMARK(BM_LineageFrameStoreGraph)->Unit(benchmark::kMicrosecond);
+
+void BM_LineageFrameGenerated20kEdges(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    generated_lineage(screen->state, 20'000);
+    lineage_frames(st, *screen);
+}
+BENCHMARK(BM_LineageFrameGenerated20kEdges)->Unit(benchmark::kMicrosecond);
+
+// What L costs once per load: the store's edges, the node labels and the layout.
+void BM_LineageLoadStoreGraph(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    for (auto _ : st) benchmark::DoNotOptimize(screen->state.load_lineage_data());
+}
+BENCHMARK(BM_LineageLoadStoreGraph)->Unit(benchmark::kMillisecond);
+
+// The layout alone (what every frame would cost on top if the graph were laid out on each
+// draw).
+void lineage_layout(benchmark::State& st, const AppState& state) {
+    for (auto _ : st) benchmark::DoNotOptimize(build_lineage_tree(state.lineage_edges, state.lineage_nodes));
+    st.counters["lines"] = static_cast<double>(state.lineage_tree.lines.size());
+}
+
+void BM_LineageLayoutStoreGraph(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    if (!screen->state.load_lineage_data().ok()) return st.SkipWithError("lineage read failed");
+    lineage_layout(st, screen->state);
+}
+BENCHMARK(BM_LineageLayoutStoreGraph)->Unit(benchmark::kMicrosecond);
+
+void BM_LineageLayoutGenerated20kEdges(benchmark::State& st) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    generated_lineage(screen->state, 20'000);
+    lineage_layout(st, screen->state);
+}
+BENCHMARK(BM_LineageLayoutGenerated20kEdges)->Unit(benchmark::kMillisecond);
 
 void press(Screen& screen, const tui::KeyEvent& key) {
     (void)screen.layout.handle_event(AppEvent::key_event(key), screen.state);
@@ -149,44 +409,10 @@ void BM_SearchKeystroke(benchmark::State& st, char32_t typed) {
 BENCHMARK_CAPTURE(BM_SearchKeystroke, hits, U'p')->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchKeystroke, no_hits, U'q')->Unit(benchmark::kMillisecond);
 
-// A leaf of 2,000 runs with configurations that differ in a few keys, names, tags and notes.
-void add_browse_leaf(sqlite3* db) {
-    bench_support::run_sql(db,
-                           "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
-                           "('bench-browse', 'bench-browse', 'bench-browse', '2031-03-01T00:00:00Z', 'active', 'method');");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO runs (id, experiment_id, name, config, started_at, ended_at, status, tags, notes) "
-                       "VALUES (?, 'bench-browse', ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
-    for (int r = 0; r < 2000; ++r) {
-        const std::string id = fmt::format("bench-browse-r{:04}", r);
-        const std::string name = fmt::format("browse sweep {} lr{}", r, r % 9);
-        const std::string config = fmt::format(
-            R"({{"lr": {}, "batch_size": {}, "optimizer": {{"name": "{}", "betas": [0.9, 0.999]}}, "seed": {}, )"
-            R"("model": {{"depth": 12, "width": 768, "dropout": 0.1}}, "data": "imagenet"}})",
-            0.001 * (r % 9 + 1), 32 << (r % 3), r % 2 ? "adam" : "sgd", r);
-        const std::string started = fmt::format("2031-03-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
-        const std::string tags = r % 5 == 0 ? R"(["baseline", "gpu"])" : R"(["gpu"])";
-        const std::string notes = fmt::format("Trial {} of the browse sweep; Größe {}", r, r % 7);
-        const char* status = r % 10 == 9 ? "failed" : "completed";
-        int column = 1;
-        for (const std::string* text : {&id, &name, &config, &started, &started}) {
-            sqlite3_bind_text(insert, column++, text->c_str(), -1, SQLITE_TRANSIENT);
-        }
-        sqlite3_bind_text(insert, column++, status, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, column++, tags.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, column++, notes.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE) bench_support::fail(sqlite3_errmsg(db));
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-}
-
 // r on the leaf of 2,000 runs, "/" then "lr"; each measured key types a "3", leaving the
 // runs whose texts hold "lr3".
 void BM_RunBrowserFilterKeystroke(benchmark::State& st) {
-    auto screen = Screen::open(bench_support::prepared_copy("bench-frame-store", add_browse_leaf));
+    auto screen = Screen::open(frame_store());
     if (!screen) return st.SkipWithError("no bench store");
     if (!screen->state.select_experiment("bench-browse") || screen->state.runs.size() != 2000) {
         return st.SkipWithError("the leaf of 2,000 runs is missing");

@@ -9,9 +9,11 @@
 // process's peak resident memory so far (run one benchmark per process, with
 // --benchmark_filter, for a clean figure).
 //
-// The store: the large demo store (bench_support::base_store), copied once to
-// bench-refresh-store/ and given the experiments this benchmark needs (the demo store has
-// no parent with 50 children and no 100,000-point curve).
+// The store: $QUILLET_BENCH_STORE (a store directory) when set, else bench-store/
+// beside the build's quillet-demo-store, which writes it when missing
+// (quillet-demo-store --size large). It is copied once to bench-refresh-store/ and
+// given the experiments this benchmark needs (the demo store has no parent with 50
+// children and no 100,000-point curve).
 #include <dlfcn.h>
 #include <x86intrin.h>
 #include <sqlite3.h>
@@ -87,12 +89,15 @@ extern "C" int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*,
 
 namespace {
 
-using bench_support::fail;
-using bench_support::run_sql;
+using bench_store::fail;
+using bench_store::run_sql;
 
 // Adds a parent with 50 children (runs with final metrics in each) and a leaf with
 // 200 runs, the first of which has a 100,000-point curve.
-void augment(sqlite3* db) {
+void augment(const fs::path& db_path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) fail("cannot open " + db_path.string());
+    run_sql(db, "BEGIN;");
     run_sql(db,
             "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
             "('bench-parent', 'bench-parent', 'bench-parent', '2031-01-01T00:00:00Z', 'active', 'project'),"
@@ -163,10 +168,12 @@ void augment(sqlite3* db) {
         add_curve(run, "val/acc", 500);
     }
     sqlite3_finalize(point);
+    run_sql(db, "COMMIT;");
+    sqlite3_close(db);
 }
 
 const fs::path& store_dir() {
-    static const fs::path dir = bench_support::prepared_copy("bench-refresh-store", augment);
+    static const fs::path dir = bench_store::augmented_copy("bench-refresh-store", augment);
     return dir;
 }
 

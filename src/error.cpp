@@ -5,10 +5,12 @@
 
 namespace quillet {
 
-Error::Error(std::string message, std::source_location where)
-    : message_(std::move(message)),
-      where_(where),
-      backtrace_(std::make_shared<boost::stacktrace::stacktrace>()) {}
+Error::Error(std::string message, std::source_location where) : message_(std::move(message)), where_(where) {
+    // Captured here rather than inside make_shared, and without this constructor's own
+    // frame, so that the trace starts where the error arose.
+    boost::stacktrace::stacktrace trace(1, static_cast<std::size_t>(-1));
+    backtrace_ = std::make_shared<const boost::stacktrace::stacktrace>(std::move(trace));
+}
 
 Error& Error::context(std::string outer) {
     causes_.insert(causes_.begin(), std::move(message_));

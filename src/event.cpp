@@ -3,8 +3,12 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <variant>
+
+#include <fmt/format.h>
 
 #include "tui/input.h"
 
@@ -30,16 +34,23 @@ public:
         std::unique_lock lock(mutex_);
         auto have = [&] { return !queue_.empty() || sender_gone_; };
         if (!until(lock, ready_, have)) return std::nullopt;
-        if (queue_.empty()) return Result<AppEvent>(Error("Event channel closed"));
+        if (queue_.empty()) {
+            if (!failure_) return Result<AppEvent>(Error("Event channel closed"));
+            Error error(fmt::format("the input thread failed: {}", *failure_));
+            error.context("Event channel closed");
+            return Result<AppEvent>(std::move(error));
+        }
         AppEvent event = queue_.front();
         queue_.pop_front();
         return Result<AppEvent>(event);
     }
 
-    void close_sender() {
+    // `failure`: why the sender ended early, when it did.
+    void close_sender(std::optional<std::string> failure = std::nullopt) {
         {
             std::lock_guard lock(mutex_);
             sender_gone_ = true;
+            failure_ = std::move(failure);
         }
         ready_.notify_all();
     }
@@ -70,6 +81,7 @@ private:
     std::deque<AppEvent> queue_;
     bool sender_gone_ = false;
     bool receiver_gone_ = false;
+    std::optional<std::string> failure_;
 };
 
 struct EventHandler::Impl {
@@ -117,10 +129,30 @@ void run_input(EventChannel& channel, tui::InputReader& reader, std::chrono::mil
 EventHandler::EventHandler(std::chrono::milliseconds tick, int input_fd) : impl_(std::make_unique<Impl>()) {
     impl_->reader = std::make_unique<tui::InputReader>(input_fd);
     impl_->waker = impl_->reader->waker();
+    tui::InputReader* reader = impl_->reader.get();
+    start([reader, tick](EventChannel& channel) { run_input(channel, *reader, tick); });
+}
+
+EventHandler::EventHandler(InputLoop loop) : impl_(std::make_unique<Impl>()) {
+    start([loop = std::move(loop)](EventChannel& channel) {
+        loop([&channel](const AppEvent& event) { return channel.send(event); });
+    });
+}
+
+void EventHandler::start(std::function<void(EventChannel&)> body) {
     Impl* impl = impl_.get();
-    impl_->thread = std::thread([impl, tick] {
-        run_input(impl->channel, *impl->reader, tick);
-        impl->channel.close_sender();
+    impl_->thread = std::thread([impl, body = std::move(body)] {
+        // An exception must not escape the thread (that is std::terminate, with the
+        // terminal left raw): it closes the channel, and the main loop reports it.
+        std::optional<std::string> failure;
+        try {
+            body(impl->channel);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "an exception of unknown type";
+        }
+        impl->channel.close_sender(std::move(failure));
     });
 }
 

@@ -2,6 +2,7 @@
 // The input side of the interface: a thread that polls the terminal and turns what it
 // reads into AppEvents for the main loop, through an unbounded first-in first-out channel.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,20 +40,31 @@ class EventChannel;
 // handler) has keys taken from it.
 class EventHandler {
 public:
+    // Hands one event to the receiver; false once the receiver is gone.
+    using Send = std::function<bool(const AppEvent&)>;
+    // What an input thread runs: it sends events until `send` fails or it has no more.
+    using InputLoop = std::function<void(const Send& send)>;
+
     // Reads the terminal on `input_fd` (standard input by default).
     explicit EventHandler(std::chrono::milliseconds tick, int input_fd = 0);
+    // Runs `loop` on the input thread instead of a terminal reader; it must end by itself
+    // once `send` fails (nothing wakes it).
+    explicit EventHandler(InputLoop loop);
     ~EventHandler();
     EventHandler(const EventHandler&) = delete;
     EventHandler& operator=(const EventHandler&) = delete;
 
     // Waits for the next event; fails with "Event channel closed" once the input thread
-    // has ended and everything it sent has been taken.
+    // has ended and everything it sent has been taken. An exception that ended the thread
+    // ends the channel the same way, its text kept as the cause, so that the main loop
+    // leaves by its ordinary road (terminal restored, report printed).
     Result<AppEvent> next();
     // As next, waiting at most `timeout`; nothing when none arrived in time.
     std::optional<Result<AppEvent>> next_within(std::chrono::milliseconds timeout);
 
 private:
     struct Impl;
+    void start(std::function<void(EventChannel&)> body);
     std::unique_ptr<Impl> impl_;
 };
 

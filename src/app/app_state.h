@@ -23,6 +23,7 @@
 #include "app/compare.h"
 #include "app/curves.h"
 #include "app/lineage.h"
+#include "app/lineage_tree.h"
 #include "app/modes.h"
 #include "app/popups.h"
 #include "app/run_order.h"
@@ -125,6 +126,14 @@ public:
     // ---- marks, deletes, registry, TODOs ----
     void unmark_run(const std::string& id);
     void unmark_run(const std::vector<std::string>& ids);
+    // Unmarks marked_runs[index] (nothing when out of range), as the selection window does:
+    // the cursor moves onto the last mark when it pointed past the end, and the baseline
+    // keeps its index (so the star moves to the next run) unless that is past the end,
+    // where it becomes 0. With no mark left: baseline and cursor 0, the compare data
+    // dropped, the explorer shown with the tree focused. Then the marked experiments are
+    // refreshed and, in the compare or diff view, the compare data reloaded and scrolled
+    // to the top (a failed reload is dropped).
+    void unmark_run_at(std::size_t index);
     void refresh_marked_experiments();
     Status delete_run(const std::string& id);
     Status delete_experiment(const std::string& id);
@@ -137,6 +146,9 @@ public:
     // ---- selection summary and lineage ----
     Status refresh_selection_summary();
     Status load_lineage_data();
+    // Replaces the lineage graph, lays it out anew into lineage_tree and puts the cursor on
+    // the first node; load_lineage_data ends with it.
+    void replace_lineage(std::vector<LineageEdge> edges, std::vector<LineageNode> nodes);
 
     // ---- fields ----
     // Selection, dialog and store
@@ -157,6 +169,7 @@ public:
     std::vector<Model> models;
     std::vector<LineageEdge> lineage_edges;
     std::vector<LineageNode> lineage_nodes;
+    LineageTree lineage_tree;  // the layout of lineage_edges and lineage_nodes
     std::vector<Todo> todos;
 
     // Preview table

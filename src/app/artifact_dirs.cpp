@@ -1,7 +1,5 @@
 #include "app/artifact_dirs.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
 namespace quillet {
@@ -15,18 +13,16 @@ bool remove_run_artifact_dir(const std::filesystem::path& store_dir, std::string
     namespace fs = std::filesystem;
     if (!is_plain_path_component(id)) return false;
     std::error_code ec;
-    const fs::path store = fs::canonical(store_dir, ec);
+    const fs::path artifacts = fs::canonical(store_dir / "artifacts", ec);
     if (ec) return false;
-    const fs::path artifacts = fs::canonical(store / "artifacts", ec);
+    const fs::path entry = artifacts / fs::path(std::string(id));
+    const fs::file_status status = fs::symlink_status(entry, ec);
     if (ec) return false;
-    // The artifacts directory itself must lie inside the store.
-    if (artifacts.parent_path() != store) return false;
-    const fs::path dir = artifacts / fs::path(std::string(id));
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (fs::is_symlink(status)) return fs::remove(entry, ec) && !ec;  // the link, never its target
+    if (!fs::is_directory(status)) return false;
     // remove_all does not follow symbolic links found inside the directory; it
     // removes the links themselves.
-    fs::remove_all(dir, ec);
+    fs::remove_all(entry, ec);
     return !ec;
 }
 

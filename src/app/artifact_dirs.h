@@ -1,5 +1,5 @@
 #pragma once
-// Removing a deleted run's artifact directory, store/artifacts/<run id>.
+// Removing a deleted run's artifact entry, store/artifacts/<run id>.
 #include <filesystem>
 #include <string_view>
 
@@ -9,11 +9,13 @@ namespace quillet {
 // not "." or "..", no "/" and no NUL byte).
 bool is_plain_path_component(std::string_view id);
 
-// Removes store_dir/artifacts/<id> with everything in it when it is a real
-// directory inside the store. Symbolic links are never followed out of the store
-// (a link in the id's place, or an artifacts directory that resolves elsewhere,
-// removes nothing), and a plain file bearing the id is left alone. Returns true
-// when a directory was removed; failures are not errors to the callers.
+// Removes the run's entry in the store's artifacts directory. The way to that directory
+// is resolved as opening a path resolves it, so an `artifacts` that is a link (to a bigger
+// disk, say) is followed. Below it nothing is followed: a real directory bearing the id is
+// removed with everything in it, links inside it removed as links; a symbolic link bearing
+// the id is removed itself, its target untouched; a plain file bearing the id, or anything
+// else, is left alone. Returns true when an entry was removed; failures are not errors to
+// the callers.
 bool remove_run_artifact_dir(const std::filesystem::path& store_dir, std::string_view id);
 
 }  // namespace quillet

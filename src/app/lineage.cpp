@@ -54,10 +54,15 @@ Status AppState::load_lineage_data() {
         add(edge.child_type, edge.child_id);
     }
     for (LineageNode& node : nodes) node.label = label_for(db, node.kind, node.id);
+    replace_lineage(std::move(edges), std::move(nodes));
+    return {};
+}
+
+void AppState::replace_lineage(std::vector<LineageEdge> edges, std::vector<LineageNode> nodes) {
     lineage_edges = std::move(edges);
     lineage_nodes = std::move(nodes);
+    lineage_tree = build_lineage_tree(lineage_edges, lineage_nodes);
     lineage_cursor = 0;
-    return {};
 }
 
 }  // namespace quillet

@@ -15,6 +15,25 @@ void AppState::unmark_run(const std::vector<std::string>& ids) {
     std::erase_if(marked_runs, [&](const std::string& id) { return gone.contains(id); });
 }
 
+void AppState::unmark_run_at(std::size_t index) {
+    if (index >= marked_runs.size()) return;
+    marked_runs.erase(marked_runs.begin() + static_cast<std::ptrdiff_t>(index));
+    if (const std::size_t left = marked_runs.size(); left > 0) {
+        if (selection_cursor >= left) selection_cursor = left - 1;
+        clamp_baseline();
+    } else {
+        baseline = 0;
+        selection_cursor = 0;
+        compare.reset();
+        focus = Focus::Tree;
+        view = ViewMode::Explorer;
+    }
+    refresh_marked_experiments();
+    if (view == ViewMode::Compare || view == ViewMode::Diff) {
+        if (reload_compare_data().ok() && compare) compare->scroll = 0;
+    }
+}
+
 void AppState::refresh_marked_experiments() {
     marked_experiments.clear();
     for (const std::string& id : marked_runs) {

@@ -3,6 +3,7 @@
 #include "app/selection_summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/app_state.h"
@@ -17,6 +18,14 @@ Result<SelectionSummary::Overview> build_overview(const Db& db) {
     QTRY(o.total_runs, db.count_all_runs());
     QTRY(o.recent_runs, db.recent_runs(5));
     return o;
+}
+
+// Better values first. NaN (a child whose runs all diverged) comes after every number
+// whichever the direction, and NaNs tie, so the order stays a strict weak ordering.
+bool ranks_before(double a, double b, bool lower_is_better) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return lower_is_better ? a < b : a > b;
 }
 
 std::vector<MetricRanking> build_rankings(const std::vector<ChildBest>& bests,
@@ -36,13 +45,9 @@ std::vector<MetricRanking> build_rankings(const std::vector<ChildBest>& bests,
         r.entries.emplace_back(best.child_name, r.lower_is_better ? best.min : best.max);
     }
     for (MetricRanking& r : rankings) {
-        if (r.lower_is_better) {
-            std::stable_sort(r.entries.begin(), r.entries.end(),
-                             [](const auto& a, const auto& b) { return a.second < b.second; });
-        } else {
-            std::stable_sort(r.entries.begin(), r.entries.end(),
-                             [](const auto& a, const auto& b) { return a.second > b.second; });
-        }
+        std::stable_sort(r.entries.begin(), r.entries.end(), [&r](const auto& a, const auto& b) {
+            return ranks_before(a.second, b.second, r.lower_is_better);
+        });
     }
     // Metric names are distinct, so ordering the rankings by their names' places
     // in the sorted name list is the configured metric order.

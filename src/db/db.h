@@ -99,6 +99,11 @@ public:
     static Status replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                                 std::string_view notes);
     static Status unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id);
+    // The record's notes alone ("" for NULL), read on a write connection of its own before
+    // the editor hand-off replaces them; no other column is read, so a bad value elsewhere
+    // in the row does not matter. A missing record fails with "Query returned no rows".
+    static Result<std::string> read_notes(const std::filesystem::path& db_path, EditTable table,
+                                          std::string_view id);
     // The same edits given the table's text form, which must be exactly "runs" or
     // "experiments": any other text stops the program (edit_table_from_name).
     static Status set_status(const std::filesystem::path& db_path, std::string_view table, std::string_view id,

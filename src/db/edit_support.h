@@ -10,6 +10,9 @@
 
 namespace quillet::edit_support {
 
+// The error of a read that an edit needs and that found no row for its id.
+inline constexpr std::string_view kNoRows = "Query returned no rows";
+
 template <typename... Args>
 Status execute(sqlite::Connection& connection, std::string_view sql, const Args&... args) {
     QTRY(sqlite::Statement st, connection.prepare(sql));

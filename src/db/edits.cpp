@@ -64,6 +64,17 @@ Status Db::append_note(const std::filesystem::path& db_path, EditTable table, st
     return transaction.commit();
 }
 
+Result<std::string> Db::read_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id) {
+    const std::string sql = with_table("SELECT notes FROM {} WHERE id = ?", table);
+    QTRY(sqlite::Connection connection, open_write_connection(db_path));
+    QTRY(sqlite::Statement st, connection.prepare(sql));
+    QTRY_STATUS(st.bind(1, id));
+    QTRY(bool has_row, st.step());
+    if (!has_row) return Error(std::string(edit_support::kNoRows));
+    QTRY(std::optional<std::string> notes, st.optional_text(0));
+    return notes.value_or(std::string());
+}
+
 Status Db::replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                          std::string_view notes) {
     const std::string sql = with_table("UPDATE {} SET notes = ? WHERE id = ?", table);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "text/unicode.h"
 
@@ -35,14 +36,12 @@ Statement::Statement(Statement&& other) noexcept
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
-    if (this != &other) {
-        this->~Statement();
-        db_ = other.db_;
-        stmt_ = other.stmt_;
-        lease_ = other.lease_;
-        other.stmt_ = nullptr;
-        other.lease_ = nullptr;
-    }
+    // `taken` ends up holding what this statement held, and releases it when it goes;
+    // a statement moved onto itself takes itself back.
+    Statement taken(std::move(other));
+    std::swap(db_, taken.db_);
+    std::swap(stmt_, taken.stmt_);
+    std::swap(lease_, taken.lease_);
     return *this;
 }
 

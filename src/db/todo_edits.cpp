@@ -27,7 +27,7 @@ Result<bool> Db::toggle_todo(const std::filesystem::path& db_path, std::string_v
         QTRY(sqlite::Statement st, connection.prepare("SELECT done FROM todos WHERE id = ?"));
         QTRY_STATUS(st.bind(1, id));
         QTRY(bool has_row, st.step());
-        if (!has_row) return Error("Query returned no rows");
+        if (!has_row) return Error(std::string(edit_support::kNoRows));
         QTRY(std::int64_t stored, st.int64(0));
         done = stored;
     }

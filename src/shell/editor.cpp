@@ -129,19 +129,6 @@ namespace quillet {
 
 namespace {
 
-Result<std::string> read_notes(const std::filesystem::path& db_path, std::string_view table, const std::string& id) {
-    // A connection of the hand-off's own, closed when it returns.
-    QTRY(Db db, Db::open(db_path));
-    if (table == "runs") {
-        QTRY(std::optional<Run> run, db.get_run(id));
-        if (!run) return Error(fmt::format("No run with id {}", id));
-        return run->notes.value_or(std::string());
-    }
-    QTRY(std::optional<Experiment> experiment, db.get_experiment(id));
-    if (!experiment) return Error(fmt::format("No experiment with id {}", id));
-    return experiment->notes.value_or(std::string());
-}
-
 Result<std::string> read_text_file(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return Error(fmt::format("{}: {}", path.string(), std::strerror(errno)));
@@ -173,7 +160,7 @@ Status open_editor(const std::filesystem::path& store_dir, std::string_view tabl
     }
     const std::filesystem::path db_path = store_dir / "quillet.db";
 
-    QTRY(std::string notes, read_notes(db_path, table, id));
+    QTRY(std::string notes, Db::read_notes(db_path, edit_table_from_name(table), id));
     QTRY(std::filesystem::path file, editor_detail::notes_file_path(id));
     QTRY_STATUS(editor_detail::write_new_file(file, notes));
 

@@ -15,18 +15,27 @@ bool usable_bounds(double lo, double hi) { return std::isfinite(lo) && std::isfi
 // Dot bits of a Braille cell: column 0 rows 0-3, then column 1 rows 0-3.
 constexpr std::uint8_t kDotBits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
 
+// The graph's dots, of which only the cell rows [first_row, first_row + rows) are kept:
+// the rows a buffer showing part of the chart can hold. Dots elsewhere are dropped.
 struct Canvas {
-    std::uint16_t cols = 0, rows = 0;  // in cells
+    std::uint16_t cols = 0;        // graph width in cells
+    std::uint16_t graph_rows = 0;  // graph height in cells
+    std::uint16_t first_row = 0, rows = 0;
     std::vector<std::uint8_t> bits;
     std::vector<int> owner;  // dataset index that last drew in the cell, -1 for none
 
-    Canvas(std::uint16_t c, std::uint16_t r)
-        : cols(c), rows(r), bits(std::size_t{c} * r, 0), owner(std::size_t{c} * r, -1) {}
+    Canvas(std::uint16_t c, std::uint16_t graph_height, std::uint16_t first, std::uint16_t kept)
+        : cols(c), graph_rows(graph_height), first_row(first), rows(kept),
+          bits(std::size_t{c} * kept, 0), owner(std::size_t{c} * kept, -1) {}
     long dot_w() const { return long{cols} * 2; }
-    long dot_h() const { return long{rows} * 4; }
+    long dot_h() const { return long{graph_rows} * 4; }
+    bool row_kept(long py) const {
+        const long row = py / 4;
+        return row >= first_row && row < long{first_row} + rows;
+    }
     void dot(long px, long py, int who) {
-        if (px < 0 || py < 0 || px >= dot_w() || py >= dot_h()) return;
-        const std::size_t i = static_cast<std::size_t>(py / 4) * cols + static_cast<std::size_t>(px / 2);
+        if (px < 0 || py < 0 || px >= dot_w() || py >= dot_h() || !row_kept(py)) return;
+        const std::size_t i = static_cast<std::size_t>(py / 4 - first_row) * cols + static_cast<std::size_t>(px / 2);
         bits[i] |= kDotBits[px % 2][py % 4];
         owner[i] = who;
     }
@@ -35,6 +44,10 @@ struct Canvas {
             dot(x0, y0, who);
             return;
         }
+        // The line's dots stay between its end rows: one wholly above or below the kept
+        // rows leaves nothing there, and walking it would only cost time on a tall chart.
+        const long top_dot = long{first_row} * 4, end_dot = (long{first_row} + rows) * 4;
+        if ((y0 < top_dot && y1 < top_dot) || (y0 >= end_dot && y1 >= end_dot)) return;
         const long dx = std::labs(x1 - x0), dy = -std::labs(y1 - y0);
         const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
         long err = dx + dy;
@@ -117,16 +130,18 @@ Rect Chart::graph_area(Rect area) const {
 }
 
 void Chart::render(Rect area, Buffer& buf) const {
-    area = area.intersection(buf.area());
+    if (!area.intersects(buf.area())) return;
     area = render_block(block_, area, buf);
-    if (area.empty()) return;
+    if (area.empty() || !area.intersects(buf.area())) return;
     buf.set_style(area, style_);
     const Layout l = layout(area);
     const Rect g = l.graph;
+    // The graph rows the buffer holds; every write below is clipped to the buffer anyway.
+    const Rect shown = g.intersection(buf.area());
 
     // Dots first, so axes, labels and titles stay readable over them.
-    if (!g.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
-        Canvas canvas(g.width, g.height);
+    if (!shown.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
+        Canvas canvas(g.width, g.height, static_cast<std::uint16_t>(shown.y - g.y), shown.height);
         const double xspan = x_.max - x_.min, yspan = y_.max - y_.min;
         const auto to_dot = [&](double x, double y) {
             const double tx = std::clamp((x - x_.min) / xspan, 0.0, 1.0);
@@ -162,13 +177,13 @@ void Chart::render(Rect area, Buffer& buf) const {
                 canvas.line(ax, ay, bx, by, who);
             }
         }
-        for (std::uint16_t r = 0; r < g.height; ++r) {
+        for (std::uint16_t r = 0; r < canvas.rows; ++r) {
             for (std::uint16_t c = 0; c < g.width; ++c) {
                 const std::size_t i = std::size_t{r} * g.width + c;
                 if (canvas.bits[i] == 0) continue;
                 std::string sym;
                 text::append_utf8(sym, 0x2800 + canvas.bits[i]);
-                buf.set_symbol(static_cast<std::uint16_t>(g.x + c), static_cast<std::uint16_t>(g.y + r), sym, 1,
+                buf.set_symbol(static_cast<std::uint16_t>(g.x + c), static_cast<std::uint16_t>(shown.y + r), sym, 1,
                                datasets_[static_cast<std::size_t>(canvas.owner[i])].style);
             }
         }
@@ -176,8 +191,8 @@ void Chart::render(Rect area, Buffer& buf) const {
 
     // Axes.
     if (l.axis_col) {
-        const std::uint16_t last_row = l.axis_row ? *l.axis_row : area.bottom();
-        for (std::uint16_t y = g.y; y < last_row; ++y) buf.set_symbol(*l.axis_col, y, "│", 1, y_.style);
+        const std::uint16_t last_row = std::min(l.axis_row ? *l.axis_row : area.bottom(), buf.area().bottom());
+        for (std::uint16_t y = std::max(g.y, buf.area().y); y < last_row; ++y) buf.set_symbol(*l.axis_col, y, "│", 1, y_.style);
     }
     if (l.axis_row) {
         const std::uint16_t from = l.axis_col ? static_cast<std::uint16_t>(*l.axis_col + 1) : area.x;

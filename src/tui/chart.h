@@ -13,6 +13,11 @@
 // Deterministic and safe on any input: a point maps to the dot nearest to it, segments are
 // clipped to the bounds, non-finite points break the line, and a graph area without room,
 // or bounds that are not finite or not increasing, draws no dots at all.
+//
+// The chart is laid out in the whole area it is given, and only the cells that lie inside
+// the buffer are written: a buffer covering some rows of the area receives exactly those
+// rows of the full drawing, at the cost of those rows (a very tall chart shown through a
+// short window costs what the window shows, plus one pass over the points).
 #include <optional>
 #include <span>
 #include <utility>
@@ -26,24 +31,14 @@ namespace tui {
 
 using DataPoint = std::pair<double, double>;
 
-// The points of one line, owned (`data`) or borrowed (`view`, for large series that the
-// caller keeps alive until the chart has been drawn, so that no copy is made per frame).
+// The points of one line.
 struct Dataset {
     std::vector<DataPoint> data;
-    std::span<const DataPoint> borrowed;
     Style style;
 
     Dataset() = default;
     Dataset(std::vector<DataPoint> d, Style s) : data(std::move(d)), style(s) {}
-    static Dataset view(std::span<const DataPoint> points, Style s) {
-        Dataset d;
-        d.borrowed = points;
-        d.style = s;
-        return d;
-    }
-    std::span<const DataPoint> points() const {
-        return borrowed.empty() ? std::span<const DataPoint>(data) : borrowed;
-    }
+    std::span<const DataPoint> points() const { return data; }
 };
 
 struct Axis {

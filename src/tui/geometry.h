@@ -49,13 +49,16 @@ struct Rect {
         return Rect{sat_add(x, horizontal), sat_add(y, vertical), sat_sub(width, dw), sat_sub(height, dh)};
     }
 
-    // The overlap of two rectangles; empty (at a clamped corner) when they do not meet.
+    // The overlap of two rectangles. When they share no cell it has zero width and zero
+    // height, so that a loop over its rows or its columns touches nothing (its corner may
+    // lie outside both).
     constexpr Rect intersection(const Rect& o) const {
         const std::uint16_t x1 = std::max(x, o.x);
         const std::uint16_t y1 = std::max(y, o.y);
         const std::uint16_t x2 = std::min(right(), o.right());
         const std::uint16_t y2 = std::min(bottom(), o.bottom());
-        return Rect{x1, y1, sat_sub(x2, x1), sat_sub(y2, y1)};
+        if (x2 <= x1 || y2 <= y1) return Rect{x1, y1, 0, 0};
+        return Rect{x1, y1, static_cast<std::uint16_t>(x2 - x1), static_cast<std::uint16_t>(y2 - y1)};
     }
     constexpr bool intersects(const Rect& o) const { return !intersection(o).empty(); }
     constexpr bool contains(std::uint16_t px, std::uint16_t py) const {

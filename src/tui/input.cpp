@@ -142,10 +142,12 @@ bool InputReader::read_available() {
 std::optional<Event> InputReader::read() {
     if (queue_.empty() && !hung_up_) {
         read_available();
-        // A lone ESC or a sequence cut by the read: give the rest a moment to arrive.
-        while (decoder_.pending()) {
+        // A lone ESC, a sequence cut by the read or an open paste: give the rest a moment
+        // to arrive.
+        while (decoder_.pending() || decoder_.in_paste()) {
+            const auto wait = decoder_.in_paste() ? paste_wait : escape_wait;
             pollfd p{fd_, POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(escape_wait.count()));
+            const int n = ::poll(&p, 1, static_cast<int>(wait.count()));
             if (n > 0 && (p.revents & POLLIN) && read_available()) continue;
             decoder_.flush();
         }

@@ -13,7 +13,8 @@
 // with the new size), or for a Waker; read() reads what is available and returns the next
 // event, or nothing when the bytes held no event (mouse, focus, paste and unknown sequences
 // are swallowed) or the read failed. A lone ESC is told from the start of a sequence by
-// waiting briefly for more bytes. After the terminal hangs up, poll() just waits out its
+// waiting briefly for more bytes; a paste whose end marker has not come ends once no byte
+// arrives for paste_wait. After the terminal hangs up, poll() just waits out its
 // time-out (or a wake) and reports Timeout, so a loop around it does not spin.
 // The reader enables nothing in the terminal (no mouse, no key-release reporting).
 #include <chrono>
@@ -59,6 +60,10 @@ public:
 
     // How long a lone ESC waits for the rest of a sequence.
     static constexpr std::chrono::milliseconds escape_wait{30};
+    // How long an open paste waits for its next bytes. A terminal sends a paste in one
+    // burst; the margin is for a slow link, where the rest of a paste arriving after the
+    // wait would be read as keys.
+    static constexpr std::chrono::milliseconds paste_wait{500};
 
 private:
     void drain_resize();

@@ -154,7 +154,13 @@ void KeyDecoder::feed(std::string_view bytes) {
 }
 
 void KeyDecoder::flush() {
-    while (!buf_.empty() && !in_paste_ && decode_one(true) == Step::Done) {
+    if (in_paste_) {
+        // The end marker did not come in time: it was lost, or never meant. What is held
+        // is the paste's last bytes; the paste ends with them.
+        consume(buf_.size());
+        in_paste_ = false;
+    }
+    while (!buf_.empty() && decode_one(true) == Step::Done) {
     }
 }
 
@@ -167,7 +173,9 @@ std::optional<KeyEvent> KeyDecoder::next() {
 
 KeyDecoder::Step KeyDecoder::decode_one(bool final) {
     if (in_paste_) {
-        // Pasted text is dropped whole, up to the end marker.
+        // Pasted text is dropped whole, up to the end marker. Nothing of it is kept, so a
+        // paste of any length costs no memory, and none of it is ever read as keys: a
+        // paste whose marker never comes ends at the reader's pause (flush) instead.
         const std::size_t end = buf_.find(kPasteEnd);
         if (end != std::string::npos) {
             consume(end + kPasteEnd.size());

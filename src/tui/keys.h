@@ -15,8 +15,11 @@
 //     CSI Z is BackTab with Shift; CSI codepoint;mods u is a character key;
 //   - UTF-8 split across reads is reassembled;
 //   - mouse reports, focus reports, bracketed paste and any unknown sequence are swallowed.
+//     A paste ends at its end marker or at flush(), so that a lost end marker cannot
+//     swallow every later key; however long it is, no pasted byte is ever read as a key.
 // A sequence that may still be incomplete at the end of the input stays pending: feed more
-// bytes, or call flush() once no more arrive soon (a lone ESC then becomes Esc).
+// bytes, or call flush() once no more arrive soon (a lone ESC then becomes Esc; an open
+// paste ends).
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -109,6 +112,8 @@ public:
     void flush();
     // True while an incomplete sequence waits for more bytes.
     bool pending() const { return !buf_.empty() && !in_paste_; }
+    // True inside a bracketed paste whose end marker has not come yet.
+    bool in_paste() const { return in_paste_; }
     // The next decoded event, if any.
     std::optional<KeyEvent> next();
 

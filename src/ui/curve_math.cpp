@@ -168,8 +168,9 @@ AxisRanges curve_axis_ranges(const std::vector<const std::vector<ChartPoint>*>& 
     bool any_y = false;
     for (const auto* curve : curves) {
         for (const auto& [x, y] : *curve) {
-            if (!std::isfinite(x) || !std::isfinite(y)) continue;
-            x_max = std::max(x_max, x);
+            // A step counts whatever its value: a curve whose tail went NaN keeps its length.
+            if (std::isfinite(x)) x_max = std::max(x_max, x);
+            if (!std::isfinite(y)) continue;
             y_min = std::min(y_min, y);
             y_max = std::max(y_max, y);
             any_y = true;

@@ -46,9 +46,10 @@ std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points);
 // a NaN or infinite value. Runs of a single point are kept (they draw as a dot).
 std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points);
 
-// Bounds of the finite values of every curve: x from 0 to the largest step (at least 1,
-// and at least reference_total_steps − 1 when that is above 0); y padded by a tenth of its
-// span (0.1 when flat). With no finite value the y range is [−0.1, 0.1].
+// Bounds of every curve: x from 0 to the largest step, whatever its value (at least 1, and
+// at least reference_total_steps − 1 when that is above 0); y over the finite values,
+// padded by a tenth of its span (0.1 when flat). With no finite value the y range is
+// [−0.1, 0.1].
 struct AxisRanges {
     double x_lo, x_hi;
     double y_lo, y_hi;

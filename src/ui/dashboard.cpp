@@ -1,5 +1,7 @@
 #include "ui/dashboard.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "text/number.h"
@@ -107,9 +109,12 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
                                       Style{}.add(tui::Modifier::Bold))});
             for (std::size_t k = 0; k < ranking.entries.size(); ++k) {
                 const auto& [name, value] = ranking.entries[k];
+                // A child whose runs all diverged (NaN) ranks last, and is no best even when
+                // every child diverged.
+                const bool best = k == 0 && !std::isnan(value);
                 lines.push_back(Line{
                     Span(fmt::format("    {}. ", k + 1), dim),
-                    Span(text::pad_right(name, 24), k == 0 ? theme.completed_style : Style{}),
+                    Span(text::pad_right(name, 24), best ? theme.completed_style : Style{}),
                     Span(text::fixed_text(value, 4)),
                 });
             }

@@ -12,6 +12,7 @@
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/detail.h"
+#include "ui/popup_box.h"
 #include "ui/run_rename.h"
 #include "ui/summary.h"
 
@@ -29,22 +30,6 @@ constexpr std::size_t kTagRows = 8;  // the picker lists at most this many; it d
 
 const Style kCursor = Style{}.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
 const Style kBlink = Style{}.add(tui::Modifier::SlowBlink);
-
-// A character typed into an input: plain or with Shift (capitals) only.
-bool is_typed_char(const tui::KeyEvent& key) {
-    return key.code == KeyCode::Char && (key.modifiers == KeyModifiers::None || key.modifiers == KeyModifiers::Shift);
-}
-
-std::uint16_t popup_width(tui::Rect area) { return std::min<std::uint16_t>(tui::sat_sub(area.width, 4), 50); }
-
-// Clears the box, draws its accent border and title, and returns the inner area.
-tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
-    tui::Clear{}.render(box, frame.buffer());
-    const auto block =
-        tui::Block::bordered().border_style(Style{}.fg_(theme.accent)).title(Line{Span(std::move(title))});
-    block.render(box, frame.buffer());
-    return block.inner(box);
-}
 
 // Lines from the top of `inner`, each cut at its right edge.
 void draw_lines(tui::Buffer& buf, tui::Rect inner, const std::vector<Line>& lines) {
@@ -148,13 +133,13 @@ void DetailPanel::open_tag_picker(AppState& state) {
 // Drawing
 
 void DetailPanel::render_note_popup(tui::Frame& frame, tui::Rect area, const std::string& note) const {
-    const tui::Rect box = area.centered(popup_width(area), 3);
+    const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Append Note ", theme);
     draw_lines(frame.buffer(), inner, {Line{Span(note), Span("_", kBlink)}});
 }
 
 void DetailPanel::render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const {
-    const tui::Rect box = area.centered(popup_width(area), 3);
+    const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Rename Run ", theme);
     const std::size_t count = text::char_count(rename.input);
     const std::size_t cursor = std::min<std::uint64_t>(rename.cursor, count);
@@ -178,7 +163,7 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
     const auto wanted = static_cast<std::uint16_t>(rows + 3);  // borders and the query line
     const std::uint16_t height = std::max<std::uint16_t>(3, std::min(tui::sat_sub(area.height, 4), wanted));
     // Centred across, two rows below the top of the area.
-    tui::Rect box = area.centered(popup_width(area), height);
+    tui::Rect box = area.centered(popup_width(area, 50), height);
     box.y = tui::sat_add(area.y, 2);
     box.height = height;
     box = box.intersection(area);

@@ -32,10 +32,10 @@ bool is_full_screen_view(ViewMode v) {
            v == ViewMode::Lineage || v == ViewMode::Todo;
 }
 
-// A scroll offset that shows the end of a text: content - viewport, or 0 when it all fits;
-// kept as a 16-bit offset, modulo 65536.
+// A scroll offset that shows the end of a text: content - viewport, or 0 when it all fits.
+// A 16-bit offset saturates at 65535 rather than wrapping to the top of a long text.
 std::uint16_t bottom_scroll(std::uint64_t content, std::uint64_t viewport) {
-    return static_cast<std::uint16_t>(content > viewport ? content - viewport : 0);
+    return tui::clamp_u16(content > viewport ? content - viewport : 0);
 }
 
 tui::Color level_color(const Theme& theme, NotificationLevel level) {
@@ -69,8 +69,13 @@ tui::Rect toast_area(tui::Rect area, std::size_t message_bytes) {
 AppLayout::AppLayout(const Theme& theme)
     : tree_(theme),
       dashboard_(theme),
+      compare_(theme),
+      diff_(theme),
+      selection_(theme),
       popups_(theme),
       registry_(theme),
+      todo_(theme),
+      lineage_(theme),
       search_(theme),
       help_theme_(theme),
       status_bar_(theme),
@@ -91,19 +96,21 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
 
     switch (state.view) {
         case ViewMode::Compare:
-            // TODO(compare): compare_.render(frame, main, state); then the selection window.
+            compare_.render(frame, main, state);
+            selection_.render(frame, main, state);
             break;
         case ViewMode::Diff:
-            // TODO(compare): diff_.render(frame, main, state); then the selection window.
+            diff_.render(frame, main, state);
+            selection_.render(frame, main, state);
             break;
         case ViewMode::Registry:
             registry_.render(frame, main, state);
             break;
         case ViewMode::Lineage:
-            // TODO(lineage): lineage_.render(frame, main, state).
+            lineage_.render(frame, main, state);
             break;
         case ViewMode::Todo:
-            // TODO(todo): todo_.render(frame, main, state), with its own input popups.
+            todo_.render(frame, main, state);
             break;
         case ViewMode::Explorer:
         case ViewMode::Detail:
@@ -139,8 +146,8 @@ void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, AppState& sta
     } else {
         render_overview_frame(frame, cols[1], state);
     }
-    // TODO(selection): selection_.render(frame, main, state): it floats at the bottom
-    // right of the whole main area.
+    // It floats at the bottom right of the whole main area, over the right-hand panel.
+    selection_.render(frame, main, state);
 }
 
 void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, AppState& state) {
@@ -261,7 +268,7 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
             return AppAction::none();
         }
         if (key->is_char('q')) return AppAction::quit();
-        // TODO(selection): selection_.handle_event(event, state);
+        selection_.handle_event(*key, state);
         return AppAction::none();
     }
     // 7. Full-screen views.
@@ -277,21 +284,13 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
 
 AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
     switch (state.view) {
+        case ViewMode::Compare: return compare_.handle_event(event, state);
+        case ViewMode::Diff: return diff_.handle_event(event, state);
+        case ViewMode::Lineage: return lineage_.handle_event(event, state);
         case ViewMode::Registry: return registry_.handle_event(event, state);
-        case ViewMode::Compare:  // TODO(compare): return compare_.handle_event(event, state);
-        case ViewMode::Diff:     // TODO(compare): return diff_.handle_event(event, state);
-        case ViewMode::Lineage:  // TODO(lineage): return lineage_.handle_event(event, state);
-        case ViewMode::Todo:     // TODO(todo): return todo_.handle_event(event, state);
-            break;
+        case ViewMode::Todo: return todo_.handle_event(event, state);
         case ViewMode::Explorer:
-        case ViewMode::Detail:
-            return AppAction::none();
-    }
-    // Until a view's own handler exists, its screen still lets the user out: Esc goes back
-    // to the explorer and q quits, as every one of these views does.
-    if (const tui::KeyEvent* key = event.as_key()) {
-        if (key->is_char('q')) return AppAction::quit();
-        if (key->is(KeyCode::Esc)) return AppAction::switch_view(ViewMode::Explorer);
+        case ViewMode::Detail: break;
     }
     return AppAction::none();
 }

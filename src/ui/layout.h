@@ -6,13 +6,18 @@
 #include "event.h"
 #include "tui/frame.h"
 #include "ui/app_action.h"
+#include "ui/compare.h"
 #include "ui/dashboard.h"
 #include "ui/detail.h"
+#include "ui/diff.h"
+#include "ui/lineage.h"
 #include "ui/popup.h"
 #include "ui/registry.h"
 #include "ui/search.h"
+#include "ui/selection.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
+#include "ui/todo.h"
 #include "ui/tree.h"
 
 namespace quillet {
@@ -48,15 +53,16 @@ private:
     void answer_archive(AppState& state);
     void open_run_browser(AppState& state);
 
-    // Views that have not been built yet keep their place in the orders below; each is
-    // plugged in where its comment stands.
+    // One value per panel and view, each with its own copy of the theme.
     TreePanel tree_;
     Dashboard dashboard_;
-    // TODO(compare): CompareView compare_; DiffView diff_;
-    // TODO(selection): SelectionWindow selection_;
+    CompareView compare_;
+    DiffView diff_;
+    SelectionWindow selection_;
     PopupRenderer popups_;
     RegistryView registry_;
-    // TODO(lineage, todo): LineageView, TodoView
+    TodoView todo_;
+    LineageView lineage_;
     SearchPopup search_;
     Theme help_theme_;
     StatusBar status_bar_;

@@ -20,6 +20,20 @@ public:
     bool visible_next() const { return total_ >= first_ && total_ < last_; }
     bool any_visible(std::size_t k) const { return k > 0 && total_ < last_ && total_ + k > first_; }
 
+    // Of the next k lines: how many come before the visible window, and how many fall in
+    // it (0 when none does). Lets a block build only its visible rows: skip(before), push
+    // `count` lines, skip the rest.
+    struct Part {
+        std::size_t before = 0;
+        std::size_t count = 0;
+    };
+    Part visible_part(std::size_t k) const {
+        if (!any_visible(k)) return {};
+        const std::size_t from = total_ < first_ ? first_ - total_ : 0;
+        const std::size_t room = last_ - total_;  // total_ < last_ here
+        return {from, (k < room ? k : room) - from};
+    }
+
     void push(tui::Line line) {
         if (visible_next()) kept_.push_back(std::move(line));
         ++total_;

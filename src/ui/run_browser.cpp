@@ -6,6 +6,7 @@
 #include "app/run_order.h"
 #include "text/edit.h"
 #include "ui/popup.h"
+#include "ui/popup_box.h"
 #include "ui/run_list_popup.h"
 #include "ui/run_rename.h"
 
@@ -49,8 +50,7 @@ void rename_key(RunBrowserState& browser, const tui::KeyEvent& key) {
     std::string& input = *browser.rename_input;
     const std::size_t count = text::char_count(input);
     const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(browser.rename_cursor, count));
-    if (key.code == KeyCode::Char) {
-        if (key.modifiers != KeyModifiers::None && key.modifiers != KeyModifiers::Shift) return;
+    if (is_typed_char(key)) {
         text::insert_char(input, p, key.ch);
         browser.rename_cursor = p + 1;
     } else if (key.is(KeyCode::Backspace)) {

@@ -2,27 +2,19 @@
 
 #include <algorithm>
 
-#include "tui/block.h"
 #include "tui/paragraph.h"
+#include "ui/popup_box.h"
 
 namespace quillet {
 
 tui::Rect run_list_popup_area(tui::Rect area) {
-    const auto width = std::min<std::uint16_t>(tui::sat_sub(area.width, 4), 80);
-    const auto height = std::min<std::uint16_t>(tui::sat_sub(area.height, 4), 24);
-    return area.centered(width, height);
+    return area.centered(popup_width(area, 80), std::min<std::uint16_t>(tui::sat_sub(area.height, 4), 24));
 }
 
 void render_run_list_popup(tui::Frame& frame, tui::Rect area, const Theme& theme, const RunListPopup& popup,
                            std::size_t& scroll, const std::function<tui::Line(std::size_t position)>& row) {
-    const tui::Rect box = run_list_popup_area(area);
-    frame.render_widget(tui::Clear{}, box);
-    const tui::Block block = tui::Block::bordered()
-                                 .border_style(tui::Style{}.fg_(theme.accent))
-                                 .title(tui::Line{tui::Span(popup.title)})
-                                 .title_bottom(tui::Line{popup.footer});
-    frame.render_widget(block, box);
-    const tui::Rect inner = block.inner(box);
+    const tui::Rect inner =
+        popup_frame(frame, run_list_popup_area(area), popup.title, tui::Line{popup.footer}, theme);
     if (inner.empty()) return;
 
     std::vector<tui::Line> lines;

@@ -4,9 +4,9 @@
 
 #include "text/edit.h"
 #include "text/width.h"
-#include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/jump.h"
+#include "ui/popup_box.h"
 
 namespace quillet {
 
@@ -51,7 +51,7 @@ void jump(AppState& state) {
 }  // namespace
 
 tui::Rect search_popup_area(tui::Rect area, std::size_t result_count) {
-    const auto width = std::min<std::uint16_t>(tui::sat_sub(area.width, 4), 60);
+    const auto width = popup_width(area, 60);
     const std::size_t wanted = result_count > 0xFFFF ? 0xFFFF : result_count + 4;
     auto height = static_cast<std::uint16_t>(std::min<std::size_t>(tui::sat_sub(area.height, 4), wanted));
     if (height < 4) height = 3;
@@ -90,11 +90,7 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     // rather than a box whose bottom border is not its own.
     const tui::Rect box = search_popup_area(area, search.results.size());
     if (box.bottom() > area.bottom() || box.right() > area.right()) return;
-    frame.render_widget(tui::Clear{}, box);
-    const tui::Block block =
-        tui::Block::bordered().border_style(Style{}.fg_(theme_.accent)).title(Line{Span(" / Search ")});
-    frame.render_widget(block, box);
-    const tui::Rect inner = block.inner(box);
+    const tui::Rect inner = popup_frame(frame, box, " / Search ", theme_);
     if (inner.empty()) return;
 
     const Style blink = Style{}.add(tui::Modifier::SlowBlink);

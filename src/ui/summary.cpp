@@ -62,6 +62,12 @@ std::string match_highlight_rule(const CellValue& cell, const std::vector<Highli
     return quillet::match_highlight_rule(std::get<std::int64_t>(cell), rules);
 }
 
+tui::Span table_cell_span(const CellValue& cell, const std::vector<HighlightRule>& rules) {
+    const std::string color = match_highlight_rule(cell, rules);
+    if (color == "transparent") return Span(std::string(10, ' '));
+    return Span(text::pad_left(cell_text(cell), 8) + "  ", fg(parse_color(color)));
+}
+
 std::string summary_start_time(const std::string& started_at) {
     if (auto instant = text::parse_rfc3339(started_at)) {
         if (auto local = text::format_local(*instant, "%Y-%m-%d %H:%M:%S")) return *local;
@@ -265,14 +271,7 @@ void SummaryRenderer::tables_section(LineSink& sink, const SummaryInput& input,
             continue;
         }
         Line line{Span("  R" + text::pad_right(fmt::format("{}", r + 1), 3) + " ", dim)};
-        for (const auto& cell : table->rows[r]) {
-            const std::string color = match_highlight_rule(cell, highlight);
-            if (color == "transparent") {
-                line.push(Span(std::string(10, ' ')));
-            } else {
-                line.push(Span(text::pad_left(cell_text(cell), 8) + "  ", fg(parse_color(color))));
-            }
-        }
+        for (const auto& cell : table->rows[r]) line.push(table_cell_span(cell, highlight));
         sink.push(std::move(line));
     }
     sink.push_empty();

@@ -79,6 +79,12 @@ tui::Line separator_line(tui::Color color, std::size_t dashes = 37);
 // The colour text of a table cell by the highlight rules ("reset" when none matches).
 std::string match_highlight_rule(const CellValue& cell, const std::vector<HighlightRule>& rules);
 
+// A table cell as the summary and the compare view draw it, by the highlight rules: 10
+// blanks unstyled when the rules give "transparent"; else the number right-aligned in 8
+// columns and two blanks (an integer in full, a float with 2 decimals, NaN as "·"), in
+// the colour the rules name ("reset" when none matches).
+tui::Span table_cell_span(const CellValue& cell, const std::vector<HighlightRule>& rules);
+
 // A stored start time as the summary shows it: local "%Y-%m-%d %H:%M:%S" for RFC 3339 text,
 // else the first 19 characters as stored.
 std::string summary_start_time(const std::string& started_at);

@@ -103,9 +103,11 @@ void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const Cur
         if (curves.empty()) continue;
 
         std::vector<LegendEntry> legend;
+        std::vector<ChartCurve> chart_curves;
         for (std::size_t k = 0; k < curves.size(); ++k) {
             const tui::Color color = single ? theme.extra_accent : run_palette_color(k);
             if (!single) legend.push_back({std::string(curve_short_name(curves[k]->first)), color});
+            chart_curves.push_back({curves[k]->second, color});
         }
 
         sink.push_empty();
@@ -115,44 +117,55 @@ void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const Cur
         push_curve_legend(legend_lines, legend, width);
         for (auto& l : legend_lines) sink.push(std::move(l));
 
-        if (!sink.any_visible(height)) {
-            // Out of sight: count the chart's rows without drawing it.
-            sink.skip(height);
-            continue;
-        }
-
-        std::vector<std::vector<ChartPoint>> points(curves.size());
-        for (std::size_t k = 0; k < curves.size(); ++k) {
-            auto& pts = points[k];
-            pts.reserve(curves[k]->second.size());
-            for (const auto& p : curves[k]->second) pts.emplace_back(static_cast<double>(p.step), p.value);
-            if (options.curve_smooth && pts.size() > 2) pts = smooth_curve(pts);
-        }
-        std::vector<const std::vector<ChartPoint>*> all;
-        for (const auto& p : points) all.push_back(&p);
-        const AxisRanges ranges = curve_axis_ranges(all, reference_total_steps);
-
-        std::vector<tui::Dataset> datasets;
-        for (std::size_t k = 0; k < curves.size(); ++k) {
-            const tui::Color color = single ? theme.extra_accent : run_palette_color(k);
-            // A non-finite value breaks the line: each finite stretch is drawn on its own.
-            for (auto& stretch : finite_runs(points[k])) {
-                datasets.emplace_back(std::move(stretch), Style{}.fg_(color));
-            }
-        }
-        const Style axis_style = Style{}.fg_(theme.extra_dim);
-        tui::Chart chart(std::move(datasets));
-        chart.x_axis(tui::Axis{}
-                         .with_title(Line{Span("step")})
-                         .bounds(ranges.x_lo, ranges.x_hi)
-                         .with_labels({Span(text::fixed_text(0.0, 0)), Span(text::fixed_text(ranges.x_hi, 0))})
-                         .with_style(axis_style));
-        chart.y_axis(tui::Axis{}
-                         .bounds(ranges.y_lo, ranges.y_hi)
-                         .with_labels({Span(text::fixed_text(ranges.y_lo, 3)), Span(text::fixed_text(ranges.y_hi, 3))})
-                         .with_style(axis_style));
-        for (auto& l : chart_to_lines(chart, width, height)) sink.push(std::move(l));
+        push_curve_chart(sink, theme, chart_curves, reference_total_steps, width, height, options.curve_smooth);
     }
+}
+
+void push_curve_chart(LineSink& sink, const Theme& theme, std::span<const ChartCurve> curves,
+                      std::optional<std::int64_t> reference_total_steps, std::uint16_t width, std::uint16_t height,
+                      bool smooth) {
+    const LineSink::Part shown = sink.visible_part(height);
+    if (shown.count == 0) {
+        // Out of sight: count the chart's rows without drawing it.
+        sink.skip(height);
+        return;
+    }
+
+    std::vector<std::vector<ChartPoint>> points(curves.size());
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        auto& pts = points[k];
+        pts.reserve(curves[k].points.size());
+        for (const auto& p : curves[k].points) pts.emplace_back(static_cast<double>(p.step), p.value);
+        if (smooth && pts.size() > 2) pts = smooth_curve(pts);
+    }
+    std::vector<const std::vector<ChartPoint>*> all;
+    for (const auto& p : points) all.push_back(&p);
+    const AxisRanges ranges = curve_axis_ranges(all, reference_total_steps);
+
+    std::vector<tui::Dataset> datasets;
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        // A non-finite value breaks the line: each finite stretch is drawn on its own.
+        for (auto& stretch : finite_runs(points[k])) {
+            datasets.emplace_back(std::move(stretch), Style{}.fg_(curves[k].color));
+        }
+    }
+    const Style axis_style = Style{}.fg_(theme.extra_dim);
+    tui::Chart chart(std::move(datasets));
+    chart.x_axis(tui::Axis{}
+                     .with_title(Line{Span("step")})
+                     .bounds(ranges.x_lo, ranges.x_hi)
+                     .with_labels({Span(text::fixed_text(0.0, 0)), Span(text::fixed_text(ranges.x_hi, 0))})
+                     .with_style(axis_style));
+    chart.y_axis(tui::Axis{}
+                     .bounds(ranges.y_lo, ranges.y_hi)
+                     .with_labels({Span(text::fixed_text(ranges.y_lo, 3)), Span(text::fixed_text(ranges.y_hi, 3))})
+                     .with_style(axis_style));
+    sink.skip(shown.before);
+    for (auto& l : chart_rows_to_lines(chart, width, height, static_cast<std::uint16_t>(shown.before),
+                                       static_cast<std::uint16_t>(shown.count))) {
+        sink.push(std::move(l));
+    }
+    sink.skip(height - shown.before - shown.count);
 }
 
 }  // namespace quillet

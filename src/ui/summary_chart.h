@@ -44,6 +44,35 @@ std::vector<tui::Line> chart_to_lines(const Widget& chart, std::uint16_t width, 
     return buffer_to_lines(buffer);
 }
 
+// Draws `chart` as laid out in width × height, into a buffer holding only its rows
+// first .. first + count − 1, and copies those rows into lines: the same lines as the
+// matching slice of chart_to_lines, at the cost of the rows drawn.
+template <class Widget>
+std::vector<tui::Line> chart_rows_to_lines(const Widget& chart, std::uint16_t width, std::uint16_t height,
+                                           std::uint16_t first, std::uint16_t count) {
+    tui::Buffer buffer(tui::Rect{0, first, width, count});
+    chart.render(tui::Rect{0, 0, width, height}, buffer);
+    return buffer_to_lines(buffer);
+}
+
+// One curve of a chart: its points (borrowed for the draw) and its colour.
+struct ChartCurve {
+    std::span<const SeriesPoint> points;
+    tui::Color color;
+};
+
+// The one way a curve chart is drawn, for the summary and the compare view alike: the
+// curves as Braille lines without names, each broken at its non-finite values (smoothed
+// first when `smooth` is set and a curve has more than 2 points); x from 0 to the largest
+// step (at least reference_total_steps − 1 when that is above 0, and at least 1), titled
+// "step" and labelled "{:.0}" at both ends; y over the finite values padded by a tenth of
+// their span (0.1 when flat), labelled "{:.3}"; both axes in extra_dim; no block.
+// Appends `height` rows of two blanks and the chart's cells; only the rows that fall in
+// the sink's window are drawn, the others are counted.
+void push_curve_chart(LineSink& sink, const Theme& theme, std::span<const ChartCurve> curves,
+                      std::optional<std::int64_t> reference_total_steps, std::uint16_t width, std::uint16_t height,
+                      bool smooth);
+
 // The Curves section of the summary: one titled chart (with a legend when it holds several
 // curves) per group of curve names.
 void append_curve_charts(LineSink& sink, const Theme& theme, std::span<const CurveSeries> histories,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/app_store.h"
 
 namespace quillet {
@@ -150,13 +152,17 @@ TEST(AppStateNotify, ANewMessageReplacesTheOld) {
     AppStore store;
     AppState state = store.open_state();
     state.notify(NotificationLevel::Error, "Delete failed: x");
-    const auto first = state.notification->created;
+    // Posted an hour ago, so that a creation instant kept from it would show.
+    state.notification->created -= std::chrono::hours(1);
+    const auto before = std::chrono::steady_clock::now();
     std::string owned = "Run renamed";
     state.notify(NotificationLevel::Ok, std::move(owned));
     ASSERT_TRUE(state.notification);
     EXPECT_EQ(state.notification->message, "Run renamed");
     EXPECT_EQ(state.notification->level, NotificationLevel::Ok);
-    EXPECT_GE(state.notification->created, first);
+    // The new message starts its own time-out.
+    EXPECT_GE(state.notification->created, before);
+    EXPECT_LE(state.notification->created, std::chrono::steady_clock::now());
 }
 
 TEST(Modes, TextFormsRoundTripAndUnknownTextsGiveTheFirstVariant) {

@@ -90,16 +90,51 @@ TEST(DeleteRun, HostileIdsRemoveNothingOutsideTheirDirectory) {
     }
 }
 
-TEST(DeleteRun, ArtifactsDirectoryLinkedOutsideTheStoreIsLeftAlone) {
+TEST(DeleteRun, ALinkInTheRunsPlaceIsRemovedItselfAndItsTargetIsLeftAlone) {
+    struct Case {
+        const char* name;
+        bool to_directory;  // else to a file
+    };
+    for (const Case c : {Case{"link to a directory", true}, Case{"link to a file", false}}) {
+        SCOPED_TRACE(c.name);
+        AppStore store;
+        AppStore elsewhere;  // outside the store
+        elsewhere.write_file("target/keep.txt", "keep");
+        elsewhere.write_file("target/nested/deep.txt", "deep");
+        const fs::path target = c.to_directory ? elsewhere.dir() / "target" : elsewhere.dir() / "target/keep.txt";
+        fs::create_directories(store.dir() / "artifacts");
+        fs::create_symlink(target, store.dir() / "artifacts/r1");
+        store.add_experiment("e1", "a", "a");
+        store.add_run("r1", "e1", {}, "completed", "2024-01-01");
+        AppState state = store.open_state();
+        ASSERT_TRUE(state.delete_run("r1").ok());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(store.dir() / "artifacts/r1")));
+        EXPECT_EQ(testing::read_file(elsewhere.dir() / "target/keep.txt"), "keep");
+        EXPECT_EQ(testing::read_file(elsewhere.dir() / "target/nested/deep.txt"), "deep");
+    }
+}
+
+TEST(DeleteRun, ALinkedArtifactsDirectoryIsFollowedAndNothingBelowIt) {
+    // Users point artifacts at a bigger disk through a link.
     AppStore store;
-    AppStore elsewhere;
-    elsewhere.write_file("arts/r1/keep.txt", "keep");
-    fs::create_directory_symlink(elsewhere.dir() / "arts", store.dir() / "artifacts");
+    AppStore disk;
+    disk.write_file("arts/r1/nested/t.npy", "x");
+    disk.write_file("arts/r2/t.npy", "y");
+    disk.write_file("arts/file", "plain file bearing the id");
+    disk.write_file("precious/keep.txt", "keep");
+    fs::create_directory_symlink(disk.dir() / "arts", store.dir() / "artifacts");
+    fs::create_directory_symlink(disk.dir() / "precious", disk.dir() / "arts/r1/out");
     store.add_experiment("e1", "a", "a");
     store.add_run("r1", "e1", {}, "completed", "2024-01-01");
+    store.add_run("file", "e1", {}, "completed", "2024-01-02");
     AppState state = store.open_state();
     ASSERT_TRUE(state.delete_run("r1").ok());
-    EXPECT_TRUE(fs::exists(elsewhere.dir() / "arts/r1/keep.txt"));
+    ASSERT_TRUE(state.delete_run("file").ok());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(disk.dir() / "arts/r1")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(store.dir() / "artifacts")));
+    EXPECT_EQ(testing::read_file(disk.dir() / "arts/r2/t.npy"), "y");
+    EXPECT_EQ(testing::read_file(disk.dir() / "arts/file"), "plain file bearing the id");
+    EXPECT_EQ(testing::read_file(disk.dir() / "precious/keep.txt"), "keep");
 }
 
 TEST(DeleteRun, MarksBaselineAndSelectionFollow) {

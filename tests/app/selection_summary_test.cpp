@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/app_store.h"
 
 namespace quillet {
@@ -65,6 +67,35 @@ TEST(ParentSummary, RankingsInBothDirectionsWithStableTies) {
     ASSERT_EQ(parent->child_run_counts.size(), 2u);
     EXPECT_EQ(parent->child_run_counts[0].child_name, "a");
     EXPECT_EQ(parent->child_run_counts[0].run_count, 2);
+}
+
+TEST(ParentSummary, ChildrenWhoseRunsAllDivergedRankLastInBothDirections) {
+    AppStore store;
+    store.add_experiment("p", "p", "p");
+    // NaN is stored as NULL. "a" comes first in the query's order, "z" in the middle.
+    const char* children[][3] = {{"a", "NULL", "NULL"}, {"m", "0.3", "0.5"}, {"z", "NULL", "NULL"}, {"zz", "0.1", "0.9"}};
+    for (const auto& [child, loss, acc] : children) {
+        store.add_experiment(child, std::string("p/") + child, child, "p");
+        store.add_run(std::string(child) + "1", child, {}, "completed", "2024-01-01");
+        store.exec(fmt::format("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('{0}1', 1, 'loss', {1}),"
+                               " ('{0}1', 1, 'acc', {2});",
+                               child, loss, acc));
+    }
+    AppState state = store.open_state();
+    state.selected_experiment = index_of(state, "p");
+    ASSERT_TRUE(state.refresh_selection_summary().ok());
+    const auto* parent = state.selection_summary.parent();
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->rankings.size(), 2u);
+    for (const auto& ranking : parent->rankings) {
+        SCOPED_TRACE(ranking.metric);
+        std::vector<std::string> order;
+        for (const auto& [child, value] : ranking.entries) order.push_back(child);
+        EXPECT_EQ(order, (std::vector<std::string>{"zz", "m", "a", "z"}));
+        ASSERT_EQ(ranking.entries.size(), 4u);
+        EXPECT_TRUE(std::isnan(ranking.entries[2].second));
+        EXPECT_TRUE(std::isnan(ranking.entries[3].second));
+    }
 }
 
 TEST(ParentSummary, ConfiguredOrderAndDirectionLists) {

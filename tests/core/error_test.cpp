@@ -35,5 +35,23 @@ TEST(Error, ReportCarriesCausesAndLocation) {
     EXPECT_NE(report.find("error_test.cpp"), std::string::npos);
 }
 
+// Kept out of line so that the backtrace has a frame of its own for it.
+[[gnu::noinline]] Error error_raised_in_a_named_function() {
+    return Error("something failed");
+}
+
+TEST(Error, BacktraceNamesTheFunctionsAndTheirLines) {
+    const std::string report = error_raised_in_a_named_function().report();
+    const std::size_t trace = report.find("Backtrace:");
+    ASSERT_NE(trace, std::string::npos) << report;
+    const std::string backtrace = report.substr(trace);
+    EXPECT_NE(backtrace.find("error_raised_in_a_named_function"), std::string::npos) << backtrace;
+    EXPECT_NE(backtrace.find("BacktraceNamesTheFunctionsAndTheirLines"), std::string::npos) << backtrace;
+#ifndef NDEBUG
+    // A build with debug information also gives the source lines.
+    EXPECT_NE(backtrace.find("error_test.cpp:"), std::string::npos) << backtrace;
+#endif
+}
+
 }  // namespace
 }  // namespace quillet

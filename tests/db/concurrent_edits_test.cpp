@@ -1,7 +1,9 @@
 // Edits made while the tracker is in the middle of writing: each edit waits for the
-// tracker's transaction and then acts on what it committed, losing none of it.
+// tracker's transaction (the test sees it sleep on the lock before the tracker commits)
+// and then acts on what it committed, losing none of it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "db/db.h"
 #include "db/sqlite.h"
 #include "edit_fixture.h"
+#include "support/lock_waits.h"
 #include "support/temp_store.h"
 
 namespace {
@@ -79,12 +82,19 @@ TEST(ConcurrentEdits, AnEditWaitingForTheTrackerSeesWhatItCommitted) {
         ASSERT_TRUE(written.ok()) << written.error().message();
 
         quillet::Status edited;
-        std::thread editor([&] { edited = c.edit(store.db_path()); });
-        // Give the edit time to start and wait on the lock; if it has not got that far,
-        // it simply starts after the commit, and the outcome must be the same.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::atomic<bool> done{false};
+        test_support::LockWaits waits;
+        std::thread editor([&] {
+            edited = c.edit(store.db_path());
+            done = true;
+        });
+        // The tracker commits only once the edit is blocked on its lock.
+        const bool waited = waits.wait_for_first(std::chrono::seconds(4));
+        const bool finished_early = done.load();
         auto committed = tracker->exec("COMMIT");
         editor.join();
+        EXPECT_TRUE(waited) << "the edit never waited for the tracker's lock";
+        EXPECT_FALSE(finished_early) << "the edit ended while the tracker held the lock";
         ASSERT_TRUE(committed.ok()) << committed.error().message();
         ASSERT_TRUE(edited.ok()) << edited.error().message();
         for (const auto& check : c.after) {

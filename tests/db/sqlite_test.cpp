@@ -39,6 +39,38 @@ TEST(StatementCache, LeasesAreResetAndConcurrentLeasesIndependent) {
     ASSERT_FALSE(*again->step());
 }
 
+TEST(Statement, MoveAssignmentReleasesTheOldStatementAndTakesTheNewOne) {
+    Connection db = memory_db();
+    const char* cached_sql = "SELECT v FROM t WHERE k = ?";
+    auto target = db.prepare_cached(cached_sql);
+    ASSERT_TRUE(target.ok());
+    ASSERT_TRUE(target->bind(1, "a").ok());
+    ASSERT_TRUE(*target->step());
+    sqlite3_stmt* const leased = target->handle();
+    auto source = db.prepare("SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(source.ok());
+    sqlite3_stmt* const owned = source->handle();
+
+    *target = std::move(*source);
+    EXPECT_EQ(source->handle(), nullptr);
+    EXPECT_EQ(target->handle(), owned);
+    ASSERT_TRUE(*target->step());
+    EXPECT_EQ(*target->int64(0), 3);
+    // The lease went back to the cache, reset and unbound.
+    auto again = db.prepare_cached(cached_sql);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->handle(), leased);
+    EXPECT_FALSE(*again->step());
+
+    // Moving a statement onto itself keeps it.
+    auto& same = *target;
+    *target = std::move(same);
+    EXPECT_EQ(target->handle(), owned);
+    target->reset();
+    ASSERT_TRUE(*target->step());
+    EXPECT_EQ(*target->int64(0), 3);
+}
+
 TEST(StatementCache, FailedPrepareIsReportedEachTime) {
     Connection db = memory_db();
     for (int i = 0; i < 2; ++i) {

@@ -39,7 +39,10 @@ wait_for "[Summary]"
 # Keys reach the interface again.
 keys '?'
 wait_for "? Help"
-keys Escape q
+# Esc and q in one read would be Alt+q: q goes once the Esc has shown its effect.
+keys Escape
+wait_gone "? Help"
+keys q
 [[ $(wait_exit) == 0 ]] || fail "exit status"
 
 rm -f "$STORE/session.json"

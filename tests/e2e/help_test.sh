@@ -7,15 +7,21 @@ keys '?'
 wait_for "? Help"
 wait_for " Explorer"
 wait_for "gg/G          top / bottom"
-# A tick later it is still there, and the status row shows under it.
-sleep 1
-wait_for "? Help"
 wait_line $((ROWS - 1)) "[Space] mark"
-# The closing key is consumed: q here must not quit.
+# Ticks keep it open: a run starting meanwhile shows its LIVE mark, drawn on a tick, and
+# the help is still there in that same frame, the status row under it.
+sql "UPDATE runs SET status = 'running' WHERE id = 'run-nlp-0001'"
+wait_for "● LIVE"
+screen | grep -qF "? Help" || fail "a tick closed the help"
+# The closing key is consumed: q here must not quit. The next key still reaches the
+# program, so it is running after the q.
 keys q
 wait_gone "? Help"
-sleep 0.3
+keys '?'
+wait_for "? Help"
 [[ ! -e "$WORK/status" ]] || fail "the key that closed the help also quit"
+keys Escape
+wait_gone "? Help"
 keys q
 status=$(wait_exit)
 [[ $status == 0 ]] || fail "exit status $status"

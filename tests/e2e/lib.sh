@@ -129,3 +129,14 @@ open_last_resnet_run() {
     keys 2
     wait_for "Detail deeper 3/3"
 }
+
+# mark_vit_and_nlp: from the start screen, marks the one run of vit and of nlp (leaves with
+# one run mark it at once on Space), leaving the tree on nlp.
+mark_vit_and_nlp() {
+    keys j Enter j j
+    wait_for "╭ 2 vit "
+    keys Space
+    wait_for "● 󰙨 vit"
+    keys j Space
+    wait_for "● 󰙨 nlp"
+}

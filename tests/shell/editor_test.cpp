@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "support/temp_store.h"
 
@@ -196,9 +197,46 @@ TEST_F(OpenEditor, AnEditorThatCannotStartLeavesTheFile) {
 
 TEST_F(OpenEditor, AMissingRecordFailsBeforeAnyFileIsWritten) {
     ::setenv("VISUAL", "true", 1);
-    EXPECT_FALSE(quillet::open_editor(store.dir(), "runs", "gone").ok());
-    EXPECT_FALSE(fs::exists(notes_file("gone")));
+    for (const char* table : {"runs", "experiments"}) {
+        SCOPED_TRACE(table);
+        auto result = quillet::open_editor(store.dir(), table, "gone");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message(), "Query returned no rows");
+        EXPECT_FALSE(fs::exists(notes_file("gone")));
+    }
     EXPECT_FALSE(quillet::open_editor(store.dir(), "runs", "a/b").ok());
+}
+
+TEST_F(OpenEditor, ReadsOnlyTheNotesSoABadValueElsewhereInTheRowDoesNotMatter) {
+    // Values that fail the full record's column rules.
+    store.exec("UPDATE runs SET config = X'FF00', total_steps = 'many' WHERE id = 'r1';"
+               "UPDATE experiments SET created_at = X'00', notes = 'experiment notes' WHERE id = 'e1';");
+    ::setenv("VISUAL", env.script("ed.sh", "cat \"$1\" > \"$1.seen\"; exit 1").c_str(), 1);
+    for (const auto& [table, id, text] : {std::tuple{"runs", "r1", "old notes"}, {"experiments", "e1", "experiment notes"}}) {
+        SCOPED_TRACE(table);
+        auto result = quillet::open_editor(store.dir(), table, id);
+        ASSERT_TRUE(result.ok()) << result.error().message();
+        EXPECT_EQ(slurp(env.tmp() / ("quillet_notes_" + std::string(id) + ".md.seen")), text);
+    }
+}
+
+TEST_F(OpenEditor, SetsWalModeOnItsConnectionAndAddsNoColumn) {
+    store.exec("ALTER TABLE experiments DROP COLUMN tags; PRAGMA journal_mode=DELETE;");
+    ASSERT_EQ(store.query_text("PRAGMA journal_mode"), "delete");
+    ::setenv("VISUAL", "false", 1);  // nothing is written back
+    ASSERT_TRUE(quillet::open_editor(store.dir(), "runs", "r1").ok());
+    EXPECT_EQ(store.query_text("PRAGMA journal_mode"), "wal");
+    // Adding missing columns is start-up's business, not the editor's.
+    EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM pragma_table_info('experiments') WHERE name = 'tags'"), 0);
+}
+
+TEST_F(OpenEditor, NotesThatAreNotTextFailTheHandOff) {
+    store.exec("UPDATE runs SET notes = X'6869' WHERE id = 'r1'");
+    ::setenv("VISUAL", "true", 1);
+    auto result = quillet::open_editor(store.dir(), "runs", "r1");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message(), "Invalid column type Blob at index: 0, name: notes");
+    EXPECT_FALSE(fs::exists(notes_file("r1")));
 }
 
 TEST_F(OpenEditor, TextThatIsNotUtf8IsRefusedAndTheFileStays) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -107,6 +108,20 @@ TEST(EventHandler, ABrokenTerminalGivesTicksAtTheTickPaceNotAFlood) {
         EXPECT_GE(ticks, 1) << c.name;
         EXPECT_LT(ticks, 20) << c.name;
     }
+}
+
+TEST(EventHandler, AnExceptionInTheInputThreadClosesTheChannelAndKeepsItsText) {
+    EventHandler events([](const EventHandler::Send& send) {
+        send(AppEvent::resize());
+        throw std::runtime_error("decoder state broken");
+    });
+    auto first = events.next();
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(*first, AppEvent::resize());
+    auto closed = events.next();
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.error().message(), "Event channel closed");
+    EXPECT_NE(closed.error().report().find("decoder state broken"), std::string::npos) << closed.error().report();
 }
 
 }  // namespace

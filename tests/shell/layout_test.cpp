@@ -80,8 +80,8 @@ TEST(ToastArea, SitsOneRowDownAndOneColumnInFromTheRight) {
         {80, 2, {73, 1, 6, 3}},
         {80, 100, {1, 1, 78, 3}},  // wider than the terminal: W - 2
         {3, 10, {1, 1, 1, 3}},
-        {2, 10, {1, 1, 0, 3}},  // nothing left to draw into
-        {0, 10, {0, 1, 0, 3}},
+        {2, 10, {1, 1, 0, 0}},  // nothing left to draw into
+        {0, 10, {0, 1, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toast_area(tui::Rect{0, 0, c.width, 24}, c.bytes), c.box) << c.width << " " << c.bytes;
@@ -350,6 +350,34 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"T", nullptr, {shift('T')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Todo); }},
         {"L", nullptr, {shift('L')},
          [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Lineage); }},
+        {"L, then Enter on a run, lands in the explorer on it",
+         [](LayoutTest& t, AppState&) {
+             t.store().exec("INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) "
+                            "VALUES ('run', 'r-solo', 'run', 'r2', 'teacher', 't')");
+         },
+         {shift('L'), key(KeyCode::Down), key(KeyCode::Enter), AppEvent::tick()},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Detail);
+             ASSERT_NE(s.current_run(), nullptr);
+             EXPECT_EQ(s.current_run()->id, "r2");
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+             EXPECT_FALSE(s.pending_select.has_value());  // the tree took it in the next frame
+         }},
+        {"G in the lineage view goes to the last node",
+         [](LayoutTest& t, AppState&) {
+             t.store().exec("INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) "
+                            "VALUES ('run', 'r1', 'run', 'r2', 'x', 't'), ('run', 'r2', 'model', 'm', 'y', 't')");
+         },
+         {shift('L'), shift('G')},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.lineage_cursor, 2u); }},
+        {"Esc leaves the lineage view for the tree", [](LayoutTest&, AppState& s) { s.focus = Focus::Detail; },
+         {shift('L'), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
         {"M with Control falls through", nullptr, {key('M', KeyModifiers::Shift | KeyModifiers::Control)},
          [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Explorer); }},
         {"/ opens the search", nullptr, {key('/')},
@@ -473,6 +501,41 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              s.focus = Focus::Selection;
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.selection_cursor, 2u); }},
+        {"c compares the marked runs, Esc goes back and drops the compare data",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('c'), key('j'), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.compare.has_value());
+         }},
+        {"q in the compare view quits", [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key('q')}, [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
+        {"3 in the compare view focuses the window, whose Space unmarks",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2", "r3"}; }, {key('c'), key('3'), key(' ')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Compare);
+             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"r2", "r3"}));
+             ASSERT_TRUE(s.compare.has_value());
+             EXPECT_EQ(s.compare->runs.size(), 2u);
+         }},
+        {"Esc in the window over the compare view gives the focus back, the view stays",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key(KeyCode::Tab), key(KeyCode::Esc), AppEvent::tick()},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Compare);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_TRUE(s.compare.has_value());
+         }},
+        {"unmarking the last runs from the compare view goes back to the explorer",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key('3'), key(' '), key(' ')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.compare.has_value());
+         }},
     };
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,6 +580,40 @@ TEST_F(LayoutTest, TheSearchPopupIsDrawnOverTheToastAndUnderTheHelp) {
     EXPECT_EQ(buffer.cell(12, 3)->symbol, ">");
     state.show_help = true;
     for (const auto& row : draw(layout, state, 80, 24)) EXPECT_EQ(row.find("\u2502 > _ "), std::string::npos) << row;
+}
+
+TEST_F(LayoutTest, GInCompareStopsAtTheLastSixteenBitOffset) {
+    AppState state = make_state();
+    state.view = ViewMode::Compare;
+    state.compare = CompareData{};
+    state.compare->total_lines = 70'000;
+    state.compare->viewport_height = 10;
+    (void)layout.handle_event(shift('G'), state);
+    EXPECT_EQ(state.compare->scroll, 65'535u) << "saturates instead of wrapping to 4,454";
+    state.focus = Focus::Detail;
+    state.view = ViewMode::Explorer;
+    state.summary_content_height = 100'000;
+    state.summary_viewport_height = 5;
+    (void)layout.handle_event(shift('G'), state);
+    EXPECT_EQ(state.summary_scroll, 65'535u);
+}
+
+TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
+    AppState state = make_state();
+    state.marked_runs = {"r1", "r2"};
+    (void)layout.handle_event(key('c'), state);
+    ASSERT_EQ(state.view, ViewMode::Compare);
+    const auto rows = draw(layout, state, 100, 30);
+    EXPECT_EQ(rows[0].rfind("\u256d Compare: a #1/first vs a #2/second ", 0), 0u) << rows[0];
+    EXPECT_NE(rows[1].find("[Compare] [Diff]"), std::string::npos);
+    // The window sits on the main area's bottom-right corner (the status row below it).
+    EXPECT_NE(rows[25].find("\u256d 3 Selected "), std::string::npos) << rows[25];
+    EXPECT_NE(rows[26].find("\u2605 a/first"), std::string::npos) << rows[26];
+    EXPECT_EQ(state.compare->viewport_height, 25u);
+
+    // Over the diff screen too.
+    state.view = ViewMode::Diff;
+    EXPECT_NE(draw(layout, state, 100, 30)[25].find("\u256d 3 Selected "), std::string::npos);
 }
 
 TEST_F(LayoutTest, RBrowsesAnExperimentWhoseChildrenAreAllHidden) {

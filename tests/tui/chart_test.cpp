@@ -103,25 +103,69 @@ TEST(ChartWidget, NaNBreaksTheLine) {
 }
 
 TEST(ChartWidget, DeterministicAcrossDraws) {
+    // A triangle wave of exact values (no libm), 500 points for 37 x 8 cells.
     std::vector<tui::DataPoint> pts;
-    for (int i = 0; i < 500; ++i) pts.emplace_back(i, std::sin(i / 10.0));
+    for (int i = 0; i < 500; ++i) pts.emplace_back(i, std::abs(i % 250 - 125) / 125.0 - 0.5);
     const auto chart = make_chart(pts, 0, 499, -1, 1);
-    EXPECT_EQ(render_rows(chart, 40, 10), render_rows(chart, 40, 10));
+    const Rows want = {
+        "hi│                                     ",
+        "  │                                     ",
+        "  │⠙⢦⡀             ⣠⠔⠋⠲⣄             ⢀⡴⠋",
+        "  │  ⠈⠳⣄         ⣠⠞⠁   ⠈⠳⢄⡀        ⣠⠖⠉  ",
+        "  │    ⠈⠓⢤⡀   ⢀⡴⠋         ⠙⢦⡀   ⢀⡠⠞⠁    ",
+        "  │       ⠙⢦⣠⠖⠋             ⠉⠲⣄⡴⠋       ",
+        "  │                                     ",
+        "lo│                                 step",
+        "  └─────────────────────────────────────",
+        "  0                                    9",
+    };
+    EXPECT_EQ(render_rows(chart, 40, 10), want);
+    // The picture depends on the data and the area alone: draws at other sizes, and of other
+    // charts, in between change nothing, and the same points in a chart of their own draw the same.
+    for (std::uint16_t w : {7, 40, 120}) render_rows(chart, w, static_cast<std::uint16_t>(w / 4));
+    render_rows(make_chart({{0, 1}, {499, -1}}, 0, 499, -1, 1), 40, 10);
+    EXPECT_EQ(render_rows(chart, 40, 10), want);
+    EXPECT_EQ(render_rows(make_chart(pts, 0, 499, -1, 1), 40, 10), want);
 }
 
 }  // namespace
 
 namespace {
 
-TEST(ChartWidget, BorrowedPointsDrawLikeOwnedOnes) {
-    std::vector<tui::DataPoint> pts;
-    for (int i = 0; i < 50; ++i) pts.emplace_back(i, (i * 37) % 11);
-    const auto draw = [](tui::Dataset d) {
-        std::vector<tui::Dataset> sets;
-        sets.push_back(std::move(d));
-        return render_rows(Chart(std::move(sets)).x_axis(Axis{}.bounds(0, 49)).y_axis(Axis{}.bounds(0, 10)), 20, 6);
+// A buffer holding some rows of the chart's area gets exactly those rows of the full
+// drawing: what lets a tall chart inside a scrolling text draw only its visible rows.
+TEST(ChartWidget, ABufferOfSomeRowsGetsThoseRowsOfTheFullDrawing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<tui::DataPoint> zigzag, other;
+    for (int i = 0; i < 300; ++i) {
+        zigzag.emplace_back(i, (i % 7) * ((i % 2) ? 1.0 : -1.0) + (i % 50 == 0 ? nan : 0.0));
+        other.emplace_back(i, std::sin(i / 9.0) * 5);
+    }
+    other.emplace_back(310, nan);
+    other.emplace_back(320, 2.0);  // a lone point after a gap
+    const auto chart = Chart({Dataset(zigzag, Style{}.fg_(colors::Cyan)), Dataset(other, Style{}.fg_(colors::Red))})
+                           .x_axis(Axis{}.bounds(0, 320).with_title(tui::Line("step")).with_labels({Span("0"), Span("320")}))
+                           .y_axis(Axis{}.bounds(-7, 7).with_labels({Span("-7.000"), Span("7.000")}));
+    const std::uint16_t w = 40, h = 120;
+    tui::Buffer full(tui::Rect{0, 0, w, h});
+    chart.render(full.area(), full);
+
+    struct Window {
+        std::uint16_t first, count;
     };
-    EXPECT_EQ(draw(tui::Dataset::view(pts, Style{})), draw(tui::Dataset(pts, Style{})));
+    for (const Window win : {Window{0, 1}, Window{0, 30}, Window{57, 3}, Window{60, 60}, Window{117, 3}, Window{119, 1}}) {
+        SCOPED_TRACE(std::to_string(win.first) + "+" + std::to_string(win.count));
+        tui::Buffer part(tui::Rect{0, win.first, w, win.count});
+        chart.render(tui::Rect{0, 0, w, h}, part);
+        for (std::uint16_t y = win.first; y < win.first + win.count; ++y) {
+            ASSERT_EQ(part.row_text(y), full.row_text(y)) << "row " << y;
+            for (std::uint16_t x = 0; x < w; ++x) ASSERT_EQ(*part.cell(x, y), *full.cell(x, y)) << x << "," << y;
+        }
+    }
+    // An area that misses the buffer draws nothing.
+    tui::Buffer elsewhere(tui::Rect{0, 200, w, 2});
+    chart.render(tui::Rect{0, 0, w, h}, elsewhere);
+    for (const auto& row : elsewhere.rows()) EXPECT_EQ(row, std::string(w, ' '));
 }
 
 }  // namespace

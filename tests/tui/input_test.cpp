@@ -60,6 +60,16 @@ TEST(InputReader, SwallowedInputGivesNoEvent) {
     EXPECT_FALSE(reader.read());
 }
 
+TEST(InputReader, APasteWhoseEndMarkerNeverComesEndsAtAPause) {
+    PipeTerminal term;
+    InputReader reader(term.fds[0]);
+    term.type("\x1b[200~pasted text");
+    ASSERT_EQ(reader.poll(1s), Poll::Ready);
+    EXPECT_FALSE(reader.read());  // the paste itself gives nothing
+    term.type("j");
+    EXPECT_EQ(next_key(reader), tui::KeyEvent::character(U'j'));
+}
+
 TEST(InputReader, WakerInterruptsThePollFromAnotherThread) {
     PipeTerminal term;
     InputReader reader(term.fds[0]);

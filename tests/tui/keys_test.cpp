@@ -116,6 +116,42 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilFlushed) {
     EXPECT_EQ(decode({"\xe6\x97"}), (std::vector<std::string>{}));
 }
 
+TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAtAPause) {
+    const std::string start = "\x1b[200~";
+    // Two MiB of pasted text holding keys that would delete something if read as keys.
+    std::string long_paste;
+    while (long_paste.size() < (std::size_t{2} << 20)) long_paste += "xy text pasted by mistake ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        bool pause;  // no more bytes came soon: the reader flushes
+        std::vector<std::string> keys_after;  // of "jk", typed next
+    };
+    const std::vector<Case> cases = {
+        {"the end marker", {start + "abc\x1b[201~"}, false, {"'j'", "'k'"}},
+        {"a pause", {start + "abc"}, true, {"'j'", "'k'"}},
+        {"a pause on what may start the end marker", {start + "abc\x1b[20"}, true, {"'j'", "'k'"}},
+        {"a pause right after the start", {start}, true, {"'j'", "'k'"}},
+        {"a long paste across reads, then its marker", {start + long_paste.substr(0, 1000), long_paste.substr(1000) + "\x1b[201~"},
+         false, {"'j'", "'k'"}},
+        {"a long paste is never read as keys", {start + long_paste}, false, {}},
+        {"a long paste, then a pause", {start + long_paste}, true, {"'j'", "'k'"}},
+        {"still pasting without a pause", {start + "abc"}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder d;
+        for (const auto& r : c.reads) d.feed(r);
+        if (c.pause) d.flush();
+        EXPECT_FALSE(d.next());
+        d.feed("jk");
+        std::vector<std::string> out;
+        while (auto k = d.next()) out.push_back(tui::describe(*k));
+        EXPECT_EQ(out, c.keys_after);
+        EXPECT_EQ(d.in_paste(), c.keys_after.empty());
+    }
+}
+
 TEST(KeyEvent, ExactModifierMatching) {
     const KeyEvent upper_a = KeyEvent::character(U'A', M::Shift);
     EXPECT_TRUE(upper_a.is_char(U'A', M::Shift));

@@ -108,6 +108,32 @@ TEST(ClearWidget, ResetsCellsAndRepairsWideSymbolsAtItsEdges) {
     EXPECT_EQ(buf.row_text(0), "      ");
 }
 
+TEST(EmptyOverlap, ARectangleThatMissesTheBufferTouchesNothing) {
+    // The buffer sits at (10, 5), 4 x 3, filled with wide symbols whose halves a repair
+    // would blank; every placement below shares no cell with it.
+    struct Case {
+        const char* name;
+        Rect area;
+    };
+    const Case cases[] = {
+        {"left", Rect{0, 5, 10, 3}},        {"right", Rect{14, 5, 3, 3}},
+        {"right, low", Rect{14, 6, 9, 9}},  {"above", Rect{10, 0, 4, 5}},
+        {"below", Rect{10, 8, 4, 2}},       {"corner", Rect{20, 20, 2, 2}},
+        {"zero size", Rect{11, 6, 0, 0}},   {"zero width", Rect{11, 5, 0, 3}},
+        {"zero height", Rect{10, 6, 4, 0}}, {"far corner", Rect{65535, 65535, 65535, 65535}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.area.intersection(Rect{10, 5, 4, 3}).empty());
+        tui::Buffer buf(Rect{10, 5, 4, 3});
+        for (std::uint16_t y = 5; y < 8; ++y) buf.set_string(10, y, "日本", Style{}.fg_(colors::Red));
+        const tui::Buffer before = buf;
+        buf.set_style(c.area, Style{}.fg_(colors::Green).add(tui::Modifier::Bold));
+        tui::Clear{}.render(c.area, buf);
+        EXPECT_EQ(buf.content(), before.content());
+    }
+}
+
 TEST(TableWidget, HeaderRowsColumnsAndHighlight) {
     using tui::Constraint;
     std::vector<tui::Row> rows = {

@@ -174,9 +174,11 @@ TEST(CurveAxisRanges, XStartsAtZeroAndYIsPadded) {
         {"reference run widens x", {{0, 0}, {300, 1}}, 1000, {0, 999, -0.1, 1.1}},
         {"reference shorter than the curve", {{0, 0}, {300, 1}}, 10, {0, 300, -0.1, 1.1}},
         {"x at least 1", {{0, 2}}, std::nullopt, {0, 1, 1.9, 2.1}},
-        {"non-finite values stay out", {{0, 1}, {50, nan}, {2, 3}, {9, std::numeric_limits<double>::infinity()}},
-         std::nullopt, {0, 2, 0.8, 3.2}},
+        {"non-finite values stay out of y", {{0, 1}, {2, 3}, {5, std::numeric_limits<double>::infinity()}},
+         std::nullopt, {0, 5, 0.8, 3.2}},
+        {"a tail gone NaN still counts toward x", {{0, 1}, {2, 3}, {50, nan}}, std::nullopt, {0, 50, 0.8, 3.2}},
         {"nothing finite", {{0, nan}}, std::nullopt, {0, 1, -0.1, 0.1}},
+        {"nothing finite, late steps", {{0, nan}, {40, nan}}, std::nullopt, {0, 40, -0.1, 0.1}},
     };
     for (const auto& c : cases) {
         const auto r = curve_axis_ranges({&c.pts}, c.ref);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ui_fixture.h"
 
 namespace quillet {
@@ -105,6 +107,26 @@ TEST(DashboardParent, CountsChildrenAndRankings) {
     p.child_node_type = "model";
     text = plain(dash.parent_lines(p));
     EXPECT_EQ(text[11], "  Rankings (models)");
+}
+
+TEST(DashboardParent, NoChildWhoseRunsAllDivergedIsStyledAsTheBest) {
+    Dashboard dash{Theme{}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    SelectionSummary::Parent p;
+    p.path = "vision";
+    p.rankings = {MetricRanking{"loss", {{"a", nan}, {"b", nan}}, true},
+                  MetricRanking{"acc", {{"c", 0.5}, {"d", nan}}, false}};
+    const auto lines = dash.parent_lines(p);
+    const auto text = plain(lines);
+    std::size_t first = 0;
+    while (first < text.size() && text[first] != "  loss \u2193") ++first;
+    ASSERT_LT(first + 5, text.size());
+    EXPECT_EQ(text[first + 1], "    1. a" + std::string(23, ' ') + "NaN");
+    EXPECT_EQ(lines[first + 1].spans[1].style, tui::Style{});
+    EXPECT_EQ(lines[first + 2].spans[1].style, tui::Style{});
+    EXPECT_EQ(text[first + 4], "  acc \u2191");
+    EXPECT_EQ(lines[first + 5].spans[1].style, Theme{}.completed_style);
+    EXPECT_EQ(lines[first + 6].spans[1].style, tui::Style{});
 }
 
 class DashboardLeafTest : public ::testing::Test, public UiFixture {};

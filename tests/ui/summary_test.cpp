@@ -311,8 +311,9 @@ TEST(SummaryCurves, GroupsTitlesLegendsAndHeights) {
     bool found_step = false;
     for (std::size_t i = 5; i < 15; ++i) found_step |= lines[i].plain().find("step") != std::string::npos;
     EXPECT_TRUE(found_step);
-    EXPECT_NE(lines[14].plain().find("10"), std::string::npos);
-    EXPECT_NE(lines[14].plain().find("0"), std::string::npos);
+    // The label row: "0" at the axis corner, right of the y labels' column ("0.450" and
+    // "1.050"), and the last step ending at the chart's right edge.
+    EXPECT_EQ(lines[14].plain(), "  " + std::string(5, ' ') + "0" + std::string(72, ' ') + "10");
 }
 
 TEST(SummaryCurves, SingleGroupedCurveIsTitledByItsFullName) {

@@ -1,0 +1,218 @@
+#include "ui/analysis_sections.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "text/number.h"
+#include "text/unicode.h"
+#include "tui/block.h"
+#include "tui/layout.h"
+#include "ui/summary.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+Line tab_bar(const Theme& theme, AnalysisTab active) {
+    const Style hot = Style{}.fg_(theme.accent).add(tui::Modifier::Bold | tui::Modifier::Underlined);
+    const bool compare = active == AnalysisTab::Compare;
+    return Line{Span(" ["), Span("C", hot), Span("ompare]", compare ? theme.tab_active_style : theme.tab_inactive_style),
+                Span(" ["), Span("D", hot), Span("iff]", compare ? theme.tab_inactive_style : theme.tab_active_style)};
+}
+
+std::size_t piece_count(std::size_t bytes, std::size_t piece_width) {
+    if (bytes <= piece_width) return 1;
+    return bytes / piece_width + (bytes % piece_width != 0 ? 1 : 0);
+}
+
+void switch_analysis_view(AppState& state, ViewMode to) {
+    state.view = to;
+    if (state.compare) state.compare->scroll = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Frame and body
+
+tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
+                              AnalysisTab active) {
+    const tui::Block block = tui::Block::bordered()
+                                 .border_style(Style{}.fg_(theme.border_focused))
+                                 .title(Line(title));
+    frame.render_widget(block, area);
+    const auto rows = tui::split(block.inner(area), tui::Direction::Vertical,
+                                 {tui::Constraint::length(2), tui::Constraint::min(0)});
+    frame.buffer().set_line(rows[0].x, rows[0].y, tab_bar(theme, active), rows[0].width);
+    return rows[1];
+}
+
+LineSink analysis_body_sink(const CompareData& data, std::uint16_t height) { return LineSink(data.scroll, height); }
+
+void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, CompareData& data) {
+    std::uint16_t y = body.y;
+    for (const Line& line : sink.lines()) {
+        if (y >= body.bottom()) break;
+        frame.buffer().set_line(body.x, y, line, body.width);
+        ++y;
+    }
+    data.total_lines = sink.total();
+    data.viewport_height = body.height;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+AppAction handle_analysis_event(const AppEvent& event, AppState& state, AnalysisTab self) {
+    const tui::KeyEvent* key = event.as_key();
+    if (key == nullptr) return AppAction::none();
+    if (key->is(KeyCode::Up) || key->is_char('k')) {
+        if (state.compare && state.compare->scroll > 0) --state.compare->scroll;
+    } else if (key->is(KeyCode::Down) || key->is_char('j')) {
+        if (CompareData* data = state.compare ? &*state.compare : nullptr) {
+            const std::uint64_t last = data->total_lines > data->viewport_height
+                                           ? data->total_lines - data->viewport_height
+                                           : 0;
+            if (data->scroll < last && data->scroll < std::numeric_limits<std::uint16_t>::max()) ++data->scroll;
+        }
+    } else if (key->is_char('D', KeyModifiers::Shift)) {
+        if (self == AnalysisTab::Compare && state.marked_runs.size() >= 2) switch_analysis_view(state, ViewMode::Diff);
+    } else if (key->is_char('C', KeyModifiers::Shift)) {
+        if (self == AnalysisTab::Diff) switch_analysis_view(state, ViewMode::Compare);
+    } else if (key->is_char('3') || key->is(KeyCode::Tab) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
+        if (!state.marked_runs.empty()) state.focus = Focus::Selection;
+    } else if (key->is(KeyCode::Esc)) {
+        leave_analysis_view(state);
+    } else if (key->is_char('q')) {
+        return AppAction::quit();
+    }
+    return AppAction::none();
+}
+
+void leave_analysis_view(AppState& state) {
+    state.view = ViewMode::Explorer;
+    state.focus = Focus::Tree;
+    state.compare.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sections
+
+void push_section_opening(LineSink& sink, const Theme& theme, std::string heading) {
+    sink.push_empty();
+    sink.push(Line{Span(std::move(heading), Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
+    sink.push(separator_line(theme.border));
+}
+
+std::size_t columns_per_group(std::size_t width, std::size_t label_width, std::size_t column_width) {
+    const std::size_t room = width > label_width ? width - label_width : 0;
+    return std::max<std::size_t>(1, room / std::max<std::size_t>(1, column_width));
+}
+
+std::size_t blocks_per_line(std::size_t width, std::size_t block_width, std::size_t gap, std::size_t count) {
+    const std::size_t step = block_width + gap;
+    if (step == 0 || step > width) return 1;
+    return std::max<std::size_t>(1, std::min((width + gap) / step, count));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> cut_into_groups(std::size_t count, std::size_t per_group) {
+    per_group = std::max<std::size_t>(1, per_group);
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t begin = 0; begin < count; begin += std::min(per_group, count - begin)) {
+        groups.emplace_back(begin, begin + std::min(per_group, count - begin));
+    }
+    return groups;
+}
+
+std::vector<std::string> cut_into_pieces(std::string_view text, std::size_t piece_width) {
+    piece_width = std::max<std::size_t>(1, piece_width);
+    if (text.size() <= piece_width) return {std::string(text)};
+    std::vector<std::string> pieces;
+    pieces.reserve(piece_count(text.size(), piece_width));
+    for (std::size_t at = 0; at < text.size(); at += piece_width) {
+        const std::string_view piece = text.substr(at, piece_width);
+        pieces.emplace_back(text::validate_utf8(piece) ? text : piece);
+    }
+    return pieces;
+}
+
+std::size_t wrapped_row_height(std::span<const std::string> cells, std::size_t piece_width) {
+    piece_width = std::max<std::size_t>(1, piece_width);
+    std::size_t n = 1;
+    for (const std::string& cell : cells) n = std::max(n, piece_count(cell.size(), piece_width));
+    return n;
+}
+
+void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t column_width, std::size_t piece_width,
+                      std::string_view label, std::span<const std::string> cells, std::span<const tui::Style> styles) {
+    const std::size_t n = wrapped_row_height(cells, piece_width);
+    if (!sink.any_visible(n)) {
+        sink.skip(n);
+        return;
+    }
+    std::vector<std::vector<std::string>> pieces;
+    pieces.reserve(cells.size());
+    for (const std::string& cell : cells) pieces.push_back(cut_into_pieces(cell, piece_width));
+    for (std::size_t m = 0; m < n; ++m) {
+        if (!sink.visible_next()) {
+            sink.skip(1);
+            continue;
+        }
+        Line line{Span("  " + (m == 0 ? text::pad_right(label, label_width) : std::string(label_width, ' ')))};
+        for (std::size_t c = 0; c < pieces.size(); ++c) {
+            std::string piece = m < pieces[c].size() ? std::move(pieces[c][m]) : std::string();
+            const std::size_t used = std::min(piece_width, piece.size());
+            const std::size_t blanks = column_width > used ? column_width - used : 0;
+            line.push(Span(std::move(piece), c < styles.size() ? styles[c] : Style{}));
+            if (blanks > 0) line.push(Span(std::string(blanks, ' ')));
+        }
+        sink.push(std::move(line));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups
+
+std::optional<double> metric_value(const CompareRunData& run, std::string_view name) {
+    for (const ScalarMetric& m : run.latest_metrics) {
+        if (m.name == name) return m.value;
+    }
+    return std::nullopt;
+}
+
+const nlohmann::json* config_value_at(const CompareRunData& run, std::string_view dotted_key) {
+    if (!run.config) return nullptr;
+    const nlohmann::json* at = &*run.config;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t dot = dotted_key.find('.', from);
+        const std::string member(dotted_key.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from));
+        if (!at->is_object()) return nullptr;
+        const auto it = at->find(member);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+        if (dot == std::string_view::npos) return at;
+        from = dot + 1;
+    }
+}
+
+std::optional<std::string> config_value_text(const CompareRunData& run, std::string_view dotted_key) {
+    const nlohmann::json* value = config_value_at(run, dotted_key);
+    if (value == nullptr) return std::nullopt;
+    return format_json_value(*value);
+}
+
+const MatrixTable* find_table(const CompareRunData& run, std::string_view name) {
+    for (const MatrixTable& t : run.matrix_tables) {
+        if (t.name == name) return &t;
+    }
+    return nullptr;
+}
+
+}  // namespace quillet

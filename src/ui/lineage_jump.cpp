@@ -1,0 +1,40 @@
+// Following a lineage node out of the lineage view: a model to the registry, a run to the
+// explorer.
+#include "ui/lineage.h"
+
+namespace quillet {
+
+void follow_lineage_node(AppState& state) {
+    const LineageNode* found = lineage_cursor_node(state);
+    if (found == nullptr) return;
+    const LineageNode node = *found;  // kept apart from the lists the loads below replace
+
+    if (node.kind == "model") {
+        // A failed load keeps the list and the cursor as they were.
+        (void)state.load_registry_data();
+        for (std::size_t i = 0; i < state.models.size(); ++i) {
+            if (state.models[i].id == node.id) {
+                state.registry_cursor = i;
+                break;
+            }
+        }
+        state.view = ViewMode::Registry;
+        return;
+    }
+    if (node.kind != "run") return;
+
+    auto run = state.db.get_run(node.id);
+    if (!run.ok() || !run->has_value()) return;
+    const std::string experiment_id = (*run)->experiment_id;
+    if (state.select_experiment(experiment_id)) {
+        // The detail panel's summary is that of the selected experiment: without this it
+        // would still show the one selected before the jump.
+        (void)state.refresh_selection_summary();
+        state.pending_select = experiment_id;
+        (void)state.select_run_by_id(node.id, RunLoad::Preview);
+    }
+    state.view = ViewMode::Explorer;
+    state.focus = Focus::Detail;
+}
+
+}  // namespace quillet

@@ -1,0 +1,46 @@
+# The TODO view: T, add a global item through the input line, toggle it, then add one for
+# an experiment chosen in the scope picker; every edit checked in the database.
+source "$(dirname "$0")/lib.sh"
+e2e_setup
+e2e_start
+wait_for "╭ 2 Overview "
+
+keys T
+wait_for "╭ TODO All Global Experiment Run "
+wait_for "No TODOs. Press 'a' to add one."
+keys a
+wait_for "╭ New TODO (global) "
+type_text "buy milk"
+wait_for "buy milk_"
+keys Enter
+wait_for "TODO added (global)"
+wait_for "[ ] buy milk"
+[[ $(sql "SELECT content || '|' || scope_type || '|' || done FROM todos") == "buy milk|global|0" ]] ||
+    fail "stored: $(sql "SELECT * FROM todos")"
+
+keys Space
+wait_for "[x] buy milk"
+[[ $(sql "SELECT done FROM todos WHERE content = 'buy milk'") == 1 ]] || fail "not done in the database"
+
+# The Experiment filter offers the leaf experiments; the second one is vision/vit.
+keys E
+wait_for "No TODOs. Press 'a' to add one."
+keys a
+wait_for "╭ Select Experiment "
+wait_for "vision/resnet"
+keys j Enter
+wait_for "╭ New TODO (exp:vit) "
+type_text check
+wait_for "check_"
+keys Enter
+wait_for "TODO added (experiment)"
+wait_for "[ ] check [exp:vit]"
+[[ $(sql "SELECT scope_type || ':' || scope_id FROM todos WHERE content = 'check'") == "experiment:e-vit" ]] ||
+    fail "stored: $(sql "SELECT * FROM todos")"
+
+keys Escape
+wait_for "╭ 2 Overview "
+keys q
+[[ $(wait_exit) == 0 ]] || fail "exit status"
+grep -q '"todo_filter": "experiment"' "$STORE/session.json" || fail "session: $(cat "$STORE/session.json")"
+echo ok
