@@ -149,10 +149,7 @@ BENCHMARK(BM_OpenHelp)->Unit(benchmark::kMicrosecond);
 constexpr int kComparedRuns = 6;
 constexpr int kComparePoints = 50'000;
 
-void add_compared_runs(const std::filesystem::path& db_path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
-    bench_store::run_sql(db, "BEGIN;");
+void add_compared_runs(sqlite3* db) {
     bench_store::run_sql(db,
                          "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
                          "('bench-compare', 'bench-compare', 'bench-compare', '2031-03-01T00:00:00Z', 'active', "
@@ -188,18 +185,13 @@ void add_compared_runs(const std::filesystem::path& db_path) {
         }
     }
     sqlite3_finalize(point);
-    bench_store::run_sql(db, "COMMIT;");
-    sqlite3_close(db);
 }
 
 // A leaf of 2,000 runs with configurations that differ in a few keys, names, tags and notes.
-void add_browse_leaf(const std::filesystem::path& db_path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
-    bench_store::run_sql(db, "BEGIN;");
+void add_browse_leaf(sqlite3* db) {
     bench_store::run_sql(db,
-                           "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
-                           "('bench-browse', 'bench-browse', 'bench-browse', '2031-03-01T00:00:00Z', 'active', 'method');");
+                         "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
+                         "('bench-browse', 'bench-browse', 'bench-browse', '2031-03-01T00:00:00Z', 'active', 'method');");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO runs (id, experiment_id, name, config, started_at, ended_at, status, tags, notes) "
@@ -227,16 +219,20 @@ void add_browse_leaf(const std::filesystem::path& db_path) {
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
-    bench_store::run_sql(db, "COMMIT;");
-    sqlite3_close(db);
 }
 
 // The copy of the demo store with the rows of the compare and run browser cases.
 const std::filesystem::path& frame_store() {
-    static const std::filesystem::path dir = bench_store::augmented_copy("bench-frame-store", [](const auto& db_path) {
-        add_compared_runs(db_path);
-        add_browse_leaf(db_path);
-    });
+    static const std::filesystem::path dir =
+        bench_store::augmented_copy("bench-frame-store", [](const std::filesystem::path& db_path) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
+            bench_store::run_sql(db, "BEGIN;");
+            add_compared_runs(db);
+            add_browse_leaf(db);
+            bench_store::run_sql(db, "COMMIT;");
+            sqlite3_close(db);
+        });
     return dir;
 }
 
