@@ -2,6 +2,7 @@
 // The records in which the store layer hands the tracker's data to the program.
 // Plain values: field order follows the columns they are read from.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -158,6 +159,10 @@ struct ChildBest {
     double min = 0.0;
     double max = 0.0;
 };
+
+// Two metric values closer than this are one value: equal in the compare pivot, no change
+// in the diff, a match of a highlight rule's `eq`. The float64 machine epsilon, 2^-52.
+inline constexpr double EPSILON = std::numeric_limits<double>::epsilon();
 
 // True when a smaller value of the metric is the better one: the configured
 // lists first (exact names), then well-known substrings of the lower-cased name.

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model.h"
 #include "text/number.h"
 
 namespace quillet {
 namespace {
 
-constexpr double kEpsilon = std::numeric_limits<double>::epsilon();  // 2^-52
 
 // Whether one rule matches a number whose value is `value` and whose text is `text`.
 bool rule_matches(const HighlightRule& rule, double value, const std::string& text) {
@@ -16,7 +16,7 @@ bool rule_matches(const HighlightRule& rule, double value, const std::string& te
         // Only the text can match a NaN.
         return rule.pattern && text.find(*rule.pattern) != std::string::npos;
     }
-    if (rule.eq) return std::fabs(value - *rule.eq) < kEpsilon;
+    if (rule.eq) return std::fabs(value - *rule.eq) < EPSILON;
     if (rule.pattern) return text.find(*rule.pattern) != std::string::npos;
     if (rule.min && !(value >= *rule.min)) return false;
     if (rule.max && !(value < *rule.max)) return false;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "model.h"
 #include "text/number.h"
 #include "ui/analysis_sections.h"
 #include "ui/summary_chart.h"
@@ -18,7 +19,6 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-constexpr double kEpsilon = std::numeric_limits<double>::epsilon();  // 2^-52
 
 // The row-label column of the pivot: two blanks and a 16-character label.
 constexpr std::size_t kPivotLabelColumn = 18;
@@ -85,7 +85,7 @@ bool metric_row_differs(const CompareData& data, std::string_view metric) {
         const std::optional<double> current = metric_value(data.runs[i], metric);
         if (previous.has_value() != current.has_value()) return true;
         // Not "below EPSILON" covers a NaN on either side.
-        if (previous && !(std::fabs(*previous - *current) < kEpsilon)) return true;
+        if (previous && !(std::fabs(*previous - *current) < EPSILON)) return true;
         previous = current;
     }
     return false;

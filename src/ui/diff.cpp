@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "model.h"
 #include "text/number.h"
 #include "ui/analysis_sections.h"
 #include "ui/run_label.h"
@@ -20,7 +21,6 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-constexpr double kEpsilon = std::numeric_limits<double>::epsilon();  // 2^-52
 constexpr std::size_t kNameColumn = 18;   // two blanks and the metric name in 16
 constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run's column
 constexpr std::size_t kBlockGap = 3;      // blanks between two table blocks
@@ -223,7 +223,7 @@ DiffCell metric_delta_cell(std::optional<double> baseline, std::optional<double>
                            const Theme& theme) {
     if (baseline && other) {
         const double d = *other - *baseline;
-        const bool unchanged = std::fabs(d) < kEpsilon;
+        const bool unchanged = std::fabs(d) < EPSILON;
         const char* arrow = unchanged ? " " : d > 0 ? "\u2191" : "\u2193";
         const bool improved = lower_is_better ? d < 0 : d > 0;
         const tui::Color color = unchanged ? theme.accent_dim : improved ? theme.success : theme.error;
@@ -240,7 +240,7 @@ DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
     const double d = other - baseline;
     // inf − inf (or −inf − −inf) is NaN: no measure of change at all, shown as an error as a
     // NaN metric delta is.
-    const tui::Color color = std::fabs(d) < kEpsilon ? theme.accent_dim : d > 0 ? theme.success : theme.error;
+    const tui::Color color = std::fabs(d) < EPSILON ? theme.accent_dim : d > 0 ? theme.success : theme.error;
     return {text::pad_left((d > 0 ? "+" : "") + text::fixed_text(d, 2), 9) + "  ", color};
 }
 
