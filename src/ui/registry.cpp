@@ -3,7 +3,6 @@
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "tui/table.h"
-#include "ui/jump.h"
 #include "ui/run_label.h"
 
 namespace quillet {
@@ -18,14 +17,14 @@ using tui::Style;
 
 // Moves the selection to the model's run: its experiment when loaded, and the run when it
 // is among that experiment's runs. A run that cannot be read leaves everything as it was.
-void jump_to_run(AppState& state) {
+void jump_to_model_run(AppState& state) {
     if (state.registry_cursor >= state.models.size()) return;
     const Model& model = state.models[state.registry_cursor];
     if (!model.run_id) return;
     auto run = state.db.get_run(*model.run_id);
     if (!run || !*run) return;
     // A run of a hidden experiment still switches to the explorer, selecting nothing.
-    (void)jump_to_run(state, (*run)->experiment_id, (*run)->id);
+    (void)state.jump_to_run((*run)->experiment_id, (*run)->id);
     state.view = ViewMode::Explorer;
     state.focus = Focus::Detail;
 }
@@ -87,7 +86,7 @@ AppAction RegistryView::handle_event(const AppEvent& event, AppState& state) con
     } else if (key->is(KeyCode::Up) || key->is_char(U'k')) {
         if (state.registry_cursor > 0) --state.registry_cursor;
     } else if (key->is(KeyCode::Enter)) {
-        jump_to_run(state);
+        jump_to_model_run(state);
     } else if (key->is_char(U'L', KeyModifiers::Shift)) {
         (void)state.load_lineage_data();
         state.view = ViewMode::Lineage;

@@ -5,7 +5,6 @@
 #include "text/edit.h"
 #include "text/width.h"
 #include "tui/paragraph.h"
-#include "ui/jump.h"
 #include "ui/popup_box.h"
 
 namespace quillet {
@@ -38,12 +37,12 @@ void jump(AppState& state) {
     if (search.cursor >= search.results.size()) return;
     const SearchResult& hit = search.results[search.cursor];
     if (hit.kind == "run") {
-        if (hit.experiment_id) (void)jump_to_run(state, *hit.experiment_id, hit.id);
+        if (hit.experiment_id) (void)state.jump_to_run(*hit.experiment_id, hit.id);
         state.focus = Focus::Detail;
         state.view = ViewMode::Explorer;
     } else if (hit.kind == "experiment") {
         // Without runs the focus stays where it was.
-        if (jump_to_experiment(state, hit.id) && !state.runs.empty()) state.focus = Focus::Detail;
+        if (state.jump_to_experiment(hit.id) && !state.runs.empty()) state.focus = Focus::Detail;
         state.view = ViewMode::Explorer;
     }
 }

@@ -153,6 +153,12 @@ TEST_F(SearchTest, EnterJumps) {
         EXPECT_EQ(state().current_run() ? std::optional<std::string>(state().current_run()->id) : std::nullopt, c.run);
         const bool moved = c.experiment != "e-v" || c.query == "vision";
         EXPECT_EQ(state().pending_select, moved ? c.experiment : std::nullopt);
+        if (moved) {
+            // The summary is the jumped-to experiment's, not the one selected before.
+            const auto* leaf = state().selection_summary.leaf();
+            const auto* parent = state().selection_summary.parent();
+            EXPECT_EQ(leaf ? leaf->name : parent ? parent->name : "", state().current_experiment()->name);
+        }
         if (c.run && moved) {
             EXPECT_EQ(state().summary_scroll, 0u);
             EXPECT_EQ(state().info_scroll, 0u);
