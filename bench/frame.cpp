@@ -1,11 +1,13 @@
-// Cost of one event's frame: AppLayout::render plus the diff write, at 200 x 60, on a
-// store given by QUILLET_BENCH_STORE (make one with: quillet-demo-store --out DIR --size
-// large). Also the start-up up to the first frame beside the same start-up reads alone.
+// Cost of one event's frame: AppLayout::render plus the diff write, at 200 x 60, on the
+// large demo store (bench_store::demo_store: $QUILLET_BENCH_STORE, else written by
+// quillet-demo-store). Also the start-up up to the first frame beside the same start-up
+// reads alone.
 //
 // Counters: bytes = what the diff write produced for the measured frame.
 //
-// The compare case runs on a copy of that store (bench-frame-compare-store/ in the build
-// directory, made once) given six runs whose curves hold 50,000 points each.
+// The compare case and the run browser's case run on a copy of that store
+// (bench-frame-store/ in the build directory, made once) given six runs whose curves hold
+// 50,000 points each and a leaf of 2,000 runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -36,9 +39,9 @@ namespace {
 
 using namespace quillet;
 
-std::filesystem::path store_dir() {
-    const char* dir = std::getenv("QUILLET_BENCH_STORE");
-    return dir ? dir : "build/bench-store/.quillet";
+const std::filesystem::path& store_dir() {
+    static const std::filesystem::path dir = bench_store::demo_store();
+    return dir;
 }
 
 struct Screen {
@@ -183,10 +186,7 @@ BENCHMARK(BM_OpenHelp)->Unit(benchmark::kMicrosecond);
 constexpr int kComparedRuns = 6;
 constexpr int kComparePoints = 50'000;
 
-void add_compared_runs(const std::filesystem::path& db_path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
-    bench_store::run_sql(db, "BEGIN;");
+void add_compared_runs(sqlite3* db) {
     bench_store::run_sql(db,
                          "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
                          "('bench-compare', 'bench-compare', 'bench-compare', '2031-03-01T00:00:00Z', 'active', "
@@ -222,15 +222,61 @@ void add_compared_runs(const std::filesystem::path& db_path) {
         }
     }
     sqlite3_finalize(point);
-    bench_store::run_sql(db, "COMMIT;");
-    sqlite3_close(db);
+}
+
+// A leaf of 2,000 runs with configurations that differ in a few keys, names, tags and notes.
+void add_browse_leaf(sqlite3* db) {
+    bench_store::run_sql(db,
+                         "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
+                         "('bench-browse', 'bench-browse', 'bench-browse', '2031-03-01T00:00:00Z', 'active', 'method');");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO runs (id, experiment_id, name, config, started_at, ended_at, status, tags, notes) "
+                       "VALUES (?, 'bench-browse', ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    for (int r = 0; r < 2000; ++r) {
+        const std::string id = fmt::format("bench-browse-r{:04}", r);
+        const std::string name = fmt::format("browse sweep {} lr{}", r, r % 9);
+        const std::string config = fmt::format(
+            R"({{"lr": {}, "batch_size": {}, "optimizer": {{"name": "{}", "betas": [0.9, 0.999]}}, "seed": {}, )"
+            R"("model": {{"depth": 12, "width": 768, "dropout": 0.1}}, "data": "imagenet"}})",
+            0.001 * (r % 9 + 1), 32 << (r % 3), r % 2 ? "adam" : "sgd", r);
+        const std::string started = fmt::format("2031-03-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
+        const std::string tags = r % 5 == 0 ? R"(["baseline", "gpu"])" : R"(["gpu"])";
+        const std::string notes = fmt::format("Trial {} of the browse sweep; Größe {}", r, r % 7);
+        const char* status = r % 10 == 9 ? "failed" : "completed";
+        int column = 1;
+        for (const std::string* text : {&id, &name, &config, &started, &started}) {
+            sqlite3_bind_text(insert, column++, text->c_str(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_text(insert, column++, status, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, column++, tags.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, column++, notes.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+// The copy of the demo store with the rows of the compare and run browser cases.
+const std::filesystem::path& frame_store() {
+    static const std::filesystem::path dir =
+        bench_store::augmented_copy("bench-frame-store", [](const std::filesystem::path& db_path) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
+            bench_store::run_sql(db, "BEGIN;");
+            add_compared_runs(db);
+            add_browse_leaf(db);
+            bench_store::run_sql(db, "COMMIT;");
+            sqlite3_close(db);
+        });
+    return dir;
 }
 
 // The compare view of the six runs, its body scrolled by one line and back in turn, so
 // that every frame redraws the body (its charts included) and writes what moved.
 void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
-    const auto dir = bench_store::augmented_copy("bench-frame-compare-store", add_compared_runs);
-    auto screen = Screen::open(dir);
+    auto screen = Screen::open(frame_store());
     if (!screen) return st.SkipWithError("no bench store");
     AppState& state = screen->state;
     for (int r = 0; r < kComparedRuns; ++r) state.marked_runs.push_back(fmt::format("bench-compare-r{}", r));
@@ -357,6 +403,63 @@ void BM_LineageLayoutGenerated20kEdges(benchmark::State& st) {
     lineage_layout(st, screen->state);
 }
 BENCHMARK(BM_LineageLayoutGenerated20kEdges)->Unit(benchmark::kMillisecond);
+
+void press(Screen& screen, const tui::KeyEvent& key) {
+    (void)screen.layout.handle_event(AppEvent::key_event(key), screen.state);
+}
+void type(Screen& screen, std::string_view text) {
+    for (char c : text) press(screen, tui::KeyEvent::character(static_cast<unsigned char>(c)));
+}
+
+// One character typed into an open text entry, with its frame; the Backspace that puts the
+// text back, and its frame, are left out of the time.
+void keystroke_and_frame(benchmark::State& st, Screen& screen, char32_t c) {
+    std::size_t bytes = 0;
+    for (auto _ : st) {
+        press(screen, tui::KeyEvent::character(c));
+        bytes = screen.frame();
+        st.PauseTiming();
+        press(screen, tui::KeyEvent::key(tui::KeyCode::Backspace));
+        screen.frame();
+        st.ResumeTiming();
+    }
+    report_bytes(st, bytes);
+}
+
+// "/" then "swee"; each measured key types one more character, which searches the store
+// again: "p" keeps the 20 experiment and 20 run hits of "sweep"; "q" finds nothing, so
+// both tables are read to the end.
+void BM_SearchKeystroke(benchmark::State& st, char32_t typed) {
+    auto screen = Screen::open();
+    if (!screen) return st.SkipWithError("no bench store");
+    type(*screen, "/swee");
+    screen->frame();
+    keystroke_and_frame(st, *screen, typed);
+    if (!screen->state.search) return st.SkipWithError("the search popup is not open");
+    press(*screen, tui::KeyEvent::character(typed));
+    st.counters["hits"] = static_cast<double>(screen->state.search->results.size());
+}
+BENCHMARK_CAPTURE(BM_SearchKeystroke, hits, U'p')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKeystroke, no_hits, U'q')->Unit(benchmark::kMillisecond);
+
+// r on the leaf of 2,000 runs, "/" then "lr"; each measured key types a "3", leaving the
+// runs whose texts hold "lr3".
+void BM_RunBrowserFilterKeystroke(benchmark::State& st) {
+    auto screen = Screen::open(frame_store());
+    if (!screen) return st.SkipWithError("no bench store");
+    if (!screen->state.select_experiment("bench-browse") || screen->state.runs.size() != 2000) {
+        return st.SkipWithError("the leaf of 2,000 runs is missing");
+    }
+    type(*screen, "r/lr");
+    screen->frame();
+    if (!screen->state.run_browser || !screen->state.run_browser->filter) {
+        return st.SkipWithError("the run browser's filter is not open");
+    }
+    keystroke_and_frame(st, *screen, U'3');
+    press(*screen, tui::KeyEvent::character(U'3'));
+    st.counters["rows"] = static_cast<double>(screen->state.run_browser->filtered.size());
+}
+BENCHMARK(BM_RunBrowserFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 // Start-up as the program does it, up to the first frame written.
 void BM_StartupToFirstFrame(benchmark::State& st) {

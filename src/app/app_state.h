@@ -93,6 +93,15 @@ public:
     bool select_run(std::size_t index, RunLoad load);
     // The first run of `runs` with this id; as select_run. Not listed: no run selected.
     bool select_run_by_id(const std::string& id, RunLoad load);
+    // A jump from a search hit, a model or a lineage node: selects the experiment with its
+    // selection summary, asks the tree to open its ancestors and select it on the next frame
+    // (pending_select), and selects the run with its preview when it is among the
+    // experiment's runs; otherwise no run is selected. False, nothing changed, when the
+    // experiment is not loaded (a hidden archived one).
+    bool jump_to_run(const std::string& experiment_id, const std::string& run_id);
+    // The same for an experiment, selecting its last (most recently started) run when it
+    // has runs.
+    bool jump_to_experiment(const std::string& experiment_id);
     // No run selected: selected_run absent and latest_metrics emptied.
     void clear_run_selection();
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.
@@ -232,6 +241,7 @@ private:
     // run lists, the latest metrics and the previews).
     StoreCache store_cache_;
     void clamp_baseline();
+    bool select_jump_target(const std::string& experiment_id);
 };
 
 }  // namespace quillet

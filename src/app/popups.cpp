@@ -13,18 +13,27 @@ std::vector<std::size_t> all_indices(std::size_t n) {
     return out;
 }
 
-bool lowered_contains(const std::optional<std::string>& text, const std::string& needle) {
-    if (!text) return needle.empty();
-    return text::to_lower(*text).find(needle) != std::string::npos;
+std::string lowered_or_empty(const std::optional<std::string>& text) {
+    return text ? text::to_lower(*text) : std::string();
 }
 
-std::vector<std::size_t> filter_runs(const std::vector<Run>& runs,
+std::vector<RunFilterText> filter_texts_of(const std::vector<Run>& runs) {
+    std::vector<RunFilterText> out;
+    out.reserve(runs.size());
+    for (const Run& run : runs) out.emplace_back(run);
+    return out;
+}
+
+// `texts` must hold one entry per run; a list edited behind the state's back is read
+// afresh rather than out of step.
+std::vector<std::size_t> filter_runs(const std::vector<Run>& runs, std::vector<RunFilterText>& texts,
                                      const std::optional<std::string>& filter) {
     if (!filter || filter->empty()) return all_indices(runs.size());
+    if (texts.size() != runs.size()) texts = filter_texts_of(runs);
     const std::string needle = text::to_lower(*filter);
     std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (run_matches_filter(runs[i], needle)) out.push_back(i);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].contains(needle)) out.push_back(i);
     }
     return out;
 }
@@ -41,35 +50,56 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool run_matches_filter(const Run& run, const std::string& lowered_filter) {
-    return lowered_contains(run.name, lowered_filter) || lowered_contains(run.tags, lowered_filter) ||
-           lowered_contains(run.notes, lowered_filter) ||
-           text::to_lower(run.status).find(lowered_filter) != std::string::npos ||
-           lowered_contains(run.config, lowered_filter);
+RunFilterText::RunFilterText(const Run& run)
+    : fields{lowered_or_empty(run.name), lowered_or_empty(run.tags), lowered_or_empty(run.notes),
+             text::to_lower(run.status), lowered_or_empty(run.config)} {}
+
+bool RunFilterText::contains(std::string_view lowered_needle) const {
+    for (const std::string& field : fields) {
+        if (field.find(lowered_needle) != std::string::npos) return true;
+    }
+    return false;
 }
 
 RunPickerState::RunPickerState(std::string title_in, std::vector<Run> runs_in,
                                std::vector<std::string> selected_in)
     : title(std::move(title_in)), runs(std::move(runs_in)), selected(std::move(selected_in)),
-      filtered(all_indices(runs.size())) {}
+      filtered(all_indices(runs.size())), filter_texts(filter_texts_of(runs)) {}
 
 void RunPickerState::apply_filter() {
-    filtered = filter_runs(runs, filter);
+    filtered = filter_runs(runs, filter_texts, filter);
     cursor = 0;
     scroll = 0;
 }
 
 RunBrowserState::RunBrowserState(std::string title_in, std::vector<Run> runs_in)
-    : title(std::move(title_in)), runs(std::move(runs_in)), filtered(all_indices(runs.size())) {}
+    : title(std::move(title_in)), runs(std::move(runs_in)), filtered(all_indices(runs.size())),
+      filter_texts(filter_texts_of(runs)) {}
 
 RunBrowserState::RunBrowserState(std::string title_in, const std::string& /*experiment_id*/,
                                  std::vector<Run> runs_in)
     : RunBrowserState(std::move(title_in), std::move(runs_in)) {}
 
 void RunBrowserState::apply_filter() {
-    filtered = filter_runs(runs, filter);
+    filtered = filter_runs(runs, filter_texts, filter);
     cursor = 0;
     scroll = 0;
+}
+
+void RunBrowserState::set_run_name(std::size_t index, std::optional<std::string> name) {
+    if (index >= runs.size()) return;
+    runs[index].name = std::move(name);
+    if (index < filter_texts.size()) filter_texts[index] = RunFilterText(runs[index]);
+}
+
+void RunBrowserState::remove_run(std::string_view id) {
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        if (runs[i].id != id) continue;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < filter_texts.size()) filter_texts.erase(filter_texts.begin() + static_cast<std::ptrdiff_t>(i));
+        differing_keys.reset();
+    }
+    apply_filter();
 }
 
 void TagPickerState::apply_filter() {

@@ -2,10 +2,12 @@
 // The records of the popups and dialogs. They live in AppState so that the views
 // stay stateless and a popup survives from frame to frame; opening stores a fresh
 // record, closing makes the AppState field absent.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,18 @@
 #include "tui/style.h"
 
 namespace quillet {
+
+// The texts a run filter looks in (name, tags, notes, status, config), lower-cased once
+// when a picker or browser opens rather than on every key typed into its filter. An
+// absent text is empty.
+struct RunFilterText {
+    std::array<std::string, 5> fields;
+
+    explicit RunFilterText(const Run& run);
+    // True when the lower-cased needle occurs in one of the fields (an empty needle
+    // always does).
+    bool contains(std::string_view lowered_needle) const;
+};
 
 // A list of one leaf experiment's runs to tick for compare.
 struct RunPickerState {
@@ -24,6 +38,10 @@ struct RunPickerState {
     std::optional<std::string> filter;   // absent until a filter is typed
     std::size_t cursor = 0;              // index into filtered
     std::size_t scroll = 0;              // first row drawn, index into filtered
+    std::vector<RunFilterText> filter_texts;  // one per run, in step with runs
+    // The configuration keys that differ between the runs, worked out by the first frame
+    // that draws the picker (the runs' configurations never change while it is open).
+    std::optional<std::vector<std::string>> differing_keys;
 
     RunPickerState(std::string title, std::vector<Run> runs, std::vector<std::string> selected);
     // Recomputes `filtered` from `filter` and puts cursor and scroll back at the top.
@@ -40,11 +58,19 @@ struct RunBrowserState {
     std::size_t cursor = 0;
     std::uint64_t rename_cursor = 0;  // character index in rename_input
     std::size_t scroll = 0;
+    std::vector<RunFilterText> filter_texts;  // one per run, in step with runs
+    // As the picker's; dropped when a run leaves the list.
+    std::optional<std::vector<std::string>> differing_keys;
 
     RunBrowserState(std::string title, std::vector<Run> runs);
     // The experiment id is accepted for the callers' convenience and not kept.
     RunBrowserState(std::string title, const std::string& experiment_id, std::vector<Run> runs);
     void apply_filter();  // same rule as RunPickerState::apply_filter; rename_cursor stays
+
+    // Edits of the browser's own copy that keep filter_texts in step with runs.
+    void set_run_name(std::size_t index, std::optional<std::string> name);
+    // Drops every run with this id (byte for byte), then re-applies the filter.
+    void remove_run(std::string_view id);
 };
 
 struct TagCandidate {
@@ -101,9 +127,5 @@ struct SearchState {
     std::vector<SearchResult> results;
     std::size_t cursor = 0;
 };
-
-// True when the lower-cased filter occurs in the lower-cased name, tags, notes,
-// status or config text of the run (an absent text counts as empty).
-bool run_matches_filter(const Run& run, const std::string& lowered_filter);
 
 }  // namespace quillet

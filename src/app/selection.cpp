@@ -68,6 +68,27 @@ bool AppState::select_run_by_id(const std::string& id, RunLoad load) {
     return select_run(*index, load);
 }
 
+bool AppState::select_jump_target(const std::string& experiment_id) {
+    if (!select_experiment(experiment_id)) return false;
+    // The summary follows the selection, as it does for a move in the tree; without it the
+    // detail panel would go on showing the experiment selected before the jump.
+    (void)refresh_selection_summary();
+    pending_select = experiment_id;
+    return true;
+}
+
+bool AppState::jump_to_run(const std::string& experiment_id, const std::string& run_id) {
+    if (!select_jump_target(experiment_id)) return false;
+    (void)select_run_by_id(run_id, RunLoad::Preview);
+    return true;
+}
+
+bool AppState::jump_to_experiment(const std::string& experiment_id) {
+    if (!select_jump_target(experiment_id)) return false;
+    if (!runs.empty()) (void)select_run(runs.size() - 1, RunLoad::Preview);
+    return true;
+}
+
 void AppState::clear_run_selection() {
     selected_run.reset();
     latest_metrics.clear();

@@ -13,6 +13,7 @@
 #include "tui/paragraph.h"
 #include "ui/detail.h"
 #include "ui/popup_box.h"
+#include "ui/run_rename.h"
 #include "ui/summary.h"
 
 namespace quillet {
@@ -214,18 +215,7 @@ void DetailPanel::handle_rename_key(const tui::KeyEvent& key, AppState& state) {
         // Taken out first: the popup closes whatever the write gives.
         const RunRenameState done = std::move(rename);
         state.run_rename.reset();
-        if (Status renamed = Db::rename_run(state.db_path(), done.run_id, done.input); !renamed) {
-            state.notify(NotificationLevel::Error, fmt::format("Rename failed: {}", renamed.error().message()));
-            return;
-        }
-        const std::string_view trimmed = text::trim(done.input);
-        for (Run& run : state.runs) {
-            if (run.id != done.run_id) continue;
-            run.name = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
-            break;
-        }
-        (void)state.refresh_selection_summary();
-        state.notify(NotificationLevel::Ok, "Run renamed");
+        (void)rename_run_and_report(state, done.run_id, done.input);
     }
 }
 

@@ -73,8 +73,10 @@ AppLayout::AppLayout(const Theme& theme)
       diff_(theme),
       selection_(theme),
       popups_(theme),
+      registry_(theme),
       todo_(theme),
       lineage_(theme),
+      search_(theme),
       help_theme_(theme),
       status_bar_(theme),
       theme_(theme),
@@ -102,7 +104,7 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             selection_.render(frame, main, state);
             break;
         case ViewMode::Registry:
-            // TODO(registry): registry_.render(frame, main, state).
+            registry_.render(frame, main, state);
             break;
         case ViewMode::Lineage:
             lineage_.render(frame, main, state);
@@ -118,14 +120,15 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
 
     // The overlays, always in this order over the whole terminal: later ones cover
     // earlier ones.
-    // 1-2 TODO(pickers): run picker, run browser.
+    if (state.run_picker) popups_.render_run_picker(frame, area, *state.run_picker);
+    if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser);
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
     if (state.note_input) detail_.render_note_popup(frame, area, *state.note_input);
     if (state.run_rename) detail_.render_run_rename_popup(frame, area, *state.run_rename);
     if (state.tag_picker) detail_.render_tag_picker(frame, area, *state.tag_picker);
     if (state.notification) render_toast(frame, area, *state.notification);
-    // 9 TODO(search): the search popup.
+    if (state.search) search_.render(frame, area, *state.search);
     if (state.show_help) help::render(frame, area, help_theme_);
 
     // Last, so no overlay ever hides it.
@@ -179,7 +182,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
 
     // 1. The search popup takes every key; other events are dropped while it is open.
     if (state.search) {
-        // TODO(search): if (key) search_.handle_key(*key, state);
+        if (key) (void)search_.handle_key(*key, state);
         return AppAction::none();
     }
     // 2. The help overlay is closed by any key, which does nothing else.
@@ -241,16 +244,12 @@ AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState
         }
         return AppAction::none();
     }
-    // Until the picker and browser popups are drawn, Esc (their own way out) still closes
-    // them, so an invisible popup cannot hold every key.
     if (state.run_picker) {
-        // TODO(pickers): popups_.handle_run_picker_key(key, state);
-        if (key.is(KeyCode::Esc)) state.run_picker.reset();
+        (void)popups_.handle_run_picker_key(key, state);
         return AppAction::none();
     }
     if (state.run_browser) {
-        // TODO(pickers): popups_.handle_run_browser_key(key, state);
-        if (key.is(KeyCode::Esc)) state.run_browser.reset();
+        (void)popups_.handle_run_browser_key(key, state);
         return AppAction::none();
     }
     return dispatch_from_selection(event, state);
@@ -288,19 +287,10 @@ AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
         case ViewMode::Compare: return compare_.handle_event(event, state);
         case ViewMode::Diff: return diff_.handle_event(event, state);
         case ViewMode::Lineage: return lineage_.handle_event(event, state);
-        case ViewMode::Registry:  // TODO(registry): return registry_.handle_event(event, state);
-            break;
-        case ViewMode::Todo:
-            return todo_.handle_event(event, state);
+        case ViewMode::Registry: return registry_.handle_event(event, state);
+        case ViewMode::Todo: return todo_.handle_event(event, state);
         case ViewMode::Explorer:
-        case ViewMode::Detail:
-            return AppAction::none();
-    }
-    // Until a view's own handler exists, its screen still lets the user out: Esc goes back
-    // to the explorer and q quits, as every one of these views does.
-    if (const tui::KeyEvent* key = event.as_key()) {
-        if (key->is_char('q')) return AppAction::quit();
-        if (key->is(KeyCode::Esc)) return AppAction::switch_view(ViewMode::Explorer);
+        case ViewMode::Detail: break;
     }
     return AppAction::none();
 }
@@ -420,10 +410,7 @@ void AppLayout::answer_delete(AppState& state) {
     }
     state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
     if (state.run_browser) {
-        auto& runs = state.run_browser->runs;
-        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Run& r) { return r.id == confirm.id; }),
-                   runs.end());
-        state.run_browser->apply_filter();
+        state.run_browser->remove_run(confirm.id);
         if (state.run_browser->runs.size() < 2) state.run_browser.reset();
     }
 }

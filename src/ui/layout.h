@@ -12,6 +12,8 @@
 #include "ui/diff.h"
 #include "ui/lineage.h"
 #include "ui/popup.h"
+#include "ui/registry.h"
+#include "ui/search.h"
 #include "ui/selection.h"
 #include "ui/statusbar.h"
 #include "ui/theme.h"
@@ -51,17 +53,17 @@ private:
     void answer_archive(AppState& state);
     void open_run_browser(AppState& state);
 
-    // Views that have not been built yet keep their place in the orders below; each is
-    // plugged in where its comment stands.
+    // One value per panel and view, each with its own copy of the theme.
     TreePanel tree_;
     Dashboard dashboard_;
     CompareView compare_;
     DiffView diff_;
     SelectionWindow selection_;
     PopupRenderer popups_;
-    // TODO(registry, search): RegistryView, SearchPopup
+    RegistryView registry_;
     TodoView todo_;
     LineageView lineage_;
+    SearchPopup search_;
     Theme help_theme_;
     StatusBar status_bar_;
     Theme theme_;

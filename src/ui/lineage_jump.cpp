@@ -26,13 +26,7 @@ void follow_lineage_node(AppState& state) {
     auto run = state.db.get_run(node.id);
     if (!run.ok() || !run->has_value()) return;
     const std::string experiment_id = (*run)->experiment_id;
-    if (state.select_experiment(experiment_id)) {
-        // The detail panel's summary is that of the selected experiment: without this it
-        // would still show the one selected before the jump.
-        (void)state.refresh_selection_summary();
-        state.pending_select = experiment_id;
-        (void)state.select_run_by_id(node.id, RunLoad::Preview);
-    }
+    (void)state.jump_to_run(experiment_id, node.id);
     state.view = ViewMode::Explorer;
     state.focus = Focus::Detail;
 }

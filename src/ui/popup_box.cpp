@@ -9,13 +9,25 @@ namespace quillet {
 
 std::uint16_t popup_width(tui::Rect area, std::uint16_t most) { return std::min(tui::sat_sub(area.width, 4), most); }
 
-tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
+namespace {
+
+tui::Rect draw_frame(tui::Frame& frame, tui::Rect box, tui::Block block, const Theme& theme) {
     tui::Clear{}.render(box, frame.buffer());
-    const auto block = tui::Block::bordered()
-                           .border_style(tui::Style{}.fg_(theme.accent))
-                           .title(tui::Line{tui::Span(std::move(title))});
+    block.border_style(tui::Style{}.fg_(theme.accent));
     block.render(box, frame.buffer());
     return block.inner(box);
+}
+
+}  // namespace
+
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
+    return draw_frame(frame, box, tui::Block::bordered().title(tui::Line{tui::Span(std::move(title))}), theme);
+}
+
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, const Theme& theme) {
+    return draw_frame(
+        frame, box, tui::Block::bordered().title(tui::Line{tui::Span(std::move(title))}).title_bottom(std::move(footer)),
+        theme);
 }
 
 bool is_typed_char(const tui::KeyEvent& key) {

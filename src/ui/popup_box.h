@@ -7,6 +7,7 @@
 
 #include "tui/frame.h"
 #include "tui/keys.h"
+#include "tui/text.h"
 #include "ui/theme.h"
 
 namespace quillet {
@@ -16,6 +17,8 @@ std::uint16_t popup_width(tui::Rect area, std::uint16_t most);
 
 // Clears `box`, draws its accent border with `title`, and returns the area inside.
 tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme);
+// The same with `footer` at the left of the bottom border.
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, const Theme& theme);
 
 // A character typed into an input: plain, or with Shift (capitals) only.
 bool is_typed_char(const tui::KeyEvent& key);

@@ -26,6 +26,8 @@ std::vector<Run> sample_runs() {
         make_run("r1", {}, "completed"),
         make_run("r2", "other", "failed", R"({"mode":"RUNNING"})"),
         make_run("r3", "ÉTÉ", "running", {}, R"(["gpu"])", "a  b"),
+        make_run("r4", "İstanbul", "completed"),
+        make_run("r5", "ΟΔΟΣ", "completed"),
     };
 }
 
@@ -35,15 +37,21 @@ TEST(RunFilter, MatchesLowerCasedFieldsAsSubstrings) {
         std::vector<std::size_t> expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, {0, 1, 2, 3}},
-        {"", {0, 1, 2, 3}},
+        {std::nullopt, {0, 1, 2, 3, 4, 5}},
+        {"", {0, 1, 2, 3, 4, 5}},
         {"RUN", {0, 2, 3}},        // name, config text, status
-        {"completed", {0, 1}},     // status, also without a name
+        {"completed", {0, 1, 4, 5}},  // status, also without a name
         {"été", {3}},              // full Unicode lower-casing
         {"gpu", {3}},              // tags
         {"a  b", {3}},             // notes, blanks kept
         {" run", {0}},             // not trimmed
         {"zzz", {}},
+        {"İST", {4}},              // İ lower-cases to i and a combining dot, on both sides
+        {"i̇s", {4}},
+        {"ist", {}},               // the dot stays between i and s
+        {"οδος", {5}},             // a word-final Σ is ς
+        {"ΟΔΟΣ", {5}},
+        {"σ", {}},                 // a lone Σ is σ, which "οδος" does not hold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter.value_or("<absent>"));
@@ -65,9 +73,39 @@ TEST(RunFilter, MatchesLowerCasedFieldsAsSubstrings) {
     }
 }
 
+TEST(RunBrowser, RenamesAndRemovalsKeepTheFilterInStep) {
+    RunBrowserState browser("browse", "e", sample_runs());
+    browser.set_run_name(1, "Fresh");
+    browser.set_run_name(0, std::nullopt);
+    browser.filter = "fresh";
+    browser.apply_filter();
+    EXPECT_EQ(browser.filtered, std::vector<std::size_t>{1});
+    browser.filter = "baseline";
+    browser.apply_filter();
+    EXPECT_TRUE(browser.filtered.empty());
+
+    browser.filter = "completed";
+    browser.cursor = 2;
+    browser.differing_keys = std::vector<std::string>{"mode"};
+    browser.remove_run("r1");
+    EXPECT_FALSE(browser.differing_keys);  // worked out again by the next frame
+    ASSERT_EQ(browser.runs.size(), 5u);
+    EXPECT_EQ(browser.runs[1].id, "r2");
+    EXPECT_EQ(browser.filtered, (std::vector<std::size_t>{0, 3, 4}));  // r0, r4, r5
+    EXPECT_EQ(browser.cursor, 0u);
+    browser.filter = "gpu";
+    browser.apply_filter();
+    EXPECT_EQ(browser.filtered, std::vector<std::size_t>{2});  // r3 moved up one
+    // A list edited by hand is read afresh, never out of step.
+    browser.runs.pop_back();
+    browser.filter = "ΟΔΟΣ";
+    browser.apply_filter();
+    EXPECT_TRUE(browser.filtered.empty());
+}
+
 TEST(RunPicker, StartsWithEveryRunShown) {
     RunPickerState picker("t", sample_runs(), {"r2"});
-    EXPECT_EQ(picker.filtered, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(picker.filtered, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_FALSE(picker.filter);
     EXPECT_EQ(picker.selected, std::vector<std::string>{"r2"});
 }

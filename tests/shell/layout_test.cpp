@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/run_order.h"
 #include "support/temp_store.h"
 #include "tui/buffer.h"
 
@@ -401,6 +402,74 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.run_picker.has_value());
              EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
          }},
+        {"the search takes q and j as text; a tick is dropped", nullptr,
+         {key('/'), key('q'), AppEvent::tick(), key('j')},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             ASSERT_TRUE(s.search.has_value());
+             EXPECT_EQ(s.search->query, "qj");
+             EXPECT_FALSE(s.selected_experiment.has_value());
+         }},
+        {"Esc closes the search, then q quits", nullptr, {key('/'), key(KeyCode::Esc), key('q')},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_FALSE(s.search.has_value());
+             EXPECT_EQ(a, AppAction::quit());
+         }},
+        {"/, a name and Enter land on the run", nullptr,
+         {key('/'), key('s'), key('e'), key('c'), key('o'), key('n'), key('d'), key(KeyCode::Enter)},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.search.has_value());
+             ASSERT_NE(s.current_run(), nullptr);
+             EXPECT_EQ(s.current_run()->id, "r2");
+             EXPECT_EQ(s.focus, Focus::Detail);
+         }},
+        {"the picker's filter takes every key, Esc leaves it, Esc again applies",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             std::vector<quillet::Run> runs = s.runs;
+             sort_runs_newest_first(runs);
+             s.run_picker = RunPickerState("a", std::move(runs), {});
+         },
+         {key('/'), key('q'), key('?'), key(KeyCode::Esc), key(' '), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_FALSE(s.run_picker.has_value());
+             EXPECT_FALSE(s.show_help);
+             EXPECT_EQ(s.marked_runs, std::vector<std::string>{"r3"});  // the newest run of a
+         }},
+        {"r, j, Enter shows the browser's run", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), key('j'), key(KeyCode::Enter)},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.run_browser.has_value());
+             ASSERT_NE(s.current_run(), nullptr);
+             EXPECT_EQ(s.current_run()->id, "r2");
+             EXPECT_EQ(s.focus, Focus::Detail);
+         }},
+        {"the browser's rename editor takes q and ?", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), shift('R'), key('q'), key('?')},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("thirdq?"));
+             EXPECT_FALSE(s.show_help);
+         }},
+        {"x in the browser, then y: the browser keeps the other runs",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), key('x'), key('y')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             ASSERT_EQ(s.run_browser->runs.size(), 2u);
+             EXPECT_EQ(s.run_browser->runs[0].id, "r2");
+             EXPECT_EQ(s.run_browser->filtered.size(), 2u);
+             EXPECT_EQ(s.notification->message, "Deleted third");
+         }},
+        {"Esc in the registry returns to the tree", nullptr, {key('2'), shift('M'), key(KeyCode::Esc)},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
+        {"q in the registry quits", nullptr, {shift('M'), key('q')},
+         [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
         {"r on a parent does nothing", [](LayoutTest& t, AppState& s) { t.select(s, "p"); }, {key('r')},
          [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
         {"G in the registry with no models", [](LayoutTest&, AppState& s) { s.view = ViewMode::Registry; },
@@ -482,6 +551,35 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         }
         c.check(state, last);
     }
+}
+
+TEST_F(LayoutTest, AJumpShowsInTheTreeOnTheNextFrame) {
+    AppState state = make_state();
+    for (const AppEvent& e : {key('/'), key('t'), key('h'), key('i'), key('r'), key('d'), key(KeyCode::Enter)}) {
+        (void)draw(layout, state, 100, 30);
+        (void)layout.handle_event(e, state);
+    }
+    const auto rows = draw(layout, state, 100, 30);
+    // p is opened and a, its child, highlighted; the detail panel shows the run.
+    EXPECT_NE(rows[2].find(">> "), std::string::npos) << rows[2];
+    EXPECT_NE(rows[2].find(" a"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[0].find("third"), std::string::npos) << rows[0];
+}
+
+TEST_F(LayoutTest, TheSearchPopupIsDrawnOverTheToastAndUnderTheHelp) {
+    AppState state = make_state();
+    state.notify(NotificationLevel::Ok, std::string(70, 'n'));
+    state.search = SearchState{};
+    tui::Buffer buffer(tui::Rect{0, 0, 80, 24});
+    tui::Frame frame(buffer);
+    layout.render(frame, state);
+    // The popup's box from column 10 covers the toast that sits on rows 1 to 3.
+    EXPECT_EQ(buffer.cell(10, 2)->symbol, "\u256d");
+    EXPECT_EQ(buffer.cell(69, 2)->symbol, "\u256e");
+    EXPECT_EQ(buffer.cell(69, 3)->symbol, "\u2502");
+    EXPECT_EQ(buffer.cell(12, 3)->symbol, ">");
+    state.show_help = true;
+    for (const auto& row : draw(layout, state, 80, 24)) EXPECT_EQ(row.find("\u2502 > _ "), std::string::npos) << row;
 }
 
 TEST_F(LayoutTest, GInCompareStopsAtTheLastSixteenBitOffset) {

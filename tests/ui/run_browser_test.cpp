@@ -1,0 +1,294 @@
+// The run browser: its keys in list, filter and rename mode as (state, key) -> state,
+// renaming in the store, picking a run for the detail panel, and its drawing.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/run_order.h"
+#include "text/width.h"
+#include "ui/popup.h"
+#include "ui/theme.h"
+#include "ui_fixture.h"
+
+namespace quillet {
+namespace {
+
+using namespace ui_test;
+using tui::KeyCode;
+using tui::KeyModifiers;
+
+const char* const kLongId = "0123456789ABCDEF";
+
+// Leaf "a" with three runs (newest first: r-third "été", r2x without a name, the 16-byte id
+// "alpha") and a leaf "b" with one run.
+class RunBrowserTest : public ::testing::Test, public UiFixture {
+public:
+    void SetUp() override {
+        store.add_experiment("e-a", "a");
+        store.add_experiment("e-b", "b");
+        store.add_run(kLongId, "e-a", "completed", "2024-01-01T00:00:00", "alpha");
+        store.add_run("r2x", "e-a", "failed", "2024-01-02T00:00:00");
+        store.add_run("r-third", "e-a", "completed", "2024-01-03T00:00:00", "\u00e9t\u00e9");
+        store.add_run("r-b", "e-b", "completed", "2024-01-04T00:00:00", "bee");
+        store.exec("UPDATE runs SET config = '{\"lr\": 0.1, \"seed\": 1}' WHERE id = '0123456789ABCDEF'");
+        store.exec("UPDATE runs SET config = '{\"lr\": 0.2, \"seed\": 1}' WHERE id = 'r2x'");
+        store.exec("UPDATE runs SET config = '{\"lr\": 0.3, \"seed\": 1}' WHERE id = 'r-third'");
+        store.add_metric("r-third", "loss", 5, 0.25);
+        start();
+    }
+
+    void open() {
+        ASSERT_TRUE(state().select_experiment("e-a"));
+        std::vector<quillet::Run> runs = state().runs;
+        sort_runs_newest_first(runs);
+        state().run_browser = RunBrowserState("a", "e-a", std::move(runs));
+    }
+    bool press(const tui::KeyEvent& k) { return popups.handle_run_browser_key(k, state()); }
+    void type(std::string_view typed) {
+        std::size_t pos = 0;
+        while (pos < typed.size()) (void)press(ch(text::decode_utf8(typed, pos)));
+    }
+    std::string stored_name(const std::string& id) {
+        return store.query_text("SELECT name FROM runs WHERE id = '" + id + "'");
+    }
+
+    PopupRenderer popups{Theme{}};
+};
+
+TEST_F(RunBrowserTest, KeysOfTheThreeModes) {
+    struct Case {
+        const char* name;
+        std::vector<tui::KeyEvent> keys;
+        std::function<void(const AppState&, bool closed_by_last)> check;
+    };
+    using Rows = std::vector<std::size_t>;
+    const std::vector<Case> cases = {
+        {"j and k move within the rows", {ch('j'), ch('j'), ch('j'), ch('k')},
+         [](const AppState& s, bool) { EXPECT_EQ(s.run_browser->cursor, 1u); }},
+        {"/ opens an empty filter", {ch('j'), ch('/')},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->filter, std::optional<std::string>(""));
+             EXPECT_EQ(s.run_browser->cursor, 1u);
+         }},
+        {"R in the filter is typed, not a rename", {ch('/'), shift('R')},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->filter, std::optional<std::string>("R"));
+             EXPECT_FALSE(s.run_browser->rename_input);
+             EXPECT_EQ(s.run_browser->filtered, (Rows{0, 1, 2}));  // every config holds "lr"
+         }},
+        {"typing resets the cursor to the first row", {ch('j'), ch('j'), ch('/'), ch('e')},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->filtered, (Rows{0, 1, 2}));  // été, failed, completed
+             EXPECT_EQ(s.run_browser->cursor, 0u);
+         }},
+        {"a filter on Unicode case", {ch('/'), ch(U'\u00c9'), ch('T')},
+         [](const AppState& s, bool) { EXPECT_EQ(s.run_browser->filtered, Rows{0}); }},
+        {"Enter keeps a filter's rows", {ch('/'), ch('a'), ch('l'), key(KeyCode::Enter)},
+         [](const AppState& s, bool closed) {
+             EXPECT_FALSE(closed);
+             EXPECT_FALSE(s.run_browser->filter);
+             EXPECT_EQ(s.run_browser->filtered, Rows{2});
+         }},
+        {"Esc leaves the filter with every row", {ch('/'), ch('a'), ch('l'), key(KeyCode::Esc)},
+         [](const AppState& s, bool closed) {
+             EXPECT_FALSE(closed);
+             ASSERT_TRUE(s.run_browser);
+             EXPECT_EQ(s.run_browser->filtered, (Rows{0, 1, 2}));
+         }},
+        {"R edits the name with the cursor at its end", {shift('R')},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("\u00e9t\u00e9"));
+             EXPECT_EQ(s.run_browser->rename_cursor, 3u);
+         }},
+        {"plain R also renames; a run without a name starts empty", {ch('j'), ch('R')},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>(""));
+             EXPECT_EQ(s.run_browser->rename_cursor, 0u);
+         }},
+        {"R with Control does nothing", {ch('R', KeyModifiers::Control | KeyModifiers::Shift)},
+         [](const AppState& s, bool) { EXPECT_FALSE(s.run_browser->rename_input); }},
+        {"R with no row under the cursor does nothing", {ch('/'), ch('z'), key(KeyCode::Enter), shift('R')},
+         [](const AppState& s, bool) { EXPECT_FALSE(s.run_browser->rename_input); }},
+        {"editing by character position in a multi-byte name",
+         {shift('R'), key(KeyCode::Left), key(KeyCode::Left), ch('X'), shift('Y'), ch('z', KeyModifiers::Control),
+          key(KeyCode::Right), key(KeyCode::Right), key(KeyCode::Right), key(KeyCode::Backspace)},
+         [](const AppState& s, bool) {
+             // "é" "X" "Y" "t" "é": Right stops at the end, then the last é goes.
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("\u00e9XYt"));
+             EXPECT_EQ(s.run_browser->rename_cursor, 4u);
+         }},
+        {"Backspace at the start removes nothing",
+         {shift('R'), key(KeyCode::Left), key(KeyCode::Left), key(KeyCode::Left), key(KeyCode::Left),
+          key(KeyCode::Backspace)},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("\u00e9t\u00e9"));
+             EXPECT_EQ(s.run_browser->rename_cursor, 0u);
+         }},
+        {"Up and Down do nothing while renaming", {shift('R'), key(KeyCode::Down), ch('j')},
+         [](const AppState& s, bool) {
+             EXPECT_EQ(s.run_browser->cursor, 0u);
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("\u00e9t\u00e9j"));
+         }},
+        {"Esc cancels the rename only", {shift('R'), ch('!'), key(KeyCode::Esc)},
+         [](const AppState& s, bool closed) {
+             EXPECT_FALSE(closed);
+             ASSERT_TRUE(s.run_browser);
+             EXPECT_FALSE(s.run_browser->rename_input);
+             EXPECT_EQ(s.run_browser->rename_cursor, 0u);
+             EXPECT_EQ(s.run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
+         }},
+        {"x asks to delete the run by its name", {ch('x')},
+         [](const AppState& s, bool closed) {
+             EXPECT_FALSE(closed);
+             ASSERT_TRUE(s.delete_confirm);
+             EXPECT_EQ(s.delete_confirm->kind, DeleteKind::Run);
+             EXPECT_EQ(s.delete_confirm->id, "r-third");
+             EXPECT_EQ(s.delete_confirm->label, "\u00e9t\u00e9");
+             EXPECT_TRUE(s.run_browser);
+         }},
+        {"x on a nameless run with a 3-byte id labels it by the whole id", {ch('j'), ch('x')},
+         [](const AppState& s, bool) { EXPECT_EQ(s.delete_confirm->label, "r2x"); }},
+        {"x with Alt does nothing", {ch('x', KeyModifiers::Alt)},
+         [](const AppState& s, bool) { EXPECT_FALSE(s.delete_confirm); }},
+        {"Enter shows the run in the detail panel and closes", {key(KeyCode::Enter)},
+         [](const AppState& s, bool closed) {
+             EXPECT_TRUE(closed);
+             EXPECT_FALSE(s.run_browser);
+             ASSERT_TRUE(s.current_run());
+             EXPECT_EQ(s.current_run()->id, "r-third");
+             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             ASSERT_EQ(s.latest_metrics.size(), 1u);
+             EXPECT_EQ(s.latest_metrics[0].name, "loss");
+         }},
+        {"Esc closes without choosing", {ch('j'), key(KeyCode::Esc)},
+         [](const AppState& s, bool closed) {
+             EXPECT_TRUE(closed);
+             EXPECT_FALSE(s.run_browser);
+             EXPECT_FALSE(s.selected_run);
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
+        {"Enter with a modifier neither selects nor closes", {key(KeyCode::Enter, KeyModifiers::Shift)},
+         [](const AppState& s, bool closed) {
+             EXPECT_FALSE(closed);
+             EXPECT_TRUE(s.run_browser);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().delete_confirm.reset();
+        state().focus = Focus::Tree;
+        open();
+        bool closed = false;
+        for (const auto& k : c.keys) closed = press(k);
+        c.check(state(), closed);
+    }
+}
+
+TEST_F(RunBrowserTest, EnterOnARunNoLongerListedChangesNoSelection) {
+    open();
+    ASSERT_TRUE(state().select_run(0, RunLoad::Nothing));
+    state().runs.erase(state().runs.begin() + 2);  // r-third gone from the explorer's list
+    EXPECT_TRUE(press(key(KeyCode::Enter)));
+    EXPECT_FALSE(state().run_browser);
+    EXPECT_EQ(state().selected_run, std::optional<std::size_t>(0));
+    EXPECT_EQ(state().focus, Focus::Tree);
+}
+
+TEST_F(RunBrowserTest, RenamingStoresTheTrimmedName) {
+    struct Case {
+        const char* name;
+        std::string typed;  // replaces the whole name
+        std::optional<std::string> stored;
+    };
+    const std::vector<Case> cases = {
+        {"blanks around are dropped", "  fresh start ", "fresh start"},
+        {"Unicode blanks too", "\u3000\u00a0new\u2003name\u2029", "new\u2003name"},
+        {"an all-blank name removes the name", " \u3000 ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        (void)press(shift('R'));
+        while (!state().run_browser->rename_input->empty()) (void)press(key(KeyCode::Backspace));
+        type(c.typed);
+        EXPECT_FALSE(press(key(KeyCode::Enter)));
+        ASSERT_TRUE(state().run_browser);
+        EXPECT_FALSE(state().run_browser->rename_input);
+        EXPECT_EQ(state().run_browser->runs[0].name, c.stored);
+        EXPECT_EQ(state().runs[2].name, c.stored);  // the explorer's copy of r-third
+        EXPECT_EQ(stored_name("r-third"), c.stored.value_or("NULL"));
+        ASSERT_TRUE(state().notification);
+        EXPECT_EQ(state().notification->message, "Run renamed");
+        EXPECT_EQ(state().notification->level, NotificationLevel::Ok);
+        // The filter sees the new name.
+        (void)press(ch('/'));
+        type(c.stored.value_or("\u00e9t\u00e9"));
+        EXPECT_EQ(state().run_browser->filtered.size(), c.stored ? 1u : 0u);
+    }
+}
+
+TEST_F(RunBrowserTest, AFailedRenameSaysSoAndKeepsTheName) {
+    make_updates_fail("runs");
+    open();
+    (void)press(shift('R'));
+    type("new");
+    (void)press(key(KeyCode::Enter));
+    ASSERT_TRUE(state().notification);
+    EXPECT_EQ(state().notification->message.rfind("Rename failed: ", 0), 0u) << state().notification->message;
+    EXPECT_EQ(state().notification->level, NotificationLevel::Error);
+    EXPECT_FALSE(state().run_browser->rename_input);
+    EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
+    EXPECT_EQ(stored_name("r-third"), "\u00e9t\u00e9");
+}
+
+TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
+    open();
+    Screen s(84, 28);
+    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    auto rows = s.buf.rows();
+    EXPECT_EQ(rows[2].find("\u256d a \u2014 runs \u2500"), 2u) << rows[2];
+    EXPECT_NE(rows[25].find("j/k nav  Enter select  R rename  / search  x delete  Esc close"), std::string::npos);
+    EXPECT_EQ(rows[4].rfind("  \u2502  \u00e9t\u00e9 2024-01-03T00:00:00 lr=0.3 ", 0), 0u) << rows[4];
+    EXPECT_EQ(rows[5].rfind("  \u2502  2024-01-02T00:00:00 lr=0.2 ", 0), 0u) << rows[5];
+    EXPECT_EQ(rows[6].rfind("  \u2502  alpha 2024-01-01T00:00:00 lr=0.1 ", 0), 0u) << rows[6];
+    const Theme theme;
+    EXPECT_EQ(s.buf.cell_style(3, 4), theme.highlight_style);
+    EXPECT_EQ(s.buf.cell_style(3, 5).fg, tui::colors::Reset);
+    EXPECT_EQ(s.buf.cell_style(26, 5).fg, theme.accent_dim);  // the summary of another row
+
+    // The editor at the end of the name: a reversed, blinking blank after it.
+    (void)press(shift('R'));
+    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    rows = s.buf.rows();
+    EXPECT_EQ(rows[4].rfind("  \u2502  \u00e9t\u00e9  2024-01-03T00:00:00 lr=0.3 ", 0), 0u) << rows[4];
+    const auto mark = theme.highlight_style.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
+    EXPECT_EQ(s.buf.cell_style(8, 4), mark);
+    EXPECT_EQ(s.buf.cell_style(9, 4), theme.highlight_style);
+    EXPECT_NE(rows[25].find("Type name  \u2190/\u2192 cursor  Enter save  Esc cancel"), std::string::npos);
+    // In the middle: the character at the position is marked.
+    (void)press(key(KeyCode::Left));
+    (void)press(key(KeyCode::Left));
+    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    EXPECT_EQ(s.buf.row_text(4).rfind("  \u2502  \u00e9t\u00e9 2024", 0), 0u) << s.buf.row_text(4);
+    EXPECT_EQ(s.buf.cell(6, 4)->symbol, "t");
+    EXPECT_EQ(s.buf.cell_style(6, 4), mark);
+    EXPECT_EQ(s.buf.cell_style(5, 4), theme.highlight_style);
+    EXPECT_EQ(s.buf.cell_style(7, 4), theme.highlight_style);
+
+    (void)press(key(KeyCode::Esc));
+    (void)press(ch('/'));
+    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    EXPECT_NE(s.buf.row_text(25).find("Type filter  Enter confirm  Esc cancel"), std::string::npos);
+    EXPECT_EQ(s.buf.row_text(4).rfind("  \u2502 / _", 0), 0u) << s.buf.row_text(4);
+
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{10, 10}, {4, 4}, {1, 1}}) {
+        Screen tiny(w, h);
+        popups.render_run_browser(tiny.frame, tiny.buf.area(), *state().run_browser);
+    }
+}
+
+TEST_F(RunBrowserTest, NoBrowserNoKey) { EXPECT_FALSE(press(key(KeyCode::Esc))); }
+
+}  // namespace
+}  // namespace quillet
