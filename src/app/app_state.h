@@ -234,7 +234,7 @@ public:
 
 private:
     AppState(Db db, std::filesystem::path store_dir, Config config);
-    // Db::get_latest_metrics through the store cache.
+    // Db::get_latest_metrics through the store cache, once it has been synced.
     Result<std::vector<ScalarMetric>> latest_metrics_of(const std::string& run_id);
 
     // Store reads kept while the data version stays the same (the selection summary, the

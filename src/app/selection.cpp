@@ -53,6 +53,7 @@ bool AppState::select_run(std::size_t index, RunLoad load) {
         (void)reload_run_preview_data(index);
     }
     if (load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics) {
+        store_cache_.sync(db);
         auto latest = latest_metrics_of(runs[index].id);
         latest_metrics = latest ? std::move(latest).value() : std::vector<ScalarMetric>{};
     }

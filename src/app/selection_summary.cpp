@@ -141,7 +141,6 @@ Status AppState::refresh_selection_summary() {
 }
 
 Result<std::vector<ScalarMetric>> AppState::latest_metrics_of(const std::string& run_id) {
-    store_cache_.sync(db);
     return store_cache_.get(store_cache_.latest_metrics, run_id, [&] { return db.get_latest_metrics(run_id); });
 }
 
