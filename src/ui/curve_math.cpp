@@ -145,21 +145,6 @@ std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points) {
     return out;
 }
 
-std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points) {
-    std::vector<std::vector<ChartPoint>> runs;
-    std::vector<ChartPoint> current;
-    for (const auto& p : points) {
-        if (std::isfinite(p.first) && std::isfinite(p.second)) {
-            current.push_back(p);
-        } else if (!current.empty()) {
-            runs.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) runs.push_back(std::move(current));
-    return runs;
-}
-
 CurveExtent curve_extent(const std::vector<ChartPoint>& points) {
     CurveExtent e;
     for (const auto& [x, y] : points) {

@@ -44,10 +44,6 @@ std::uint16_t curve_chart_height(std::optional<std::uint16_t> configured, std::s
 // or fewer, and curves whose first and last steps are equal, come back unchanged.
 std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points);
 
-// Splits a curve into runs of consecutive finite points, so that no drawn segment touches
-// a NaN or infinite value. Runs of a single point are kept (they draw as a dot).
-std::vector<std::vector<ChartPoint>> finite_runs(const std::vector<ChartPoint>& points);
-
 // What of one curve's points sets a chart's bounds: the largest finite x, whatever its
 // value, and the smallest and largest finite y (`any` false when it has none).
 struct CurveExtent {

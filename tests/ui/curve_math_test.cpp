@@ -148,18 +148,6 @@ TEST(SmoothCurve, NanNeighboursGiveNanWithoutCrashing) {
     for (const auto& p : out) EXPECT_TRUE(std::isnan(p.second));
 }
 
-TEST(FiniteRuns, SplitsAtNonFiniteValues) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<ChartPoint> pts = {{0, 1}, {1, 2}, {2, nan}, {3, 4}, {4, inf}, {5, -inf}, {6, 7}, {7, 8}};
-    const auto runs = finite_runs(pts);
-    ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0], (std::vector<ChartPoint>{{0, 1}, {1, 2}}));
-    EXPECT_EQ(runs[1], (std::vector<ChartPoint>{{3, 4}}));
-    EXPECT_EQ(runs[2], (std::vector<ChartPoint>{{6, 7}, {7, 8}}));
-    EXPECT_TRUE(finite_runs({{0, nan}, {1, nan}}).empty());
-}
-
 TEST(CurveAxisRanges, XStartsAtZeroAndYIsPadded) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
