@@ -94,12 +94,10 @@ Status AppState::refresh_experiments() {
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
     experiments = std::move(list);
     if (selected_id) {
-        const auto found = std::find_if(experiments.begin(), experiments.end(),
-                                        [&](const Experiment& e) { return e.id == *selected_id; });
-        if (found == experiments.end()) {
-            clear_selection();
+        if (const auto index = index_of_id(experiments, *selected_id)) {
+            selected_experiment = *index;
         } else {
-            selected_experiment = static_cast<std::size_t>(found - experiments.begin());
+            clear_selection();
         }
     }
     return {};
@@ -117,11 +115,10 @@ Status AppState::refresh_runs() {
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
     runs = std::move(list);
     if (selected_id) {
-        const auto found = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.id == *selected_id; });
-        if (found == runs.end()) {
-            clear_run_selection();
+        if (const auto index = index_of_id(runs, *selected_id)) {
+            selected_run = *index;
         } else {
-            selected_run = static_cast<std::size_t>(found - runs.begin());
+            clear_run_selection();
         }
     }
     return {};

@@ -11,6 +11,7 @@
 // record that is gone leaves nothing selected. Read the selection through
 // current_experiment() and current_run(), which check the index, never by indexing a
 // list directly.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,14 @@ template <typename T>
 T* checked_at(std::vector<T>& list, const std::optional<std::size_t>& index) {
     if (!index || *index >= list.size()) return nullptr;
     return &list[*index];
+}
+
+// The index of the first element whose id is `id`, or nothing when none has it.
+template <typename T>
+std::optional<std::size_t> index_of_id(const std::vector<T>& list, const std::string& id) {
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T& item) { return item.id == id; });
+    if (found == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - list.begin());
 }
 
 // What select_run loads for the newly selected run.

@@ -18,11 +18,10 @@ void AppState::unmark_run(const std::vector<std::string>& ids) {
 void AppState::unmark_run_at(std::size_t index) {
     if (index >= marked_runs.size()) return;
     marked_runs.erase(marked_runs.begin() + static_cast<std::ptrdiff_t>(index));
+    clamp_baseline();  // 0 as well when no mark is left
     if (const std::size_t left = marked_runs.size(); left > 0) {
         if (selection_cursor >= left) selection_cursor = left - 1;
-        clamp_baseline();
     } else {
-        baseline = 0;
         selection_cursor = 0;
         compare.reset();
         focus = Focus::Tree;

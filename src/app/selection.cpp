@@ -1,21 +1,10 @@
 // The selection operations: every view that changes the selected experiment or run
 // calls these, so that a selection always comes with the runs, metrics, summary and
 // preview that belong to it.
-#include <algorithm>
-
 #include "app/app_state.h"
+#include "app/read_snapshot.h"
 
 namespace quillet {
-namespace {
-
-template <typename T>
-std::optional<std::size_t> index_of_id(const std::vector<T>& list, const std::string& id) {
-    const auto found = std::find_if(list.begin(), list.end(), [&](const T& item) { return item.id == id; });
-    if (found == list.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - list.begin());
-}
-
-}  // namespace
 
 bool AppState::select_experiment(const std::string& id) {
     const auto index = index_of_id(experiments, id);
@@ -47,13 +36,19 @@ bool AppState::select_run(std::size_t index, RunLoad load) {
         return false;
     }
     selected_run = index;
-    if (load == RunLoad::Preview || load == RunLoad::PreviewAndLatestMetrics) {
+    const bool preview = load == RunLoad::Preview || load == RunLoad::PreviewAndLatestMetrics;
+    const bool latest_of_run = load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics;
+    // Both in one read state, so that the store cache the preview synced holds for the
+    // latest metrics too.
+    std::optional<ReadSnapshot> snapshot;
+    if (preview && latest_of_run) snapshot.emplace(db);
+    if (preview) {
         summary_scroll = 0;
         info_scroll = 0;
-        (void)reload_run_preview_data(index);
+        (void)reload_run_preview_data(index);  // syncs the store cache
     }
-    if (load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics) {
-        store_cache_.sync(db);
+    if (latest_of_run) {
+        if (!preview) store_cache_.sync(db);
         auto latest = latest_metrics_of(runs[index].id);
         latest_metrics = latest ? std::move(latest).value() : std::vector<ScalarMetric>{};
     }

@@ -13,8 +13,8 @@
 namespace quillet {
 namespace {
 
-Result<OverviewReads> read_overview(const Db& db) {
-    OverviewReads o;
+Result<OverviewSummary> read_overview(const Db& db) {
+    OverviewSummary o;
     QTRY(o.leaf_experiment_count, db.count_leaf_experiments());
     QTRY(o.total_runs, db.count_all_runs());
     QTRY(o.recent_runs, db.recent_runs(5));
@@ -90,9 +90,7 @@ Status AppState::refresh_selection_summary() {
     ReadSnapshot snapshot(db);
     store_cache_.sync(db);
     if (!selected_experiment) {
-        QTRY(OverviewReads o, store_cache_.get(store_cache_.overview, true, [&] { return read_overview(db); }));
-        selection_summary.value =
-            SelectionSummary::Overview{std::move(o.recent_runs), o.leaf_experiment_count, o.total_runs};
+        QTRY(selection_summary.value, store_cache_.get(store_cache_.overview, [&] { return read_overview(db); }));
         return {};
     }
     const Experiment* selected = current_experiment();

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "app/curves.h"
+#include "app/selection_summary.h"
 #include "db/db.h"
 #include "error.h"
 #include "model.h"
@@ -41,13 +41,6 @@ struct LeafReads {
     std::int64_t unique_configs = 0;
 };
 
-// The store reads of the summary of the whole store.
-struct OverviewReads {
-    std::int64_t leaf_experiment_count = 0;
-    std::int64_t total_runs = 0;
-    std::vector<Run> recent_runs;
-};
-
 // The store reads of a run's preview.
 struct RunPreviewReads {
     std::vector<CurveSeries> curves;
@@ -55,24 +48,27 @@ struct RunPreviewReads {
     std::vector<Artifact> artifacts;
 };
 
-// One kind of read, kept per argument; past `capacity` entries the oldest goes.
+// One kind of read, kept per argument; with a capacity, past it the oldest entry goes.
 template <typename Key, typename Value>
 class KeptReads {
 public:
-    explicit KeptReads(std::size_t capacity = std::numeric_limits<std::size_t>::max()) : capacity_(capacity) {}
+    KeptReads() = default;
+    explicit KeptReads(std::size_t capacity) : capacity_(capacity) {}
 
     const Value* find(const Key& key) const {
         const auto it = values_.find(key);
         return it == values_.end() ? nullptr : &it->second;
     }
+    // `key` is not kept yet: the cache keeps a read only after find missed.
     void keep(const Key& key, const Value& value) {
-        if (values_.count(key)) return;
-        while (!order_.empty() && values_.size() >= capacity_) {
-            values_.erase(order_.front());
-            order_.pop_front();
+        if (capacity_) {
+            while (!order_.empty() && values_.size() >= *capacity_) {
+                values_.erase(order_.front());
+                order_.pop_front();
+            }
+            order_.push_back(key);
         }
         values_.emplace(key, value);
-        order_.push_back(key);
     }
     void clear() {
         values_.clear();
@@ -80,9 +76,21 @@ public:
     }
 
 private:
-    std::size_t capacity_;
+    std::optional<std::size_t> capacity_;  // none: every entry stays
     std::map<Key, Value> values_;
-    std::deque<Key> order_;  // oldest first
+    std::deque<Key> order_;  // oldest first; only kept with a capacity
+};
+
+// One read without an argument, kept once.
+template <typename Value>
+class KeptRead {
+public:
+    const Value* find() const { return value_ ? &*value_ : nullptr; }
+    void keep(const Value& value) { value_ = value; }
+    void clear() { value_.reset(); }
+
+private:
+    std::optional<Value> value_;
 };
 
 class StoreCache {
@@ -95,23 +103,31 @@ public:
     // The kept value for `key`, else the result of `read` (kept when it succeeded).
     template <typename Key, typename Value, typename Read>
     Result<Value> get(KeptReads<Key, Value>& reads, const Key& key, Read&& read) {
-        if (version_) {
-            if (const Value* kept = reads.find(key)) return *kept;
-        }
-        QTRY(Value value, read());
-        if (version_) reads.keep(key, value);
-        return value;
+        return kept_or_read(reads.find(key), [&](const Value& value) { reads.keep(key, value); }, read);
+    }
+    // The kept value, else the result of `read` (kept when it succeeded).
+    template <typename Value, typename Read>
+    Result<Value> get(KeptRead<Value>& reads, Read&& read) {
+        return kept_or_read(reads.find(), [&](const Value& value) { reads.keep(value); }, read);
     }
 
     KeptReads<std::string, std::vector<Run>> runs;                          // by experiment id
     KeptReads<std::string, std::vector<ScalarMetric>> latest_metrics;        // by run id
     KeptReads<std::pair<std::string, std::string>, ParentReads> parents;    // by (id, path)
     KeptReads<std::string, LeafReads> leaves;                               // by experiment id
-    KeptReads<bool, OverviewReads> overview;                                // one entry
+    KeptRead<OverviewSummary> overview;                                     // the whole store
     // Curves can hold 10^5 points each: only the previews of the last few runs stay.
     KeptReads<std::string, RunPreviewReads> previews{8};                    // by run id
 
 private:
+    // Nothing is served or kept while no version is known (see sync).
+    template <typename Value, typename Keep, typename Read>
+    Result<Value> kept_or_read(const Value* kept, Keep&& keep, Read& read) {
+        if (version_ && kept) return *kept;
+        QTRY(Value value, read());
+        if (version_) keep(value);
+        return value;
+    }
     void clear();
 
     std::optional<std::int64_t> version_;

@@ -74,17 +74,10 @@ std::vector<tui::TreeItem> build_children(const Groups& groups, const std::vecto
     return items;
 }
 
-std::optional<std::size_t> find_experiment(const AppState& state, const std::string& id) {
-    for (std::size_t i = 0; i < state.experiments.size(); ++i) {
-        if (state.experiments[i].id == id) return i;
-    }
-    return std::nullopt;
-}
-
 // The experiment named by the last id of the tree's selected path.
 std::optional<std::size_t> selected_index(const tui::TreeState& tree, const AppState& state) {
     if (tree.selected().empty()) return std::nullopt;
-    return find_experiment(state, tree.selected().back());
+    return index_of_id(state.experiments, tree.selected().back());
 }
 
 AppAction compare_marked(AppState& state, ViewMode mode) {
@@ -141,9 +134,8 @@ void TreePanel::sync_selection(const tui::TreePath& path, AppState& state) {
 }
 
 AppAction TreePanel::open_leaf_runs(AppState& state) {
-    const auto index = selected_index(tree_state, state);
-    if (!index) return AppAction::none();
-    (void)state.select_experiment(state.experiments[*index].id);
+    if (tree_state.selected().empty()) return AppAction::none();
+    if (!state.select_experiment(tree_state.selected().back())) return AppAction::none();
     if (!state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::LatestMetrics);
     state.focus = Focus::Detail;
     return AppAction::switch_view(ViewMode::Detail);
@@ -157,7 +149,7 @@ void TreePanel::focus_detail(AppState& state) {
 void TreePanel::mark_runs(AppState& state) {
     if (tree_state.selected().empty()) return;
     const std::string& id = tree_state.selected().back();
-    const auto index = find_experiment(state, id);
+    const auto index = index_of_id(state.experiments, id);
     if (index && state.has_loaded_children(id)) return;
     auto listed = state.db.list_runs(id);
     if (!listed || listed->empty()) return;
