@@ -16,6 +16,20 @@ std::string with_table(std::string_view sql_template, EditTable table) {
     return fmt::format(fmt::runtime(sql_template), edit_table_name(table));
 }
 
+constexpr std::string_view kSelectNotesSql = "SELECT notes FROM {} WHERE id = ?";
+
+// The notes of the row with this id through `select` (kSelectNotesSql with its table): ""
+// for NULL, nothing when no row has the id.
+Result<std::optional<std::string>> notes_of(sqlite::Connection& connection, const std::string& select,
+                                            std::string_view id) {
+    QTRY(sqlite::Statement st, connection.prepare(select));
+    QTRY_STATUS(st.bind(1, id));
+    QTRY(bool has_row, st.step());
+    if (!has_row) return std::optional<std::string>();
+    QTRY(std::optional<std::string> notes, st.optional_text(0));
+    return std::optional<std::string>(notes.value_or(std::string()));
+}
+
 }  // namespace
 
 Status Db::rename_run(const std::filesystem::path& db_path, std::string_view run_id, std::string_view new_name) {
@@ -42,37 +56,25 @@ Status Db::update_tags(const std::filesystem::path& db_path, EditTable table, st
 
 Status Db::append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                        std::string_view note) {
-    const std::string select = with_table("SELECT notes FROM {} WHERE id = ?", table);
+    const std::string select = with_table(kSelectNotesSql, table);
     const std::string update = with_table("UPDATE {} SET notes = ? WHERE id = ?", table);
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
     // Read and write under the write lock, so that a note another process appends
     // in between cannot be overwritten.
     QTRY(sqlite::Transaction transaction, sqlite::Transaction::begin(connection, sqlite::Transaction::Kind::Immediate));
-    std::optional<std::string> old_notes;
-    {
-        QTRY(sqlite::Statement st, connection.prepare(select));
-        QTRY_STATUS(st.bind(1, id));
-        QTRY(bool has_row, st.step());
-        if (has_row) {
-            QTRY(auto notes, st.optional_text(0));
-            old_notes = std::move(notes);
-        }
-    }
-    std::string new_notes =
+    QTRY(const std::optional<std::string> old_notes, notes_of(connection, select, id));
+    const std::string new_notes =
         old_notes && !old_notes->empty() ? fmt::format("{}\n{}", *old_notes, note) : std::string(note);
     QTRY_STATUS(execute(connection, update, new_notes, id));
     return transaction.commit();
 }
 
 Result<std::string> Db::read_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id) {
-    const std::string sql = with_table("SELECT notes FROM {} WHERE id = ?", table);
+    const std::string select = with_table(kSelectNotesSql, table);
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    QTRY(sqlite::Statement st, connection.prepare(sql));
-    QTRY_STATUS(st.bind(1, id));
-    QTRY(bool has_row, st.step());
-    if (!has_row) return Error(std::string(edit_support::kNoRows));
-    QTRY(std::optional<std::string> notes, st.optional_text(0));
-    return notes.value_or(std::string());
+    QTRY(std::optional<std::string> notes, notes_of(connection, select, id));
+    if (!notes) return Error(std::string(edit_support::kNoRows));
+    return std::move(*notes);
 }
 
 Status Db::replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,

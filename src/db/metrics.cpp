@@ -36,6 +36,10 @@ SubtreeBounds subtree_bounds(std::string_view path) {
     return {std::string(path) + "/", std::string(path) + "0"};
 }
 
+// Experiment e2 is experiment e or below it: the same range, made in the statement from e's path.
+constexpr std::string_view kAtOrBelowSql =
+    "(e2.path = e.path OR (e2.path >= e.path || '/' AND e2.path < e.path || '0'))";
+
 }  // namespace
 
 Result<std::vector<ScalarMetric>> Db::get_latest_metrics(std::string_view run_id) const {
@@ -155,12 +159,11 @@ Result<std::vector<StatusCount>> Db::runs_by_status_for_subtree(std::string_view
 }
 
 Result<std::vector<ChildRunCount>> Db::run_counts_by_child(std::string_view parent_id) const {
-    QTRY(auto st, connection_->prepare_cached(
-                      "SELECT e.name, (SELECT COUNT(*) FROM runs r INNER JOIN experiments e2"
-                      "                ON r.experiment_id = e2.id"
-                      "                WHERE e2.path = e.path"
-                      "                   OR (e2.path >= e.path || '/' AND e2.path < e.path || '0')) AS run_count "
-                      "FROM experiments e WHERE e.parent_id = ?1 ORDER BY e.name"));
+    static const std::string sql =
+        "SELECT e.name, (SELECT COUNT(*) FROM runs r INNER JOIN experiments e2 ON r.experiment_id = e2.id"
+        " WHERE " + std::string(kAtOrBelowSql) + ") AS run_count "
+        "FROM experiments e WHERE e.parent_id = ?1 ORDER BY e.name";
+    QTRY(auto st, connection_->prepare_cached(sql));
     QTRY_STATUS(st.bind(1, parent_id));
     return rows::collect<ChildRunCount>(st, rows::child_run_count);
 }
@@ -192,12 +195,12 @@ namespace {
 
 // Every run of each direct child's subtree, with the child's name (a run below two
 // children, or below two children of one name, comes once per child).
-constexpr std::string_view kSubtreeRunsSql =
-    "SELECT e.name, r.id FROM experiments e"
-    " INNER JOIN experiments e2"
-    "   ON (e2.path = e.path OR (e2.path >= e.path || '/' AND e2.path < e.path || '0'))"
-    " INNER JOIN runs r ON r.experiment_id = e2.id"
-    " WHERE e.parent_id = ?1";
+const std::string& subtree_runs_sql() {
+    static const std::string sql = "SELECT e.name, r.id FROM experiments e INNER JOIN experiments e2 ON " +
+                                   std::string(kAtOrBelowSql) +
+                                   " INNER JOIN runs r ON r.experiment_id = e2.id WHERE e.parent_id = ?1";
+    return sql;
+}
 
 // A run's rows from its last metric name down, each name's from its largest step down:
 // the first row of a name is at its final step, and the rows after it at the same step are
@@ -223,18 +226,12 @@ struct WalkRow {
     double value = 0.0;
 };
 
-// The bytes of a text column; nothing for another storage class.
-std::optional<std::string_view> raw_text(sqlite3_stmt* st, int column) {
-    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return std::string_view(text ? text : "", text ? static_cast<std::size_t>(sqlite3_column_bytes(st, column)) : 0);
-}
-
-std::optional<WalkRow> usual_row(sqlite3_stmt* st) {
+std::optional<WalkRow> usual_row(const sqlite::Statement& statement) {
     WalkRow row;
-    const auto name = raw_text(st, 0);
+    const auto name = statement.raw_text(0);
     if (!name) return std::nullopt;
     row.name = *name;
+    sqlite3_stmt* const st = statement.handle();
     switch (sqlite3_column_type(st, 1)) {
         case SQLITE_NULL: row.null_step = true; break;
         case SQLITE_INTEGER: row.step = sqlite3_column_int64(st, 1); break;
@@ -270,7 +267,7 @@ Result<bool> walk_run_finals(sqlite::Statement& last_name, sqlite::Statement& na
         if (!first) QTRY_STATUS(st.bind(2, done));
         QTRY(bool has_row, st.step());
         if (!has_row) return true;
-        auto row = usual_row(st.handle());
+        auto row = usual_row(st);
         if (!row) return false;
         done.assign(row->name);
         if (row->null_step) continue;  // every step of the name is NULL: no final step
@@ -279,7 +276,7 @@ Result<bool> walk_run_finals(sqlite::Statement& last_name, sqlite::Statement& na
             for (const std::string& child : children) add_final(bests[{done, child}], *row);
             QTRY(has_row, st.step());
             if (!has_row) break;
-            row = usual_row(st.handle());
+            row = usual_row(st);
             if (!row) return false;
             if (row->name != done || row->null_step || row->step != final_step) break;
         }
@@ -295,15 +292,15 @@ Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connec
     sqlite::ReadScope one_state(connection);
     std::map<std::string, std::vector<std::string>> children_of_run;  // run id -> child names
     {
-        QTRY(auto st, connection.prepare_cached(kSubtreeRunsSql));
+        QTRY(auto st, connection.prepare_cached(subtree_runs_sql()));
         QTRY_STATUS(st.bind(1, parent_id));
         for (;;) {
             QTRY(bool has_row, st.step());
             if (!has_row) break;
             // Taken as they are: a child's name is checked only if it comes out with a best,
             // as the statement reads only the rows it returns.
-            const auto child = raw_text(st.handle(), 0);
-            const auto run = raw_text(st.handle(), 1);
+            const auto child = st.raw_text(0);
+            const auto run = st.raw_text(1);
             if (!child || !run) return Unusual();
             children_of_run[std::string(*run)].emplace_back(*child);
         }
@@ -329,7 +326,7 @@ Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connec
 // conversions decide, as in the straightforward form.
 Result<std::vector<ChildBest>> child_bests_by_sql(sqlite::Connection& connection, std::string_view parent_id) {
     static const std::string sql =
-        "WITH RECURSIVE subtree_runs(child_name, run_id) AS (" + std::string(kSubtreeRunsSql) +
+        "WITH RECURSIVE subtree_runs(child_name, run_id) AS (" + subtree_runs_sql() +
         "), names(child_name, run_id, name) AS ("
         "  SELECT s.child_name, s.run_id,"
         "         (SELECT MIN(m.name) FROM scalar_metrics m WHERE m.run_id = s.run_id)"

@@ -123,14 +123,19 @@ Error Statement::column_type_error(int index) const {
                              column_name(index)));
 }
 
-Result<std::string> Statement::text(int index) const {
-    if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return column_type_error(index);
+std::optional<std::string_view> Statement::raw_text(int index) const {
+    if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return std::nullopt;
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    const int size = sqlite3_column_bytes(stmt_, index);
-    std::string_view view(data ? data : "", data ? static_cast<std::size_t>(size) : 0);
-    if (auto bad = text::validate_utf8(view))
+    if (!data) return std::string_view("");
+    return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+Result<std::string> Statement::text(int index) const {
+    const std::optional<std::string_view> view = raw_text(index);
+    if (!view) return column_type_error(index);
+    if (auto bad = text::validate_utf8(*view))
         return Error(fmt::format("Conversion error from type Text at index: {}, {}", index, bad->describe()));
-    return std::string(view);
+    return std::string(*view);
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int index) const {

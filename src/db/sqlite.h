@@ -70,6 +70,9 @@ public:
     Result<bool> boolean(int index) const;  // INTEGER, true when not 0
     // A float column where SQLite's NULL stands for a NaN the writer stored.
     Result<double> real_or_nan(int index) const;
+    // The bytes of a TEXT column as stored, not checked as UTF-8 and valid until the next
+    // step or reset; nothing for another storage class.
+    std::optional<std::string_view> raw_text(int index) const;
 
     bool is_null(int index) const;
     int column_count() const;

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -153,21 +152,19 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
 }  // namespace
 
 Status open_editor(const std::filesystem::path& store_dir, std::string_view table, const std::string& id) {
-    if (table != "runs" && table != "experiments") {
-        // Only the detail panel asks for the editor, and it passes one of the two tables.
-        std::fputs("open_editor: the table must be \"runs\" or \"experiments\"\n", stderr);
-        std::abort();
-    }
+    // Only the detail panel asks for the editor, and it passes one of the two tables: any
+    // other name stops the program here.
+    const EditTable edit_table = edit_table_from_name(table);
     const std::filesystem::path db_path = store_dir / "quillet.db";
 
-    QTRY(std::string notes, Db::read_notes(db_path, edit_table_from_name(table), id));
+    QTRY(std::string notes, Db::read_notes(db_path, edit_table, id));
     QTRY(std::filesystem::path file, editor_detail::notes_file_path(id));
     QTRY_STATUS(editor_detail::write_new_file(file, notes));
 
     QTRY(bool saved, editor_detail::run_editor(editor_detail::choose_editor(), file));
     if (saved) {
         QTRY(std::string edited, read_text_file(file));
-        QTRY_STATUS(Db::replace_notes(db_path, table, id, text::trim_end(edited)));
+        QTRY_STATUS(Db::replace_notes(db_path, edit_table, id, text::trim_end(edited)));
     }
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
