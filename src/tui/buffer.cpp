@@ -29,7 +29,6 @@ const Cell* Buffer::cell(std::uint16_t x, std::uint16_t y) const {
 
 void Buffer::set_style(Rect area, const Style& style) {
     const Rect r = area.intersection(area_);
-    if (r.empty()) return;
     for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
         Cell* row = &cells_[index(r.x, y)];
         for (std::uint16_t i = 0; i < r.width; ++i) row[i].set_style(style);

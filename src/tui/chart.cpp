@@ -107,6 +107,11 @@ struct DotMap {
     }
 };
 
+// The map of points within the axes' bounds onto the dots of a graph area.
+DotMap dot_map(const Axis& x, const Axis& y, Rect graph) {
+    return DotMap{x.min, x.max, y.min, y.max, long{graph.width} * 2, long{graph.height} * 4};
+}
+
 bool finite(const DataPoint& p) { return std::isfinite(p.first) && std::isfinite(p.second); }
 
 // Keeps, of every stretch of consecutive points that are finite, inside the bounds and in
@@ -124,16 +129,19 @@ void reduce(std::span<const DataPoint> pts, const DotMap& map, std::vector<DataP
     long column = -1;
     std::size_t first = none, low = none, high = none, last = none;
     double low_y = 0.0, high_y = 0.0;
-    const auto close = [&out, &pts](std::size_t a, std::size_t b, std::size_t c, std::size_t d) {
-        out.push_back(pts[a]);
-        if (b != a) out.push_back(pts[b]);
-        if (c != b) out.push_back(pts[c]);
-        if (d != c) out.push_back(pts[d]);
+    // Emits the open stretch's kept points, once each, in their order.
+    const auto close = [&] {
+        if (first == none) return;
+        const std::size_t earlier = std::min(low, high), later = std::max(low, high);
+        out.push_back(pts[first]);
+        if (earlier != first) out.push_back(pts[earlier]);
+        if (later != earlier) out.push_back(pts[later]);
+        if (last != later) out.push_back(pts[last]);
     };
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const double x = pts[i].first, y = pts[i].second;
-        if (!std::isfinite(x) || !std::isfinite(y) || !map.inside(x, y)) {
-            if (first != none) close(first, std::min(low, high), std::max(low, high), last);
+        if (!finite(pts[i]) || !map.inside(x, y)) {
+            close();
             first = none;
             column = -1;
             out.push_back(pts[i]);
@@ -141,7 +149,7 @@ void reduce(std::span<const DataPoint> pts, const DotMap& map, std::vector<DataP
         }
         const long c = map.column(x);
         if (c != column) {
-            if (first != none) close(first, std::min(low, high), std::max(low, high), last);
+            close();
             column = c;
             first = low = high = last = i;
             low_y = high_y = y;
@@ -151,7 +159,7 @@ void reduce(std::span<const DataPoint> pts, const DotMap& map, std::vector<DataP
         if (y < low_y) low = i, low_y = y;
         if (y > high_y) high = i, high_y = y;
     }
-    if (first != none) close(first, std::min(low, high), std::max(low, high), last);
+    close();
 }
 
 // Draws the points as a line: consecutive finite points are joined, a finite point with
@@ -216,8 +224,7 @@ std::vector<DataPoint> reduce_to_columns(std::span<const DataPoint> points, cons
         out.assign(points.begin(), points.end());
         return out;
     }
-    const DotMap map{x.min, x.max, y.min, y.max, long{graph.width} * 2, long{graph.height} * 4};
-    reduce(points, map, out);
+    reduce(points, dot_map(x, y, graph), out);
     return out;
 }
 
@@ -239,7 +246,7 @@ void Chart::render(Rect area, Buffer& buf) const {
     // Dots first, so axes, labels and titles stay readable over them.
     if (!shown.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
         Canvas canvas(g.width, g.height, static_cast<std::uint16_t>(shown.y - g.y), shown.height);
-        const DotMap map{x_.min, x_.max, y_.min, y_.max, canvas.dot_w(), canvas.dot_h()};
+        const DotMap map = dot_map(x_, y_, g);
         // Points already reduced for this graph (reduce_to_columns) pass through unchanged.
         std::vector<DataPoint> reduced;
         for (std::size_t d = 0; d < datasets_.size(); ++d) {

@@ -110,7 +110,6 @@ void Paragraph::render(Rect area, Buffer& buf) const {
 
 void Clear::render(Rect area, Buffer& buf) const {
     const Rect r = area.intersection(buf.area());
-    if (r.empty()) return;  // nothing to reset, and no edge to repair
     for (std::uint16_t y = r.y; y < r.bottom(); ++y) {
         // Wide symbols cut by the edges would leave half a symbol behind.
         if (buf.cell(r.x, y)->is_continuation() && r.x > buf.area().x) buf.cell(r.x - 1, y)->symbol.assign(1, ' ');
