@@ -102,6 +102,9 @@ public:
     // The same for an experiment, selecting its last (most recently started) run when it
     // has runs.
     bool jump_to_experiment(const std::string& experiment_id);
+    // The detail panel takes the focus; when no run is selected, the last of `runs` (the
+    // most recently started) is, with its preview.
+    void focus_detail();
     // No run selected: selected_run absent and latest_metrics emptied.
     void clear_run_selection();
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.
