@@ -102,6 +102,10 @@ public:
     // The same for an experiment, selecting its last (most recently started) run when it
     // has runs.
     bool jump_to_experiment(const std::string& experiment_id);
+    // Reads the stored run and jumps to it (jump_to_run), then shows the explorer with the
+    // detail panel focused; a run of a hidden experiment still switches, selecting nothing.
+    // False, and nothing changed, when the run cannot be read or is not stored.
+    bool open_run_in_explorer(const std::string& run_id);
     // The detail panel takes the focus; when no run is selected, the last of `runs` (the
     // most recently started) is, with its preview.
     void focus_detail();
