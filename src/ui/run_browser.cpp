@@ -16,7 +16,6 @@ namespace {
 
 using tui::KeyCode;
 using tui::KeyModifiers;
-using tui::Line;
 using tui::Modifier;
 using tui::Span;
 using tui::Style;

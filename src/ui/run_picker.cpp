@@ -13,7 +13,6 @@ namespace quillet {
 namespace {
 
 using tui::KeyCode;
-using tui::Line;
 using tui::Span;
 using tui::Style;
 
