@@ -115,6 +115,9 @@ public:
     // detail panel focused; a run of a hidden experiment still switches, selecting nothing.
     // False, and nothing changed, when the run cannot be read or is not stored.
     bool open_run_in_explorer(const std::string& run_id);
+    // The detail panel takes the focus; when no run is selected, the last of `runs` (the
+    // most recently started) is, with its preview.
+    void focus_detail();
     // No run selected: selected_run absent and latest_metrics emptied.
     void clear_run_selection();
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.

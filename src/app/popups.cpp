@@ -1,7 +1,9 @@
 #include "app/popups.h"
 
+#include <algorithm>
 #include <numeric>
 
+#include "app/run_order.h"
 #include "text/unicode.h"
 
 namespace quillet {
@@ -61,30 +63,19 @@ bool RunFilterText::contains(std::string_view lowered_needle) const {
     return false;
 }
 
-RunPickerState::RunPickerState(std::string title_in, std::vector<Run> runs_in,
-                               std::vector<std::string> selected_in)
-    : title(std::move(title_in)), runs(std::move(runs_in)), selected(std::move(selected_in)),
-      filtered(all_indices(runs.size())), filter_texts(filter_texts_of(runs)) {}
-
-void RunPickerState::apply_filter() {
-    filtered = filter_runs(runs, filter_texts, filter);
-    cursor = 0;
-    scroll = 0;
-}
-
-RunBrowserState::RunBrowserState(std::string title_in, std::vector<Run> runs_in)
+RunListState::RunListState(std::string title_in, std::vector<Run> runs_in)
     : title(std::move(title_in)), runs(std::move(runs_in)), filtered(all_indices(runs.size())),
       filter_texts(filter_texts_of(runs)) {}
 
-RunBrowserState::RunBrowserState(std::string title_in, const std::string& /*experiment_id*/,
-                                 std::vector<Run> runs_in)
-    : RunBrowserState(std::move(title_in), std::move(runs_in)) {}
-
-void RunBrowserState::apply_filter() {
+void RunListState::apply_filter() {
     filtered = filter_runs(runs, filter_texts, filter);
     cursor = 0;
     scroll = 0;
 }
+
+RunPickerState::RunPickerState(std::string title_in, std::vector<Run> runs_in,
+                               std::vector<std::string> selected_in)
+    : RunListState(std::move(title_in), std::move(runs_in)), selected(std::move(selected_in)) {}
 
 void RunBrowserState::set_run_name(std::size_t index, std::optional<std::string> name) {
     if (index >= runs.size()) return;
@@ -100,6 +91,20 @@ void RunBrowserState::remove_run(std::string_view id) {
         differing_keys.reset();
     }
     apply_filter();
+}
+
+RunPickerState run_picker_for(std::string title, std::vector<Run> runs, const std::vector<std::string>& marked) {
+    std::vector<std::string> ticked;
+    for (const Run& run : runs) {
+        if (std::find(marked.begin(), marked.end(), run.id) != marked.end()) ticked.push_back(run.id);
+    }
+    sort_runs_newest_first(runs);
+    return RunPickerState(std::move(title), std::move(runs), std::move(ticked));
+}
+
+RunBrowserState run_browser_for(std::string title, std::vector<Run> runs) {
+    sort_runs_newest_first(runs);
+    return RunBrowserState(std::move(title), std::move(runs));
 }
 
 void TagPickerState::apply_filter() {

@@ -29,49 +29,51 @@ struct RunFilterText {
     bool contains(std::string_view lowered_needle) const;
 };
 
-// A list of one leaf experiment's runs to tick for compare.
-struct RunPickerState {
+// What the run picker and the run browser share: a titled list of one leaf experiment's
+// runs, the filter over them and the cursor in the rows the filter keeps.
+struct RunListState {
     std::string title;
     std::vector<Run> runs;               // in the order given by the opener
-    std::vector<std::string> selected;   // ids of the ticked runs
     std::vector<std::size_t> filtered;   // indices into runs, ascending
     std::optional<std::string> filter;   // absent until a filter is typed
     std::size_t cursor = 0;              // index into filtered
     std::size_t scroll = 0;              // first row drawn, index into filtered
     std::vector<RunFilterText> filter_texts;  // one per run, in step with runs
     // The configuration keys that differ between the runs, worked out by the first frame
-    // that draws the picker (the runs' configurations never change while it is open).
+    // that draws the list and dropped when a run leaves it.
     std::optional<std::vector<std::string>> differing_keys;
 
-    RunPickerState(std::string title, std::vector<Run> runs, std::vector<std::string> selected);
+    RunListState(std::string title, std::vector<Run> runs);
     // Recomputes `filtered` from `filter` and puts cursor and scroll back at the top.
     void apply_filter();
 };
 
-// One experiment's runs to browse and rename in place.
-struct RunBrowserState {
-    std::string title;
-    std::vector<Run> runs;  // newest first (run_sort_newest_first), as the opener gives them
-    std::vector<std::size_t> filtered;
-    std::optional<std::string> filter;
-    std::optional<std::string> rename_input;  // the new name being typed
-    std::size_t cursor = 0;
-    std::uint64_t rename_cursor = 0;  // character index in rename_input
-    std::size_t scroll = 0;
-    std::vector<RunFilterText> filter_texts;  // one per run, in step with runs
-    // As the picker's; dropped when a run leaves the list.
-    std::optional<std::vector<std::string>> differing_keys;
+// A list of one leaf experiment's runs to tick for compare.
+struct RunPickerState : RunListState {
+    std::vector<std::string> selected;  // ids of the ticked runs
 
-    RunBrowserState(std::string title, std::vector<Run> runs);
-    // The experiment id is accepted for the callers' convenience and not kept.
-    RunBrowserState(std::string title, const std::string& experiment_id, std::vector<Run> runs);
-    void apply_filter();  // same rule as RunPickerState::apply_filter; rename_cursor stays
+    RunPickerState(std::string title, std::vector<Run> runs, std::vector<std::string> selected);
+};
+
+// One experiment's runs to browse and rename in place; apply_filter leaves rename_cursor
+// alone.
+struct RunBrowserState : RunListState {
+    std::optional<std::string> rename_input;  // the new name being typed
+    std::uint64_t rename_cursor = 0;          // character index in rename_input
+
+    using RunListState::RunListState;
 
     // Edits of the browser's own copy that keep filter_texts in step with runs.
     void set_run_name(std::size_t index, std::optional<std::string> name);
     // Drops every run with this id (byte for byte), then re-applies the filter.
     void remove_run(std::string_view id);
 };
+
+// The picker as the explorer opens it over a leaf's runs: newest first
+// (sort_runs_newest_first), the runs among `marked` ticked in the order `runs` come in.
+RunPickerState run_picker_for(std::string title, std::vector<Run> runs, const std::vector<std::string>& marked);
+// The browser as the explorer opens it over a leaf's runs: newest first.
+RunBrowserState run_browser_for(std::string title, std::vector<Run> runs);
 
 struct TagCandidate {
     std::string name;

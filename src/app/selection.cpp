@@ -95,6 +95,11 @@ bool AppState::open_run_in_explorer(const std::string& run_id) {
     return true;
 }
 
+void AppState::focus_detail() {
+    if (!selected_run && !runs.empty()) (void)select_run(runs.size() - 1, RunLoad::Preview);
+    focus = Focus::Detail;
+}
+
 void AppState::clear_run_selection() {
     selected_run.reset();
     latest_metrics.clear();

@@ -56,7 +56,6 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
                                 inner.width);
         return;
     }
-    const Run run = *selected;  // the Info tab draws from its own copy of the run
 
     tui::Rect body = inner;
     if (focused) {
@@ -76,7 +75,7 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
         body = parts[1];
     }
     if (tab == DetailTab::Info) {
-        render_info(frame.buffer(), body, run, state);
+        render_info(frame.buffer(), body, *selected, state);
     } else {
         render_summary(frame, body, state);
     }

@@ -20,8 +20,9 @@ public:
 
     void render(tui::Frame& frame, tui::Rect area, AppState& state);
     void render_summary(tui::Frame& frame, tui::Rect body, AppState& state);
-    // The Info tab of `run` (a copy of the selected run): wrapped, scrolled by info_scroll;
-    // records info_content_height (lines before wrapping) and info_viewport_height.
+    // The Info tab of `run` (the selected run, which may live in state.runs: only the two
+    // heights are written, after the run is read): wrapped, scrolled by info_scroll; records
+    // info_content_height (lines before wrapping) and info_viewport_height.
     void render_info(tui::Buffer& buf, tui::Rect body, const Run& run, AppState& state) const;
 
     // The popups, each over the whole screen area, drawn by the layout in this order.

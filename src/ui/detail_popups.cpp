@@ -9,9 +9,8 @@
 #include "text/edit.h"
 #include "text/unicode.h"
 #include "text/width.h"
-#include "tui/block.h"
-#include "tui/paragraph.h"
 #include "ui/detail.h"
+#include "ui/list_window.h"
 #include "ui/popup_box.h"
 #include "ui/run_rename.h"
 #include "ui/summary.h"
@@ -21,7 +20,6 @@ namespace quillet {
 namespace {
 
 using tui::KeyCode;
-using tui::KeyModifiers;
 using tui::Line;
 using tui::Span;
 using tui::Style;
@@ -92,9 +90,9 @@ void toggle_or_create(TagPickerState& picker) {
 void DetailPanel::open_run_rename(AppState& state) {
     const Run* run = state.current_run();
     if (run == nullptr) return;
-    std::string input = run->name.value_or("");
-    const std::uint64_t cursor = text::char_count(input);
-    state.run_rename = RunRenameState{run->id, std::move(input), cursor};
+    RunRenameState rename{run->id, std::string(), 0};
+    rename.cursor = start_edit(rename.input, run->name);
+    state.run_rename = std::move(rename);
 }
 
 void DetailPanel::open_tag_picker(AppState& state) {
@@ -141,19 +139,7 @@ void DetailPanel::render_note_popup(tui::Frame& frame, tui::Rect area, const std
 void DetailPanel::render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const {
     const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Rename Run ", theme);
-    const std::size_t count = text::char_count(rename.input);
-    const std::size_t cursor = std::min<std::uint64_t>(rename.cursor, count);
-    const std::string_view before = text::prefix_by_scalars(rename.input, cursor);
-    const std::string_view rest = std::string_view(rename.input).substr(before.size());
-    Line line{Span(before)};
-    if (rest.empty()) {
-        line.push(Span(" ", kCursor));
-    } else {
-        const std::string_view at = text::prefix_by_scalars(rest, 1);
-        line.push(Span(at, kCursor));
-        line.push(Span(rest.substr(at.size())));
-    }
-    draw_lines(frame.buffer(), inner, {line});
+    draw_lines(frame.buffer(), inner, {Line(cursor_spans(rename.input, rename.cursor, Style{}, kCursor))});
 }
 
 void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const TagPickerState& picker) const {
@@ -162,17 +148,13 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
     const std::size_t rows = shown + (is_new ? 1 : 0);
     const auto wanted = static_cast<std::uint16_t>(rows + 3);  // borders and the query line
     const std::uint16_t height = std::max<std::uint16_t>(3, std::min(tui::sat_sub(area.height, 4), wanted));
-    // Centred across, two rows below the top of the area.
-    tui::Rect box = area.centered(popup_width(area, 50), height);
-    box.y = tui::sat_add(area.y, 2);
-    box.height = height;
-    box = box.intersection(area);
+    const tui::Rect box = popup_near_top(area, popup_width(area, 50), height).intersection(area);
     std::string title = " Tags ";
     if (!picker.assigned.empty()) title = fmt::format(" Tags: {} ", fmt::join(picker.assigned, ", "));
     const tui::Rect inner = popup_frame(frame, box, std::move(title), theme);
 
     std::vector<Line> lines;
-    lines.push_back(Line{Span(" > ", Style{}.fg_(theme.accent)), Span(picker.query), Span("_", kBlink)});
+    lines.push_back(prompt_input_line(" > ", picker.query, theme.accent));
     for (std::size_t pos = 0; pos < shown; ++pos) {
         const std::size_t index = picker.filtered[pos];
         const TagCandidate& candidate = picker.candidates[index];
@@ -197,19 +179,8 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
 
 void DetailPanel::handle_rename_key(const tui::KeyEvent& key, AppState& state) {
     RunRenameState& rename = *state.run_rename;
-    const std::size_t count = text::char_count(rename.input);
-    const std::size_t cursor = std::min<std::uint64_t>(rename.cursor, count);
-    if (is_typed_char(key)) {
-        text::insert_char(rename.input, cursor, key.ch);
-        rename.cursor = cursor + 1;
-    } else if (key.code == KeyCode::Backspace) {
-        if (cursor > 0) text::erase_char(rename.input, cursor - 1);
-        rename.cursor = cursor > 0 ? cursor - 1 : 0;
-    } else if (key.code == KeyCode::Left) {
-        if (rename.cursor > 0) --rename.cursor;
-    } else if (key.code == KeyCode::Right) {
-        rename.cursor = std::min<std::uint64_t>(rename.cursor + 1, count);
-    } else if (key.code == KeyCode::Esc) {
+    if (edit_at_cursor(rename.input, rename.cursor, key)) return;
+    if (key.code == KeyCode::Esc) {
         state.run_rename.reset();
     } else if (key.code == KeyCode::Enter) {
         // Taken out first: the popup closes whatever the write gives.
@@ -256,9 +227,9 @@ void DetailPanel::handle_tag_picker_key(const tui::KeyEvent& key, AppState& stat
         text::pop_char(picker.query);
         picker.apply_filter();
     } else if (key.code == KeyCode::Up) {
-        if (picker.cursor > 0) --picker.cursor;
+        cursor_up(picker.cursor);
     } else if (key.code == KeyCode::Down || key.code == KeyCode::Tab) {
-        if (picker.cursor + 1 < picker.filtered.size()) ++picker.cursor;
+        cursor_down(picker.cursor, picker.filtered.size());
     } else if (key.code == KeyCode::Esc) {
         state.tag_picker.reset();
     } else if (key.code == KeyCode::Enter) {

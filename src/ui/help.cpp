@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tui/block.h"
 #include "tui/paragraph.h"
+#include "ui/popup_box.h"
 
 namespace quillet::help {
 
@@ -112,12 +112,8 @@ tui::Rect help_area(tui::Rect area) {
 }
 
 void render(tui::Frame& frame, tui::Rect area, const Theme& theme) {
-    const tui::Rect box = help_area(area);
-    frame.render_widget(tui::Clear{}, box);
-    tui::Block block = tui::Block::bordered()
-                           .border_style(tui::Style{}.fg_(theme.accent))
-                           .title(tui::Line(" ? Help "));
-    frame.render_widget(tui::Paragraph(help_text(theme)).block(std::move(block)), box);
+    const tui::Rect inner = popup_frame(frame, help_area(area), " ? Help ", theme);
+    frame.render_widget(tui::Paragraph(help_text(theme)), inner);
 }
 
 }  // namespace quillet::help

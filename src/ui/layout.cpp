@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "app/run_order.h"
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
@@ -18,13 +17,10 @@ namespace {
 using tui::KeyCode;
 using tui::KeyModifiers;
 
+// A text input is open: every key goes to it.
 bool text_entry_open(const AppState& s) {
-    return s.tag_picker || s.run_rename || s.note_input || s.todo_input ||
-           (s.run_picker && s.run_picker->filter);
-}
-
-bool browser_text_entry_open(const AppState& s) {
-    return s.run_browser && (s.run_browser->filter || s.run_browser->rename_input);
+    return s.tag_picker || s.run_rename || s.note_input || s.todo_input || (s.run_picker && s.run_picker->filter) ||
+           (s.run_browser && (s.run_browser->filter || s.run_browser->rename_input));
 }
 
 bool is_full_screen_view(ViewMode v) {
@@ -192,7 +188,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
     }
     // 3. Ticks and resizes skip the keys; an open text input gets every key.
     if (!key) return dispatch_from_selection(event, state);
-    if (text_entry_open(state) || browser_text_entry_open(state)) {
+    if (text_entry_open(state)) {
         return dispatch_from_confirmations(event, state);
     }
     return dispatch_key(*key, state);
@@ -275,7 +271,7 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
     if (is_full_screen_view(state.view)) return dispatch_view(event, state);
     // 8. Explorer shortcuts.
     if (const tui::KeyEvent* key = event.as_key();
-        key && key->code == KeyCode::Char && !text_entry_open(state) && !browser_text_entry_open(state)) {
+        key && key->code == KeyCode::Char && !text_entry_open(state)) {
         if (explorer_shortcut(*key, state)) return AppAction::none();
     }
     // 9. The focused panel.
@@ -299,8 +295,7 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
     if (key.is_char('1')) {
         state.focus = Focus::Tree;
     } else if (key.is_char('2')) {
-        if (!state.selected_run && !state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::Preview);
-        state.focus = Focus::Detail;
+        state.focus_detail();
     } else if (key.is_char('3')) {
         if (!state.marked_runs.empty()) state.focus = Focus::Selection;
     } else if (key.is_char('M', KeyModifiers::Shift)) {
@@ -432,9 +427,7 @@ void AppLayout::answer_archive(AppState& state) {
 void AppLayout::open_run_browser(AppState& state) {
     const Experiment* experiment = state.current_experiment();
     if (experiment == nullptr || state.has_loaded_children(experiment->id) || state.runs.size() < 2) return;
-    std::vector<Run> runs = state.runs;
-    sort_runs_newest_first(runs);
-    state.run_browser = RunBrowserState(experiment->name, experiment->id, std::move(runs));
+    state.run_browser = run_browser_for(experiment->name, state.runs);
 }
 
 }  // namespace quillet

@@ -2,37 +2,86 @@
 
 #include <algorithm>
 
+#include "text/edit.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
+#include "ui/run_list_text.h"
 
 namespace quillet {
 
 std::uint16_t popup_width(tui::Rect area, std::uint16_t most) { return std::min(tui::sat_sub(area.width, 4), most); }
 
-namespace {
+tui::Rect popup_near_top(tui::Rect area, std::uint16_t width, std::uint16_t height) {
+    return tui::Rect{tui::sat_add(area.x, static_cast<std::uint16_t>(tui::sat_sub(area.width, width) / 2)),
+                     tui::sat_add(area.y, 2), width, height};
+}
 
-tui::Rect draw_frame(tui::Frame& frame, tui::Rect box, tui::Block block, const Theme& theme) {
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, tui::Color border) {
     tui::Clear{}.render(box, frame.buffer());
-    block.border_style(tui::Style{}.fg_(theme.accent));
+    const auto block = tui::Block::bordered()
+                           .border_style(tui::Style{}.fg_(border))
+                           .title(tui::Line{tui::Span(std::move(title))})
+                           .title_bottom(std::move(footer));
     block.render(box, frame.buffer());
     return block.inner(box);
 }
 
-}  // namespace
-
-tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
-    return draw_frame(frame, box, tui::Block::bordered().title(tui::Line{tui::Span(std::move(title))}), theme);
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, const Theme& theme) {
+    return popup_frame(frame, box, std::move(title), std::move(footer), theme.accent);
 }
 
-tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, const Theme& theme) {
-    return draw_frame(
-        frame, box, tui::Block::bordered().title(tui::Line{tui::Span(std::move(title))}).title_bottom(std::move(footer)),
-        theme);
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme) {
+    return popup_frame(frame, box, std::move(title), tui::Line{}, theme.accent);
+}
+
+tui::Line prompt_input_line(std::string_view prompt, std::string_view text, tui::Color color) {
+    return tui::Line{tui::Span(prompt, tui::Style{}.fg_(color)), tui::Span(text),
+                     tui::Span("_", tui::Style{}.add(tui::Modifier::SlowBlink))};
 }
 
 bool is_typed_char(const tui::KeyEvent& key) {
     return key.code == tui::KeyCode::Char &&
            (key.modifiers == tui::KeyModifiers::None || key.modifiers == tui::KeyModifiers::Shift);
+}
+
+std::uint64_t start_edit(std::string& input, const std::optional<std::string>& initial) {
+    input = initial.value_or(std::string());
+    return text::char_count(input);
+}
+
+bool edit_at_cursor(std::string& input, std::uint64_t& cursor, const tui::KeyEvent& key) {
+    const std::size_t count = text::char_count(input);
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, count));
+    if (is_typed_char(key)) {
+        text::insert_char(input, at, key.ch);
+        cursor = at + 1;
+    } else if (key.code == tui::KeyCode::Backspace) {
+        if (at > 0) text::erase_char(input, at - 1);
+        cursor = at > 0 ? at - 1 : 0;
+    } else if (key.code == tui::KeyCode::Left) {
+        if (cursor > 0) --cursor;
+    } else if (key.code == tui::KeyCode::Right) {
+        cursor = std::min<std::uint64_t>(cursor + 1, count);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor, tui::Style text_style,
+                                    tui::Style mark_style) {
+    const std::size_t count = text::char_count(input);
+    const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, count));
+    const std::size_t at = char_to_byte_index(input, p);
+    const std::size_t after = char_to_byte_index(input, p + 1);
+    std::vector<tui::Span> spans{tui::Span(input.substr(0, at), text_style)};
+    if (p < count) {
+        spans.emplace_back(input.substr(at, after - at), mark_style);
+        if (after < input.size()) spans.emplace_back(input.substr(after), text_style);
+    } else {
+        spans.emplace_back(" ", mark_style);
+    }
+    return spans;
 }
 
 }  // namespace quillet

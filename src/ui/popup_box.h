@@ -1,12 +1,18 @@
 #pragma once
 // What the popups drawn over a view share: their width rule, their frame (cells cleared,
-// all borders in the theme's accent, a title at the top left) and which keys their text
-// inputs take as typed characters.
+// all borders in one colour, a title at the top left), where the popups that hang from the
+// top sit, their input lines, which keys their text inputs take as typed characters, and
+// the line editor with a text cursor that the rename inputs use.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tui/frame.h"
 #include "tui/keys.h"
+#include "tui/style.h"
 #include "tui/text.h"
 #include "ui/theme.h"
 
@@ -15,12 +21,40 @@ namespace quillet {
 // min(W - 4, most) columns: two columns of the area stay free on either side.
 std::uint16_t popup_width(tui::Rect area, std::uint16_t most);
 
-// Clears `box`, draws its accent border with `title`, and returns the area inside.
-tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme);
-// The same with `footer` at the left of the bottom border.
+// A box of `width` × `height` centred across `area` (half the spare columns, rounded down,
+// on the left) with its top two rows below the area's top. Neither size is cut to the area.
+tui::Rect popup_near_top(tui::Rect area, std::uint16_t width, std::uint16_t height);
+
+// Clears `box`, draws its border in `border` with `title` at the top left and `footer` at
+// the left of the bottom border, and returns the area inside.
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, tui::Color border);
+// The same with the border in the theme's accent.
 tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::Line footer, const Theme& theme);
+// The same with no footer.
+tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme);
+
+// The line of a text being typed: `prompt` in `color`, the text, and a blinking "_" with no
+// colour.
+tui::Line prompt_input_line(std::string_view prompt, std::string_view text, tui::Color color);
 
 // A character typed into an input: plain, or with Shift (capitals) only.
 bool is_typed_char(const tui::KeyEvent& key);
+
+// Puts `initial` (empty when absent) into `input` and gives the cursor after its last
+// character, where an edit of an existing text starts.
+std::uint64_t start_edit(std::string& input, const std::optional<std::string>& initial);
+
+// The editing keys of a one-line input with a text cursor (a character index, as
+// text/edit.h counts characters; one past the text is taken as its end): a typed character
+// (is_typed_char) goes in before the cursor, Backspace removes the character before it,
+// Left and Right move it by one within the text, these three whatever their modifiers.
+// True when the key was one of these; every other key is left to the caller.
+bool edit_at_cursor(std::string& input, std::uint64_t& cursor, const tui::KeyEvent& key);
+
+// The input as spans: the text before the cursor in `text_style`, the character at the
+// cursor (a blank when the cursor is at the end) in `mark_style`, and the rest, when there
+// is some, in `text_style`.
+std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor, tui::Style text_style,
+                                    tui::Style mark_style);
 
 }  // namespace quillet

@@ -3,7 +3,9 @@
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "tui/table.h"
+#include "ui/list_window.h"
 #include "ui/run_label.h"
+#include "ui/store_names.h"
 
 namespace quillet {
 
@@ -29,10 +31,7 @@ std::string registry_run_cell(const Db& db, const Model& model) {
     if (!model.run_id) return "-";
     auto run = db.get_run(*model.run_id);
     if (!run || !*run) return "-";
-    if ((*run)->name) return *(*run)->name;
-    auto experiment = db.get_experiment((*run)->experiment_id);
-    if (experiment && *experiment) return (*experiment)->name;
-    return (*run)->experiment_id;
+    return run_or_experiment_name(db, **run).value_or((*run)->experiment_id);
 }
 
 void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& state) const {
@@ -76,9 +75,9 @@ AppAction RegistryView::handle_event(const AppEvent& event, AppState& state) con
     const tui::KeyEvent* key = event.as_key();
     if (key == nullptr) return AppAction::none();
     if (key->is(KeyCode::Down) || key->is_char(U'j')) {
-        if (state.registry_cursor + 1 < state.models.size()) ++state.registry_cursor;
+        cursor_down(state.registry_cursor, state.models.size());
     } else if (key->is(KeyCode::Up) || key->is_char(U'k')) {
-        if (state.registry_cursor > 0) --state.registry_cursor;
+        cursor_up(state.registry_cursor);
     } else if (key->is(KeyCode::Enter)) {
         jump_to_model_run(state);
     } else if (key->is_char(U'L', KeyModifiers::Shift)) {

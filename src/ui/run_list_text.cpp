@@ -5,6 +5,7 @@
 
 #include "app/json_text.h"
 #include "text/width.h"
+#include "ui/popup_box.h"
 #include "ui/summary.h"
 
 namespace quillet {
@@ -78,9 +79,7 @@ std::string differing_config_summary(const Run& run, const std::vector<std::stri
     return out;
 }
 
-tui::Line search_input_line(std::string_view filter, tui::Color color) {
-    return tui::Line{Span(" / ", Style{}.fg_(color)), Span(filter), Span("_", Style{}.add(tui::Modifier::SlowBlink))};
-}
+tui::Line search_input_line(std::string_view filter, tui::Color color) { return prompt_input_line(" / ", filter, color); }
 
 std::vector<tui::Span> footer_spans(std::initializer_list<std::pair<const char*, const char*>> pairs,
                                     tui::Color key_color, tui::Color label_color) {

@@ -6,13 +6,13 @@
 #include "app/run_order.h"
 #include "ui/popup.h"
 #include "ui/run_list_popup.h"
+#include "ui/run_list_text.h"
 
 namespace quillet {
 
 namespace {
 
 using tui::KeyCode;
-using tui::Line;
 using tui::Span;
 using tui::Style;
 
@@ -63,12 +63,10 @@ void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, RunPick
                                       {"Enter", " confirm  "}, {"Esc", " close"}},
                                      theme_.accent, theme_.accent_dim);
     render_run_list(frame, area, theme_, fmt::format(" {} \u2014 select runs ", picker.title), std::move(footer), picker,
-                    [&](const Run& run, bool on_cursor, const std::vector<std::string>& keys) {
+                    [&](const Run& run, bool on_cursor) {
                         const Style plain = on_cursor ? theme_.highlight_style : Style{};
-                        const Style dim = on_cursor ? theme_.highlight_style : Style{}.fg_(theme_.accent_dim);
-                        return Line{Span(contains(picker.selected, run.id) ? "[x] " : "[ ] ", plain),
-                                    Span(run.name ? *run.name + " " : std::string(), plain),
-                                    Span(format_date(run) + " ", plain), Span(differing_config_summary(run, keys), dim)};
+                        return std::vector<Span>{Span(contains(picker.selected, run.id) ? "[x] " : "[ ] ", plain),
+                                                 Span(run.name ? *run.name + " " : std::string(), plain)};
                     });
 }
 

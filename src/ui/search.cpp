@@ -5,6 +5,7 @@
 #include "text/edit.h"
 #include "text/width.h"
 #include "tui/paragraph.h"
+#include "ui/list_window.h"
 #include "ui/popup_box.h"
 
 namespace quillet {
@@ -50,12 +51,9 @@ void jump(AppState& state) {
 }  // namespace
 
 tui::Rect search_popup_area(tui::Rect area, std::size_t result_count) {
-    const auto width = popup_width(area, 60);
-    const std::size_t wanted = result_count > 0xFFFF ? 0xFFFF : result_count + 4;
-    auto height = static_cast<std::uint16_t>(std::min<std::size_t>(tui::sat_sub(area.height, 4), wanted));
-    if (height < 4) height = 3;
-    return tui::Rect{tui::sat_add(area.x, static_cast<std::uint16_t>((area.width - width) / 2)), tui::sat_add(area.y, 2),
-                     width, height};
+    const std::uint16_t wanted = tui::sat_add(tui::clamp_u16(result_count), 4);
+    const std::uint16_t height = std::max<std::uint16_t>(3, std::min(tui::sat_sub(area.height, 4), wanted));
+    return popup_near_top(area, popup_width(area, 60), height);
 }
 
 bool SearchPopup::handle_key(const tui::KeyEvent& key, AppState& state) const {
@@ -71,11 +69,11 @@ bool SearchPopup::handle_key(const tui::KeyEvent& key, AppState& state) const {
             run_search(state);
             break;
         case KeyCode::Up:
-            if (search.cursor > 0) --search.cursor;
+            cursor_up(search.cursor);
             break;
         case KeyCode::Down:
         case KeyCode::Tab:
-            if (search.cursor + 1 < search.results.size()) ++search.cursor;
+            cursor_down(search.cursor, search.results.size());
             break;
         case KeyCode::Enter: jump(state); break;
         case KeyCode::Esc: state.search.reset(); break;
@@ -92,8 +90,7 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     const tui::Rect inner = popup_frame(frame, box, " / Search ", theme_);
     if (inner.empty()) return;
 
-    const Style blink = Style{}.add(tui::Modifier::SlowBlink);
-    std::vector<Line> lines{Line{Span(" > ", Style{}.fg_(theme_.accent)), Span(search.query), Span("_", blink)}};
+    std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent)};
     const Style dim = Style{}.fg_(theme_.accent_dim);
     const Style cursor_dim = theme_.highlight_style.add(tui::Modifier::Dim);
     // Rows below the box are not drawn; there is no scrolling.

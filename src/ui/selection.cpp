@@ -5,6 +5,8 @@
 #include "app/run_order.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
+#include "ui/list_window.h"
+#include "ui/store_names.h"
 
 namespace quillet {
 
@@ -53,11 +55,7 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
 std::string run_label_short(const std::string& run_id, const AppState& state) {
     auto run = state.db.get_run(run_id);
     if (!run.ok() || !run->has_value()) return short_id(run_id);
-    const Run& r = **run;
-    if (r.name) return *r.name;
-    auto experiment = state.db.get_experiment(r.experiment_id);
-    if (experiment.ok() && experiment->has_value()) return (*experiment)->name;
-    return short_id(r.id);
+    return run_or_experiment_name(state.db, **run).value_or(short_id((*run)->id));
 }
 
 tui::Rect SelectionWindow::window_area(tui::Rect area, std::size_t marks) {
@@ -108,9 +106,9 @@ void SelectionWindow::handle_event(const tui::KeyEvent& key, AppState& state) co
     if (n == 0) return;
     std::size_t& cursor = state.selection_cursor;
     if (key.is(KeyCode::Up) || key.is_char('k')) {
-        if (cursor > 0) --cursor;
+        cursor_up(cursor);
     } else if (key.is(KeyCode::Down) || key.is_char('j')) {
-        if (cursor < n - 1) ++cursor;
+        cursor_down(cursor, n);
     } else if (key.is_char(' ')) {
         if (cursor < n) state.unmark_run_at(cursor);
     } else if (key.is_char('b')) {

@@ -11,6 +11,7 @@
 #include "tui/block.h"
 #include "ui/list_window.h"
 #include "ui/popup_box.h"
+#include "ui/store_names.h"
 
 namespace quillet {
 
@@ -50,10 +51,16 @@ Span priority_mark(const Theme& theme, std::int64_t priority) {
     return Span("   ");
 }
 
-std::string experiment_name_or(const AppState& state, const std::string& id, std::string fallback) {
-    auto experiment = state.db.get_experiment(id);
-    if (experiment.ok() && experiment->has_value()) return (*experiment)->name;
-    return fallback;
+// The rows of a list of `count` items that fit in `inner`, in the window that shows the
+// cursor (list_window_start): line(index) on each row, cut at the right edge.
+template <class LineOf>
+void draw_window_rows(tui::Buffer& buf, tui::Rect inner, std::size_t cursor, std::size_t count, LineOf&& line) {
+    const std::size_t first = list_window_start(cursor, inner.height);
+    for (std::uint16_t row = 0; row < inner.height; ++row) {
+        const std::size_t index = first + row;
+        if (index >= count) break;
+        buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + row), line(index), inner.width);
+    }
 }
 
 std::string run_name_or(const AppState& state, const std::string& id, std::string fallback) {
@@ -66,7 +73,7 @@ std::string scope_suffix(const AppState& state, const Todo& todo) {
     if (todo.scope_type == "global") return {};
     if (todo.scope_type == "experiment") {
         if (!todo.scope_id) return " [exp]";
-        return fmt::format(" [exp:{}]", experiment_name_or(state, *todo.scope_id, *todo.scope_id));
+        return fmt::format(" [exp:{}]", experiment_name(state.db, *todo.scope_id).value_or(*todo.scope_id));
     }
     if (todo.scope_type == "run") {
         if (!todo.scope_id) return " [run]";
@@ -78,7 +85,7 @@ std::string scope_suffix(const AppState& state, const Todo& todo) {
 std::string input_title(const AppState& state) {
     if (state.todo_pending_scope && state.todo_pending_scope->second) {
         const auto& [type, id] = *state.todo_pending_scope;
-        if (type == "experiment") return fmt::format(" New TODO (exp:{}) ", experiment_name_or(state, *id, "?"));
+        if (type == "experiment") return fmt::format(" New TODO (exp:{}) ", experiment_name(state.db, *id).value_or("?"));
         if (type == "run") return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
     }
     return " New TODO (global) ";
@@ -128,13 +135,8 @@ void TodoView::render(tui::Frame& frame, tui::Rect area, const AppState& state) 
                      inner.width);
     } else {
         // Only the rows in the window are built: each costs its scope's name lookup.
-        const std::size_t first = list_window_start(state.todo_cursor, inner.height);
-        for (std::uint16_t row = 0; row < inner.height; ++row) {
-            const std::size_t index = first + row;
-            if (index >= state.todos.size()) break;
-            buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + row),
-                         render_todo_line(index, state.todos[index], state), inner.width);
-        }
+        draw_window_rows(buf, inner, state.todo_cursor, state.todos.size(),
+                         [&](std::size_t index) { return render_todo_line(index, state.todos[index], state); });
     }
     if (state.todo_scope_picker) render_scope_picker(frame, area, *state.todo_scope_picker);
     if (state.todo_input) render_input(frame, area, state);
@@ -143,16 +145,11 @@ void TodoView::render(tui::Frame& frame, tui::Rect area, const AppState& state) 
 void TodoView::render_scope_picker(tui::Frame& frame, tui::Rect area, const TodoScopePicker& picker) const {
     const tui::Rect box = todo_scope_picker_area(area, picker.items.size());
     const char* title = picker.scope_type == "experiment" ? " Select Experiment " : " Select Run ";
-    auto& buf = frame.buffer();
     const tui::Rect inner = popup_frame(frame, box, title, theme);
-    const std::size_t first = list_window_start(picker.cursor, inner.height);
-    for (std::uint16_t row = 0; row < inner.height; ++row) {
-        const std::size_t index = first + row;
-        if (index >= picker.items.size()) break;
+    draw_window_rows(frame.buffer(), inner, picker.cursor, picker.items.size(), [&](std::size_t index) {
         const Style style = index == picker.cursor ? theme.highlight_style : Style{};
-        buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + row),
-                     Line{Span(" " + picker.items[index].second, style)}, inner.width);
-    }
+        return Line{Span(" " + picker.items[index].second, style)};
+    });
 }
 
 void TodoView::render_input(tui::Frame& frame, tui::Rect area, const AppState& state) const {

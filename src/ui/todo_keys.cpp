@@ -12,7 +12,9 @@
 #include "text/edit.h"
 #include "text/unicode.h"
 #include "text/width.h"
+#include "ui/list_window.h"
 #include "ui/popup_box.h"
+#include "ui/store_names.h"
 #include "ui/todo.h"
 
 namespace quillet {
@@ -55,10 +57,7 @@ ScopeItems run_candidates(const AppState& state) {
         std::optional<std::string> label = run.name;
         if (!label) {
             auto [it, fresh] = experiment_names.try_emplace(run.experiment_id);
-            if (fresh) {
-                auto experiment = state.db.get_experiment(run.experiment_id);
-                if (experiment.ok() && experiment->has_value()) it->second = (*experiment)->name;
-            }
+            if (fresh) it->second = experiment_name(state.db, run.experiment_id);
             label = it->second;
         }
         items.emplace_back(run.id, label ? std::move(*label) : short_id(run.id));
@@ -113,9 +112,9 @@ std::optional<TodoFilter> filter_key(const tui::KeyEvent& key) {
 AppAction handle_list_key(const tui::KeyEvent& key, AppState& state) {
     const std::size_t count = state.todos.size();
     if (key.is_char('j') || key.is(KeyCode::Down)) {
-        if (count > 0 && state.todo_cursor < count - 1) ++state.todo_cursor;
+        cursor_down(state.todo_cursor, count);
     } else if (key.is_char('k') || key.is(KeyCode::Up)) {
-        if (state.todo_cursor > 0) --state.todo_cursor;
+        cursor_up(state.todo_cursor);
     } else if (key.is_char(' ')) {
         if (edit_selected(state, "Failed to toggle: {}",
                           [](const auto& path, const std::string& id) { return Db::toggle_todo(path, id); })) {
@@ -154,9 +153,9 @@ void handle_picker_key(const tui::KeyEvent& key, AppState& state) {
     TodoScopePicker& picker = *state.todo_scope_picker;
     const bool char_key = key.code == KeyCode::Char;
     if ((char_key && key.ch == U'j') || key.code == KeyCode::Down) {
-        if (!picker.items.empty() && picker.cursor < picker.items.size() - 1) ++picker.cursor;
+        cursor_down(picker.cursor, picker.items.size());
     } else if ((char_key && key.ch == U'k') || key.code == KeyCode::Up) {
-        if (picker.cursor > 0) --picker.cursor;
+        cursor_up(picker.cursor);
     } else if (key.code == KeyCode::Enter) {
         if (picker.cursor >= picker.items.size()) return;
         std::string scope_type = std::move(picker.scope_type);

@@ -141,11 +141,6 @@ AppAction TreePanel::open_leaf_runs(AppState& state) {
     return AppAction::switch_view(ViewMode::Detail);
 }
 
-void TreePanel::focus_detail(AppState& state) {
-    if (!state.selected_run && !state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::Preview);
-    state.focus = Focus::Detail;
-}
-
 void TreePanel::mark_runs(AppState& state) {
     if (tree_state.selected().empty()) return;
     const std::string& id = tree_state.selected().back();
@@ -169,14 +164,7 @@ void TreePanel::mark_runs(AppState& state) {
         state.refresh_marked_experiments();
         return;
     }
-    std::vector<std::string> selected;
-    for (const auto& run : runs) {
-        if (std::find(state.marked_runs.begin(), state.marked_runs.end(), run.id) != state.marked_runs.end()) {
-            selected.push_back(run.id);
-        }
-    }
-    sort_runs_newest_first(runs);
-    state.run_picker.emplace(title, std::move(runs), std::move(selected));
+    state.run_picker = run_picker_for(title, std::move(runs), state.marked_runs);
 }
 
 AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
@@ -216,12 +204,12 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         tree_state.key_left();
         sync(state);
     } else if (key.is(KeyCode::Tab)) {
-        focus_detail(state);
+        state.focus_detail();
     } else if (key.is(KeyCode::BackTab, shift)) {
         if (!state.marked_runs.empty()) {
             state.focus = Focus::Selection;
         } else {
-            focus_detail(state);
+            state.focus_detail();
         }
     } else if (key.is_char(U' ')) {
         mark_runs(state);

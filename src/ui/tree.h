@@ -42,7 +42,6 @@ public:
 
 private:
     AppAction open_leaf_runs(AppState& state);
-    void focus_detail(AppState& state);
     void mark_runs(AppState& state);
     void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
 };

@@ -64,7 +64,7 @@ TEST(RunFilter, MatchesLowerCasedFieldsAsSubstrings) {
         EXPECT_EQ(picker.cursor, 0u);
         EXPECT_EQ(picker.scroll, 0u);
 
-        RunBrowserState browser("browse", "e", sample_runs());
+        RunBrowserState browser("browse", sample_runs());
         browser.rename_cursor = 4;
         browser.filter = c.filter;
         browser.apply_filter();
@@ -74,7 +74,7 @@ TEST(RunFilter, MatchesLowerCasedFieldsAsSubstrings) {
 }
 
 TEST(RunBrowser, RenamesAndRemovalsKeepTheFilterInStep) {
-    RunBrowserState browser("browse", "e", sample_runs());
+    RunBrowserState browser("browse", sample_runs());
     browser.set_run_name(1, "Fresh");
     browser.set_run_name(0, std::nullopt);
     browser.filter = "fresh";

@@ -268,7 +268,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"deleting from a browser of two runs closes it",
          [](LayoutTest& t, AppState& s) {
              t.select(s, "p/a");
-             s.run_browser = RunBrowserState("a", "e-a", {s.runs[0], s.runs[1]});
+             s.run_browser = RunBrowserState("a", {s.runs[0], s.runs[1]});
              s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
          },
          {key('y')},
@@ -426,9 +426,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"the picker's filter takes every key, Esc leaves it, Esc again applies",
          [](LayoutTest& t, AppState& s) {
              t.select(s, "p/a");
-             std::vector<quillet::Run> runs = s.runs;
-             sort_runs_newest_first(runs);
-             s.run_picker = RunPickerState("a", std::move(runs), {});
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
          },
          {key('/'), key('q'), key('?'), key(KeyCode::Esc), key(' '), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {

@@ -39,9 +39,7 @@ public:
 
     void open() {
         ASSERT_TRUE(state().select_experiment("e-a"));
-        std::vector<quillet::Run> runs = state().runs;
-        sort_runs_newest_first(runs);
-        state().run_browser = RunBrowserState("a", "e-a", std::move(runs));
+        state().run_browser = run_browser_for("a", state().runs);
     }
     bool press(const tui::KeyEvent& k) { return popups.handle_run_browser_key(k, state()); }
     void type(std::string_view typed) {

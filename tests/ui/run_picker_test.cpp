@@ -41,12 +41,12 @@ public:
     }
 
     // The picker as the tree opens it: newest first, with the marks of its runs ticked.
-    void open(std::vector<std::string> selected = {}) {
-        state().run_picker.emplace("a",
-                                   std::vector<quillet::Run>{picker_run("a3", "third run", "2024-01-03T00:00:00Z"),
-                                                             picker_run("a2", "second run", "2024-01-02T00:00:00Z"),
-                                                             picker_run("a1", std::nullopt, "2024-01-01T00:00:00Z")},
-                                   std::move(selected));
+    void open() {
+        state().run_picker = run_picker_for("a",
+                                            {picker_run("a3", "third run", "2024-01-03T00:00:00Z"),
+                                             picker_run("a2", "second run", "2024-01-02T00:00:00Z"),
+                                             picker_run("a1", std::nullopt, "2024-01-01T00:00:00Z")},
+                                            state().marked_runs);
     }
     bool press(const tui::KeyEvent& k) { return popups.handle_run_picker_key(k, state()); }
 
@@ -176,11 +176,7 @@ TEST_F(RunPickerTest, KeysInListAndFilterMode) {
         SCOPED_TRACE(c.name);
         state().marked_runs = c.marks;
         state().notification.reset();
-        std::vector<std::string> selected;
-        for (const char* id : {"a3", "a2", "a1"}) {
-            if (std::find(c.marks.begin(), c.marks.end(), id) != c.marks.end()) selected.emplace_back(id);
-        }
-        open(selected);
+        open();
         bool closed = false;
         for (const auto& k : c.keys) closed = press(k);
         c.check(state(), closed);
