@@ -102,6 +102,10 @@ public:
     // The same for an experiment, selecting its last (most recently started) run when it
     // has runs.
     bool jump_to_experiment(const std::string& experiment_id);
+    // Reads the stored run and jumps to it (jump_to_run), then shows the explorer with the
+    // detail panel focused; a run of a hidden experiment still switches, selecting nothing.
+    // False, and nothing changed, when the run cannot be read or is not stored.
+    bool open_run_in_explorer(const std::string& run_id);
     // No run selected: selected_run absent and latest_metrics emptied.
     void clear_run_selection();
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.

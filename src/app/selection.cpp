@@ -90,6 +90,16 @@ bool AppState::jump_to_experiment(const std::string& experiment_id) {
     return true;
 }
 
+bool AppState::open_run_in_explorer(const std::string& run_id) {
+    auto run = db.get_run(run_id);
+    if (!run.ok() || !run->has_value()) return false;
+    // The read run's own ids: run_id may belong to a list the jump replaces.
+    (void)jump_to_run((*run)->experiment_id, (*run)->id);
+    view = ViewMode::Explorer;
+    focus = Focus::Detail;
+    return true;
+}
+
 void AppState::clear_run_selection() {
     selected_run.reset();
     latest_metrics.clear();

@@ -56,12 +56,7 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
 LineSink analysis_body_sink(const CompareData& data, std::uint16_t height) { return LineSink(data.scroll, height); }
 
 void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, CompareData& data) {
-    std::uint16_t y = body.y;
-    for (const Line& line : sink.lines()) {
-        if (y >= body.bottom()) break;
-        frame.buffer().set_line(body.x, y, line, body.width);
-        ++y;
-    }
+    draw_lines(frame, body, sink.lines());
     data.total_lines = sink.total();
     data.viewport_height = body.height;
 }
@@ -103,12 +98,6 @@ void leave_analysis_view(AppState& state) {
 
 // ---------------------------------------------------------------------------------------
 // Sections
-
-void push_section_opening(LineSink& sink, const Theme& theme, std::string heading) {
-    sink.push_empty();
-    sink.push(Line{Span(std::move(heading), Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
-    sink.push(separator_line(theme.border));
-}
 
 std::size_t columns_per_group(std::size_t width, std::size_t label_width, std::size_t column_width) {
     const std::size_t room = width > label_width ? width - label_width : 0;
@@ -185,6 +174,8 @@ std::optional<double> metric_value(const CompareRunData& run, std::string_view n
     }
     return std::nullopt;
 }
+
+std::string metric_text(std::optional<double> value) { return value ? text::fixed_text(*value, 4) : "-"; }
 
 const nlohmann::json* config_value_at(const CompareRunData& run, std::string_view dotted_key) {
     if (!run.config) return nullptr;

@@ -11,9 +11,10 @@
 //     into CompareData (total_lines, viewport_height);
 //   - the keys: scrolling, the focus keys of the selection window, the switch to the
 //     other view, Esc (leaves for the explorer and drops the compare data) and q;
-//   - a section's opening (empty line, heading, separator), rows whose cells wrap onto
-//     several lines, and how many columns or blocks of a width fit a body width;
-//   - how a run's metric, configuration value and table are found by name.
+//   - rows whose cells wrap onto several lines, and how many columns or blocks of a width
+//     fit a body width;
+//   - how a run's metric, configuration value and table are found by name, and a metric's
+//     cell text.
 // Widths are counts of characters (Unicode scalar values), as the padding counts them.
 #include <cstddef>
 #include <cstdint>
@@ -73,9 +74,8 @@ void leave_analysis_view(AppState& state);
 
 // ---- sections ----
 
-// A section's opening: an empty line, `heading` (shown as given, leading blanks included)
-// in accent bold, then the separator (two blanks and 37 "─" in border).
-void push_section_opening(LineSink& sink, const Theme& theme, std::string heading);
+// Blanks between two blocks (tables side by side) on a line.
+constexpr std::size_t kBlockGap = 3;
 
 // Columns of `column_width` that fit beside a label column of `label_width` in a body of
 // `width`: max(1, (width − label_width) / column_width), the difference taken as 0 when
@@ -114,6 +114,8 @@ void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t colum
 
 // The run's latest value of a metric; absent when it has none (a NaN is a value).
 std::optional<double> metric_value(const CompareRunData& run, std::string_view name);
+// A metric value as a table cell shows it: 4 decimals, "-" when absent.
+std::string metric_text(std::optional<double> value);
 // The value at a dotted key: each "."-separated piece selects a member of an object,
 // starting at the run's config; null when the config is absent, a member is missing or
 // a value on the way is not an object.

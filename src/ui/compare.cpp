@@ -9,6 +9,7 @@
 #include "model.h"
 #include "text/number.h"
 #include "ui/analysis_sections.h"
+#include "ui/summary.h"
 #include "ui/summary_chart.h"
 
 namespace quillet {
@@ -115,9 +116,7 @@ AppAction CompareView::handle_event(const AppEvent& event, AppState& state) cons
 
 void CompareView::build_body(LineSink& sink, const CompareData& data, const Config& config,
                              std::uint16_t width) const {
-    // A copy: the list is read while the sections draw.
-    const std::vector<CompareSection> sections = config.compare.sections;
-    for (const CompareSection section : sections) {
+    for (const CompareSection section : config.compare.sections) {
         switch (section) {
             case CompareSection::Pivot: pivot_section(sink, data, width); break;
             case CompareSection::Config: config_section(sink, data, width); break;
@@ -167,12 +166,7 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
             const std::string& key = is_metric ? data.metric_keys[k] : data.param_keys[k - data.metric_keys.size()];
             cells.clear();
             for (std::size_t i = begin; i < end; ++i) {
-                if (is_metric) {
-                    const std::optional<double> v = metric_value(data.runs[i], key);
-                    cells.push_back(v ? text::fixed_text(*v, 4) : "-");
-                } else {
-                    cells.push_back(param_text(data.runs[i], key));
-                }
+                cells.push_back(is_metric ? metric_text(metric_value(data.runs[i], key)) : param_text(data.runs[i], key));
             }
             emit_row(sink, kPivotLabelWidth, w, key, cells, [&] {
                 if (is_metric) return metric_row_differs(data, key) ? Style{}.fg_(theme_.warning) : Style{};

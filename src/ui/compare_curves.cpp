@@ -1,6 +1,5 @@
 // The compare view's curves section: for every group of curve names, one chart in which
 // the curves of all compared runs are overlaid, drawn by the charts' shared path.
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -9,15 +8,12 @@
 #include "ui/analysis_sections.h"
 #include "ui/compare.h"
 #include "ui/curve_math.h"
+#include "ui/summary.h"
 #include "ui/summary_chart.h"
 
 namespace quillet {
 
 namespace {
-
-using tui::Line;
-using tui::Span;
-using tui::Style;
 
 const CurveSeries* find_curve(const CompareRunData& run, const std::string& name) {
     for (const CurveSeries& c : run.curve_series) {
@@ -64,13 +60,8 @@ void CompareView::curves_section(LineSink& sink, const CompareData& data, const 
         }
         if (curves.empty()) continue;
 
-        sink.push_empty();
-        sink.push(Line{Span("  " + (single ? group.members.front() : group.title),
-                            Style{}.fg_(theme_.accent).add(tui::Modifier::Bold))});
-        std::vector<Line> legend_lines;
-        push_curve_legend(legend_lines, legend, width);
-        for (Line& line : legend_lines) sink.push(std::move(line));
-        push_curve_chart(sink, theme_, curve_cache_, curves, total_steps, chart_width, chart_height, false);
+        push_curve_group(sink, theme_, curve_cache_, single ? group.members.front() : group.title, legend, width,
+                         curves, total_steps, chart_width, chart_height, false);
     }
 }
 

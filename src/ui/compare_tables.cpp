@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "text/number.h"
 #include "ui/analysis_sections.h"
 #include "ui/compare.h"
@@ -19,7 +17,6 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-constexpr std::size_t kBlockGap = 3;
 constexpr std::size_t kCellWidth = 10;
 constexpr std::size_t kRowLabelWidth = 6;  // "  R" and the row number padded to 3
 
@@ -76,7 +73,7 @@ void CompareView::tables_section(LineSink& sink, const CompareData& data, const 
                         line.push(Span(std::string(std::min<std::size_t>(block, width), ' ')));
                         continue;
                     }
-                    line.push(Span("  R" + text::pad_right(fmt::format("{}", r + 1), 3), row_label_style));
+                    line.push(Span(table_row_label(r), row_label_style));
                     // Cells that would start past the body's right edge are never seen.
                     std::size_t at = line.width();
                     for (const CellValue& cell : table.rows[r]) {

@@ -1,7 +1,6 @@
 #pragma once
 // The arithmetic behind the curve charts of the summary and the compare view: grouping
-// curve names into charts, the chart geometry, smoothing, bounds and the split of a
-// curve at values the chart cannot place. Nothing here draws.
+// curve names into charts, the chart geometry, smoothing and bounds. Nothing here draws.
 #include <cstddef>
 #include <cstdint>
 #include <limits>

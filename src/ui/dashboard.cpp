@@ -15,22 +15,6 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-Style status_word_style(const Theme& theme, const std::string& status) {
-    if (status == "running") return theme.running_style;
-    if (status == "completed") return theme.completed_style;
-    if (status == "failed") return theme.failed_style;
-    return Style{};
-}
-
-void draw_lines(tui::Frame& frame, tui::Rect area, const std::vector<Line>& lines) {
-    std::uint16_t y = area.y;
-    for (const auto& line : lines) {
-        if (y >= area.bottom()) break;
-        frame.buffer().set_line(area.x, y, line, area.width);
-        ++y;
-    }
-}
-
 }  // namespace
 
 void Dashboard::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
@@ -59,7 +43,7 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
             const std::string label = run.name ? *run.name : byte_prefix_or_whole(run.id, 8);
             lines.push_back(Line{
                 Span("  "),
-                Span(text::pad_right(run.status, 11), status_word_style(theme, run.status)),
+                Span(text::pad_right(run.status, 11), theme.run_status_style(run.status)),
                 Span(" " + text::pad_right(label, 16)),
                 Span(byte_prefix_or_whole(run.started_at, 10), dim),
             });

@@ -1,8 +1,6 @@
 #include "ui/diff.h"
 
 #include <cmath>
-#include <limits>
-#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -11,6 +9,7 @@
 #include "text/number.h"
 #include "ui/analysis_sections.h"
 #include "ui/run_label.h"
+#include "ui/summary.h"
 #include "ui/summary_chart.h"
 
 namespace quillet {
@@ -23,7 +22,6 @@ using tui::Style;
 
 constexpr std::size_t kNameColumn = 18;   // two blanks and the metric name in 16
 constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run's column
-constexpr std::size_t kBlockGap = 3;      // blanks between two table blocks
 
 Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
 
@@ -32,8 +30,6 @@ Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*c
 std::string label_cell(const std::string& label) {
     return label.size() < kRunColumn + 1 ? text::pad_right(label, kRunColumn) : first_chars(label, kRunColumn);
 }
-
-std::string value_text(const std::optional<double>& value) { return value ? text::fixed_text(*value, 4) : "-"; }
 
 // One draw's borrowed inputs.
 struct Body {
@@ -93,7 +89,7 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
             }
             const std::optional<double> base = metric_value(b.run(b.baseline), key);
             const bool lower = is_lower_better(key, metrics.minimize, metrics.maximize);
-            Line row{Span("  " + text::pad_right(key, 16)), Span(text::pad_right(value_text(base), kRunColumn))};
+            Line row{Span("  " + text::pad_right(key, 16)), Span(text::pad_right(metric_text(base), kRunColumn))};
             for (std::size_t k = begin; k < end; ++k) {
                 const DiffCell cell = metric_delta_cell(base, metric_value(b.run(b.others[k]), key), lower, b.theme);
                 row.push(Span(text::pad_right(cell.text, kRunColumn), fg(cell.color)));
@@ -171,7 +167,7 @@ void delta_group(LineSink& sink, const Body& b, const TableData& base, const std
         Line line;
         for (std::size_t k = 0; k < group.size(); ++k) {
             if (k > 0) line.push(Span(gap));
-            line.push(Span(fmt::format("  R{:<3} ", r + 1), dim));
+            line.push(Span(table_row_label(r) + " ", dim));
             const TableData& other = *group[k].second;
             for (std::size_t c = 0; c < cols; ++c) {
                 DiffCell cell = table_delta_cell(as_float(base.rows[r][c]), as_float(other.rows[r][c]), b.theme);

@@ -5,6 +5,7 @@
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
+#include "ui/list_window.h"
 
 namespace quillet {
 
@@ -39,10 +40,6 @@ std::size_t lineage_cursor_line(const AppState& state) {
     const auto& first = state.lineage_tree.first_line;
     if (state.lineage_cursor >= first.size() || first[state.lineage_cursor] == kNoLineageIndex) return 0;
     return first[state.lineage_cursor];
-}
-
-std::size_t lineage_first_shown(std::size_t cursor_line, std::size_t height) {
-    return cursor_line >= height ? cursor_line + 1 - height : 0;
 }
 
 std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t first, std::size_t count,
@@ -107,7 +104,7 @@ void LineageView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
     const tui::Rect tree_area = rows[0];
     const tui::Rect status = rows[1];
 
-    const std::size_t first = lineage_first_shown(lineage_cursor_line(state), tree_area.height);
+    const std::size_t first = list_window_start(lineage_cursor_line(state), tree_area.height);
     frame.render_widget(tui::Paragraph(tui::Text(tree_lines(state, first, tree_area.height, tree_area.width))),
                         tree_area);
 
@@ -125,10 +122,7 @@ AppAction LineageView::handle_event(const AppEvent& event, AppState& state) cons
     if (key->is(KeyCode::Up) || key->is_char(U'k')) {
         if (state.lineage_cursor > 0) --state.lineage_cursor;
     } else if (key->is(KeyCode::Down) || key->is_char(U'j')) {
-        if (state.lineage_cursor < state.lineage_nodes.size() &&
-            state.lineage_cursor + 1 < state.lineage_nodes.size()) {
-            ++state.lineage_cursor;
-        }
+        if (state.lineage_cursor + 1 < state.lineage_nodes.size()) ++state.lineage_cursor;
     } else if (key->is(KeyCode::Enter)) {
         follow_lineage_node(state);
     } else if (key->is(KeyCode::Esc)) {

@@ -42,10 +42,6 @@ const LineageNode* lineage_cursor_node(const AppState& state);
 // is not a node or the node has no line.
 std::size_t lineage_cursor_line(const AppState& state);
 
-// The first layout line shown in a tree area `height` rows high: the cursor's line sits on
-// the last row once it is further down than one screen.
-std::size_t lineage_first_shown(std::size_t cursor_line, std::size_t height);
-
 // Enter on the cursor node: a model opens the registry on it, a run is selected in the
 // explorer with the detail panel focused; any other node, or a cursor outside the nodes,
 // does nothing.

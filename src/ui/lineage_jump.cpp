@@ -21,14 +21,7 @@ void follow_lineage_node(AppState& state) {
         state.view = ViewMode::Registry;
         return;
     }
-    if (node.kind != "run") return;
-
-    auto run = state.db.get_run(node.id);
-    if (!run.ok() || !run->has_value()) return;
-    const std::string experiment_id = (*run)->experiment_id;
-    (void)state.jump_to_run(experiment_id, node.id);
-    state.view = ViewMode::Explorer;
-    state.focus = Focus::Detail;
+    if (node.kind == "run") (void)state.open_run_in_explorer(node.id);
 }
 
 }  // namespace quillet

@@ -15,18 +15,12 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-// Moves the selection to the model's run: its experiment when loaded, and the run when it
-// is among that experiment's runs. A run that cannot be read leaves everything as it was.
+// Opens the model's run in the explorer. A run that cannot be read leaves everything as it was.
 void jump_to_model_run(AppState& state) {
     if (state.registry_cursor >= state.models.size()) return;
     const Model& model = state.models[state.registry_cursor];
     if (!model.run_id) return;
-    auto run = state.db.get_run(*model.run_id);
-    if (!run || !*run) return;
-    // A run of a hidden experiment still switches to the explorer, selecting nothing.
-    (void)state.jump_to_run((*run)->experiment_id, (*run)->id);
-    state.view = ViewMode::Explorer;
-    state.focus = Focus::Detail;
+    (void)state.open_run_in_explorer(*model.run_id);
 }
 
 }  // namespace

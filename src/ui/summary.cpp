@@ -57,6 +57,23 @@ tui::Line separator_line(tui::Color color, std::size_t dashes) {
     return Line{Span("  "), Span(std::move(rule), fg(color))};
 }
 
+void push_section_opening(LineSink& sink, const Theme& theme, std::string heading) {
+    sink.push_empty();
+    sink.push(Line{Span(std::move(heading), fg(theme.accent).add(tui::Modifier::Bold))});
+    sink.push(separator_line(theme.border));
+}
+
+std::string table_row_label(std::size_t index) { return "  R" + text::pad_right(fmt::format("{}", index + 1), 3); }
+
+void draw_lines(tui::Frame& frame, tui::Rect area, std::span<const Line> lines) {
+    std::uint16_t y = area.y;
+    for (const Line& line : lines) {
+        if (y >= area.bottom()) break;
+        frame.buffer().set_line(area.x, y, line, area.width);
+        ++y;
+    }
+}
+
 std::string match_highlight_rule(const CellValue& cell, const std::vector<HighlightRule>& rules) {
     if (const auto* f = std::get_if<double>(&cell)) return quillet::match_highlight_rule(*f, rules);
     return quillet::match_highlight_rule(std::get<std::int64_t>(cell), rules);
@@ -91,13 +108,8 @@ std::size_t SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const Sum
     build_lines(sink, input, sections, curves, highlight);
     const std::size_t total = sink.total();
 
+    draw_lines(frame, area, sink.lines());
     auto& buf = frame.buffer();
-    std::uint16_t y = area.y;
-    for (const auto& line : sink.lines()) {
-        if (y >= area.bottom()) break;
-        buf.set_line(area.x, y, line, area.width);
-        ++y;
-    }
     if (total > area.height && area.height > 0) {
         const Style dim = fg(theme_.accent_dim);
         auto marker = [&](std::uint16_t row, const char* text) {
@@ -138,14 +150,8 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     if (n == 0) return;
     const RunsWindow window = summary_runs_window(n, input.selected_run);
 
-    sink.push_empty();
-    if (n <= 5) {
-        sink.push(Line{Span("  Runs", fg(theme_.accent).add(tui::Modifier::Bold))});
-    } else {
-        sink.push(Line{Span(fmt::format("  Runs ({}/{})", window.end - window.start + 1, n),
-                            fg(theme_.accent).add(tui::Modifier::Bold))});
-    }
-    sink.push(separator_line(theme_.border));
+    push_section_opening(sink, theme_,
+                         n <= 5 ? std::string("  Runs") : fmt::format("  Runs ({}/{})", window.end - window.start + 1, n));
 
     const Style dim = fg(theme_.accent_dim);
     const std::size_t m = window.others.size();
@@ -217,9 +223,7 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::si
 
 void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input) const {
     if (input.aggregates.empty() && input.run_params.empty()) return;
-    sink.push_empty();
-    sink.push(Line{Span("  Summary", fg(theme_.accent).add(tui::Modifier::Bold))});
-    sink.push(separator_line(theme_.border));
+    push_section_opening(sink, theme_, "  Summary");
     const Style dim = fg(theme_.accent_dim);
     for (const auto& agg : input.aggregates) {
         if (!sink.visible_next()) {
@@ -270,7 +274,7 @@ void SummaryRenderer::tables_section(LineSink& sink, const SummaryInput& input,
             sink.skip(1);
             continue;
         }
-        Line line{Span("  R" + text::pad_right(fmt::format("{}", r + 1), 3) + " ", dim)};
+        Line line{Span(table_row_label(r) + " ", dim)};
         for (const auto& cell : table->rows[r]) line.push(table_cell_span(cell, highlight));
         sink.push(std::move(line));
     }

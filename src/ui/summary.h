@@ -81,6 +81,17 @@ private:
 // The separator under section headings: two blanks and `dashes` "─" in `color`.
 tui::Line separator_line(tui::Color color, std::size_t dashes = 37);
 
+// A section's opening: an empty line, `heading` (shown as given, leading blanks included)
+// in accent bold, then the separator (two blanks and 37 "─" in border).
+void push_section_opening(LineSink& sink, const Theme& theme, std::string heading);
+
+// The label of a table row: "  R" and the row's number (index + 1) padded to 3 characters.
+std::string table_row_label(std::size_t index);
+
+// Draws `lines` into `area` from its top row, one a row, each cut at the right edge; the
+// lines past the bottom row are not drawn.
+void draw_lines(tui::Frame& frame, tui::Rect area, std::span<const tui::Line> lines);
+
 // The colour text of a table cell by the highlight rules ("reset" when none matches).
 std::string match_highlight_rule(const CellValue& cell, const std::vector<HighlightRule>& rules);
 

@@ -110,15 +110,21 @@ void append_curve_charts(LineSink& sink, const Theme& theme, CurveCache& cache,
             chart_curves.push_back({curves[k]->second, color});
         }
 
-        sink.push_empty();
-        const std::string& title = single ? group.members.front() : group.title;
-        sink.push(Line{Span("  " + title, Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
-        std::vector<Line> legend_lines;
-        push_curve_legend(legend_lines, legend, width);
-        for (auto& l : legend_lines) sink.push(std::move(l));
-
-        push_curve_chart(sink, theme, cache, chart_curves, reference_total_steps, width, height, options.curve_smooth);
+        push_curve_group(sink, theme, cache, single ? group.members.front() : group.title, legend, width,
+                         chart_curves, reference_total_steps, width, height, options.curve_smooth);
     }
+}
+
+void push_curve_group(LineSink& sink, const Theme& theme, CurveCache& cache, std::string_view title,
+                      const std::vector<LegendEntry>& legend, std::uint16_t legend_width,
+                      std::span<const ChartCurve> curves, std::optional<std::int64_t> reference_total_steps,
+                      std::uint16_t width, std::uint16_t height, bool smooth) {
+    sink.push_empty();
+    sink.push(Line{Span("  " + std::string(title), Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
+    std::vector<Line> legend_lines;
+    push_curve_legend(legend_lines, legend, legend_width);
+    for (Line& line : legend_lines) sink.push(std::move(line));
+    push_curve_chart(sink, theme, cache, curves, reference_total_steps, width, height, smooth);
 }
 
 void push_curve_chart(LineSink& sink, const Theme& theme, CurveCache& cache, std::span<const ChartCurve> curves,
@@ -160,8 +166,8 @@ void push_curve_chart(LineSink& sink, const Theme& theme, CurveCache& cache, std
     chart.x_axis(std::move(x_axis));
     chart.y_axis(std::move(y_axis));
     sink.skip(shown.before);
-    for (auto& l : chart_rows_to_lines(chart, width, height, static_cast<std::uint16_t>(shown.before),
-                                       static_cast<std::uint16_t>(shown.count))) {
+    for (auto& l : chart_to_lines(chart, width, height, static_cast<std::uint16_t>(shown.before),
+                                  static_cast<std::uint16_t>(shown.count))) {
         sink.push(std::move(l));
     }
     sink.skip(height - shown.before - shown.count);

@@ -2,14 +2,18 @@
 // Curve charts that live inside scrolling text: a chart is drawn into an off-screen buffer
 // of its own size and copied back as styled lines, so it scrolls and clips like the text
 // around it. Used by the summary and by the compare view's overlaid curves.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/curves.h"
 #include "tui/buffer.h"
+#include "tui/geometry.h"
 #include "tui/text.h"
 #include "ui/curve_cache.h"
 #include "ui/line_sink.h"
@@ -37,21 +41,14 @@ void push_curve_legend(std::vector<tui::Line>& lines, const std::vector<LegendEn
 // modifiers merged into one span.
 std::vector<tui::Line> buffer_to_lines(const tui::Buffer& buffer);
 
-// Draws `chart` into a fresh off-screen buffer of width × height and copies it into lines.
+// Draws `chart` as laid out in width × height and copies its rows first .. first + count − 1
+// (as many of them as the chart has; by default all of them) into lines. Only the rows
+// copied are drawn, into a buffer of their own.
 template <class Widget>
-std::vector<tui::Line> chart_to_lines(const Widget& chart, std::uint16_t width, std::uint16_t height) {
-    tui::Buffer buffer(tui::Rect{0, 0, width, height});
-    chart.render(buffer.area(), buffer);
-    return buffer_to_lines(buffer);
-}
-
-// Draws `chart` as laid out in width × height, into a buffer holding only its rows
-// first .. first + count − 1, and copies those rows into lines: the same lines as the
-// matching slice of chart_to_lines, at the cost of the rows drawn.
-template <class Widget>
-std::vector<tui::Line> chart_rows_to_lines(const Widget& chart, std::uint16_t width, std::uint16_t height,
-                                           std::uint16_t first, std::uint16_t count) {
-    tui::Buffer buffer(tui::Rect{0, first, width, count});
+std::vector<tui::Line> chart_to_lines(const Widget& chart, std::uint16_t width, std::uint16_t height,
+                                      std::uint16_t first = 0,
+                                      std::uint16_t count = std::numeric_limits<std::uint16_t>::max()) {
+    tui::Buffer buffer(tui::Rect{0, first, width, std::min(count, tui::sat_sub(height, first))});
     chart.render(tui::Rect{0, 0, width, height}, buffer);
     return buffer_to_lines(buffer);
 }
@@ -76,8 +73,16 @@ void push_curve_chart(LineSink& sink, const Theme& theme, CurveCache& cache, std
                       std::optional<std::int64_t> reference_total_steps, std::uint16_t width, std::uint16_t height,
                       bool smooth);
 
+// One chart of a group of curves: an empty line, two blanks and `title` in accent bold,
+// the legend lines of `legend` wrapped at `legend_width` (none when it is empty), then the
+// chart of `curves` drawn by push_curve_chart.
+void push_curve_group(LineSink& sink, const Theme& theme, CurveCache& cache, std::string_view title,
+                      const std::vector<LegendEntry>& legend, std::uint16_t legend_width,
+                      std::span<const ChartCurve> curves, std::optional<std::int64_t> reference_total_steps,
+                      std::uint16_t width, std::uint16_t height, bool smooth);
+
 // The Curves section of the summary: one titled chart (with a legend when it holds several
-// curves) per group of curve names, each drawn by push_curve_chart.
+// curves) per group of curve names, each drawn by push_curve_group.
 void append_curve_charts(LineSink& sink, const Theme& theme, CurveCache& cache,
                          std::span<const CurveSeries> histories, std::optional<std::int64_t> reference_total_steps,
                          std::uint16_t area_width, const SummaryCurveOptions& options);
