@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "app/run_order.h"
 #include "ui/popup.h"
 #include "ui/theme.h"
 #include "ui_fixture.h"
