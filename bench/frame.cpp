@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -69,9 +68,33 @@ struct Screen {
         terminal.clear_written();
         return terminal.last_write_size();
     }
+
+    void press(const tui::KeyEvent& key) { (void)layout.handle_event(AppEvent::key_event(key), state); }
+    void type(std::string_view text) {
+        for (char c : text) press(tui::KeyEvent::character(static_cast<unsigned char>(c)));
+    }
+    // j when `down`, else k.
+    void step(bool down) { press(tui::KeyEvent::character(down ? U'j' : U'k')); }
 };
 
 void report_bytes(benchmark::State& st, std::size_t bytes) { st.counters["bytes"] = static_cast<double>(bytes); }
+
+// One frame per iteration, each after `change(down)` with down true, false, true, ... in
+// turn, so that every frame shows what one step moved. The change is timed with its frame
+// only when `timed_change`.
+template <typename Change>
+void alternate_frames(benchmark::State& st, Screen& screen, bool timed_change, Change change) {
+    std::size_t bytes = 0;
+    bool down = true;
+    for (auto _ : st) {
+        if (!timed_change) st.PauseTiming();
+        change(down);
+        down = !down;
+        if (!timed_change) st.ResumeTiming();
+        bytes = screen.frame();
+    }
+    report_bytes(st, bytes);
+}
 
 void BM_IdleTick(benchmark::State& st) {
     auto screen = Screen::open();
@@ -95,19 +118,9 @@ std::optional<Screen> step_down_and_up(benchmark::State& st, const tui::KeyEvent
         st.SkipWithError("no bench store");
         return screen;
     }
-    (void)screen->layout.handle_event(AppEvent::key_event(first), screen->state);
+    screen->press(first);
     screen->frame();
-    std::size_t bytes = 0;
-    bool down = true;
-    for (auto _ : st) {
-        const auto key = tui::KeyEvent::character(down ? U'j' : U'k');
-        down = !down;
-        if (!whole_key) st.PauseTiming();
-        (void)screen->layout.handle_event(AppEvent::key_event(key), screen->state);
-        if (!whole_key) st.ResumeTiming();
-        bytes = screen->frame();
-    }
-    report_bytes(st, bytes);
+    alternate_frames(st, *screen, whole_key, [&](bool down) { screen->step(down); });
     return screen;
 }
 
@@ -128,10 +141,10 @@ void BM_TreeDownFirstVisit(benchmark::State& st) {
         st.PauseTiming();
         auto screen = Screen::open();
         if (!screen) return st.SkipWithError("no bench store");
-        (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
+        screen->press(tui::KeyEvent::character(U'j'));
         screen->frame();
         st.ResumeTiming();
-        (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'j')), screen->state);
+        screen->press(tui::KeyEvent::character(U'j'));
         benchmark::DoNotOptimize(screen->frame());
     }
 }
@@ -170,10 +183,10 @@ void BM_OpenHelp(benchmark::State& st) {
     screen->frame();
     std::size_t bytes = 0;
     for (auto _ : st) {
-        (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(U'?')), screen->state);
+        screen->press(tui::KeyEvent::character(U'?'));
         bytes = screen->frame();
         st.PauseTiming();
-        (void)screen->layout.handle_event(AppEvent::key_event(tui::KeyEvent::key(tui::KeyCode::Esc)), screen->state);
+        screen->press(tui::KeyEvent::key(tui::KeyCode::Esc));
         screen->frame();
         st.ResumeTiming();
     }
@@ -191,9 +204,6 @@ void add_compared_runs(sqlite3* db) {
                          "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
                          "('bench-compare', 'bench-compare', 'bench-compare', '2031-03-01T00:00:00Z', 'active', "
                          "'method');");
-    sqlite3_stmt* point = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO curve_points (run_id, name, step, value, wall_time) VALUES (?, ?, ?, ?, ?)",
-                       -1, &point, nullptr);
     for (int r = 0; r < kComparedRuns; ++r) {
         const std::string run = fmt::format("bench-compare-r{}", r);
         bench_store::run_sql(
@@ -211,17 +221,10 @@ void add_compared_runs(sqlite3* db) {
             bench_store::run_sql(db, fmt::format("INSERT INTO run_params (run_id, name, value) VALUES ('{}', '{}', '{}');",
                                                  run, name, r % 2 == 0 ? "a" : "b"));
         }
-        for (int i = 0; i < kComparePoints; ++i) {
-            sqlite3_bind_text(point, 1, run.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(point, 2, "train/loss", -1, SQLITE_STATIC);
-            sqlite3_bind_int(point, 3, i);
-            sqlite3_bind_double(point, 4, 2.0 / (1.0 + i * 0.001 * (r + 1)) + 0.05 * std::sin(i * 0.37 + r));
-            sqlite3_bind_double(point, 5, 1.9e9 + i);
-            sqlite3_step(point);
-            sqlite3_reset(point);
-        }
+        bench_store::insert_curve(db, run, "train/loss", kComparePoints, [r](int i) {
+            return 2.0 / (1.0 + i * 0.001 * (r + 1)) + 0.05 * std::sin(i * 0.37 + r);
+        });
     }
-    sqlite3_finalize(point);
 }
 
 // A leaf of 2,000 runs with configurations that differ in a few keys, names, tags and notes.
@@ -261,14 +264,9 @@ void add_browse_leaf(sqlite3* db) {
 // The copy of the demo store with the rows of the compare and run browser cases.
 const std::filesystem::path& frame_store() {
     static const std::filesystem::path dir =
-        bench_store::augmented_copy("bench-frame-store", [](const std::filesystem::path& db_path) {
-            sqlite3* db = nullptr;
-            if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) bench_store::fail("cannot open " + db_path.string());
-            bench_store::run_sql(db, "BEGIN;");
+        bench_store::augmented_copy("bench-frame-store", [](sqlite3* db) {
             add_compared_runs(db);
             add_browse_leaf(db);
-            bench_store::run_sql(db, "COMMIT;");
-            sqlite3_close(db);
         });
     return dir;
 }
@@ -290,16 +288,7 @@ void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
     }
     state.view = ViewMode::Compare;
     screen->frame();
-    std::size_t bytes = 0;
-    bool down = true;
-    for (auto _ : st) {
-        st.PauseTiming();
-        state.compare->scroll = down ? 1 : 0;
-        down = !down;
-        st.ResumeTiming();
-        bytes = screen->frame();
-    }
-    report_bytes(st, bytes);
+    alternate_frames(st, *screen, false, [&](bool down) { state.compare->scroll = down ? 1 : 0; });
     st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
 }
 BENCHMARK(BM_CompareSixRunsOf50kPoints)->Unit(benchmark::kMillisecond);
@@ -343,17 +332,7 @@ void lineage_frames(benchmark::State& st, Screen& screen) {
     screen.state.view = ViewMode::Lineage;
     screen.state.lineage_cursor = screen.state.lineage_nodes.size() / 2;
     screen.frame();
-    std::size_t bytes = 0;
-    bool down = true;
-    for (auto _ : st) {
-        st.PauseTiming();
-        (void)screen.layout.handle_event(AppEvent::key_event(tui::KeyEvent::character(down ? U'j' : U'k')),
-                                         screen.state);
-        down = !down;
-        st.ResumeTiming();
-        bytes = screen.frame();
-    }
-    report_bytes(st, bytes);
+    alternate_frames(st, screen, false, [&](bool down) { screen.step(down); });
     st.counters["lines"] = static_cast<double>(screen.state.lineage_tree.lines.size());
 }
 
@@ -404,22 +383,15 @@ void BM_LineageLayoutGenerated20kEdges(benchmark::State& st) {
 }
 BENCHMARK(BM_LineageLayoutGenerated20kEdges)->Unit(benchmark::kMillisecond);
 
-void press(Screen& screen, const tui::KeyEvent& key) {
-    (void)screen.layout.handle_event(AppEvent::key_event(key), screen.state);
-}
-void type(Screen& screen, std::string_view text) {
-    for (char c : text) press(screen, tui::KeyEvent::character(static_cast<unsigned char>(c)));
-}
-
 // One character typed into an open text entry, with its frame; the Backspace that puts the
 // text back, and its frame, are left out of the time.
 void keystroke_and_frame(benchmark::State& st, Screen& screen, char32_t c) {
     std::size_t bytes = 0;
     for (auto _ : st) {
-        press(screen, tui::KeyEvent::character(c));
+        screen.press(tui::KeyEvent::character(c));
         bytes = screen.frame();
         st.PauseTiming();
-        press(screen, tui::KeyEvent::key(tui::KeyCode::Backspace));
+        screen.press(tui::KeyEvent::key(tui::KeyCode::Backspace));
         screen.frame();
         st.ResumeTiming();
     }
@@ -432,11 +404,11 @@ void keystroke_and_frame(benchmark::State& st, Screen& screen, char32_t c) {
 void BM_SearchKeystroke(benchmark::State& st, char32_t typed) {
     auto screen = Screen::open();
     if (!screen) return st.SkipWithError("no bench store");
-    type(*screen, "/swee");
+    screen->type("/swee");
     screen->frame();
     keystroke_and_frame(st, *screen, typed);
     if (!screen->state.search) return st.SkipWithError("the search popup is not open");
-    press(*screen, tui::KeyEvent::character(typed));
+    screen->press(tui::KeyEvent::character(typed));
     st.counters["hits"] = static_cast<double>(screen->state.search->results.size());
 }
 BENCHMARK_CAPTURE(BM_SearchKeystroke, hits, U'p')->Unit(benchmark::kMillisecond);
@@ -450,13 +422,13 @@ void BM_RunBrowserFilterKeystroke(benchmark::State& st) {
     if (!screen->state.select_experiment("bench-browse") || screen->state.runs.size() != 2000) {
         return st.SkipWithError("the leaf of 2,000 runs is missing");
     }
-    type(*screen, "r/lr");
+    screen->type("r/lr");
     screen->frame();
     if (!screen->state.run_browser || !screen->state.run_browser->filter) {
         return st.SkipWithError("the run browser's filter is not open");
     }
     keystroke_and_frame(st, *screen, U'3');
-    press(*screen, tui::KeyEvent::character(U'3'));
+    screen->press(tui::KeyEvent::character(U'3'));
     st.counters["rows"] = static_cast<double>(screen->state.run_browser->filtered.size());
 }
 BENCHMARK(BM_RunBrowserFilterKeystroke)->Unit(benchmark::kMillisecond);

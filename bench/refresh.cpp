@@ -90,14 +90,12 @@ extern "C" int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*,
 namespace {
 
 using bench_store::fail;
+using bench_store::insert_curve;
 using bench_store::run_sql;
 
 // Adds a parent with 50 children (runs with final metrics in each) and a leaf with
 // 200 runs, the first of which has a 100,000-point curve.
-void augment(const fs::path& db_path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) fail("cannot open " + db_path.string());
-    run_sql(db, "BEGIN;");
+void augment(sqlite3* db) {
     run_sql(db,
             "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES "
             "('bench-parent', 'bench-parent', 'bench-parent', '2031-01-01T00:00:00Z', 'active', 'project'),"
@@ -147,29 +145,13 @@ void augment(const fs::path& db_path) {
         }
     }
     sqlite3_finalize(metric);
-    sqlite3_stmt* point = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO curve_points (run_id, name, step, value, wall_time) VALUES (?, ?, ?, ?, ?)",
-                       -1, &point, nullptr);
-    auto add_curve = [&](const std::string& run, const std::string& name, int points) {
-        for (int i = 0; i < points; ++i) {
-            sqlite3_bind_text(point, 1, run.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(point, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(point, 3, i);
-            sqlite3_bind_double(point, 4, 2.0 / (1.0 + i * 0.001));
-            sqlite3_bind_double(point, 5, 1.9e9 + i);
-            sqlite3_step(point);
-            sqlite3_reset(point);
-        }
-    };
+    const auto falling = [](int i) { return 2.0 / (1.0 + i * 0.001); };
     for (int r = 0; r < 6; ++r) {
         const std::string run = fmt::format("bench-wide-r{:03}", r);
-        add_curve(run, "train/loss", r == 0 ? 100'000 : 2'000);
-        add_curve(run, "val/loss", 500);
-        add_curve(run, "val/acc", 500);
+        insert_curve(db, run, "train/loss", r == 0 ? 100'000 : 2'000, falling);
+        insert_curve(db, run, "val/loss", 500, falling);
+        insert_curve(db, run, "val/acc", 500, falling);
     }
-    sqlite3_finalize(point);
-    run_sql(db, "COMMIT;");
-    sqlite3_close(db);
 }
 
 const fs::path& store_dir() {

@@ -6,10 +6,8 @@
 // bench-store/ beside the build's quillet-demo-store, which writes it when missing
 // (quillet-demo-store --size large; about half a minute).
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 
 #include "db/db.h"
 #include "db/reference_sql.h"
+#include "store_copy.h"
 
 namespace {
 
@@ -35,29 +34,12 @@ struct Fixture {
     std::string root_path;
 };
 
-fs::path build_dir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return exe.parent_path().parent_path();  // bench/bench_store -> build dir
-}
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "bench_store: %s\n", what.c_str());
-    std::exit(1);
-}
+using bench_store::fail;
 
 Fixture& fixture() {
     static Fixture f = [] {
         Fixture f;
-        const char* env = std::getenv("QUILLET_BENCH_STORE");
-        f.store = env && *env ? fs::path(env) : build_dir() / "bench-store";
-        if (!fs::exists(f.store / "quillet.db")) {
-            fs::path tool = build_dir() / "quillet-demo-store";
-            std::fprintf(stderr, "bench_store: writing the large demo store into %s\n", f.store.c_str());
-            std::string command(1, '\'');
-            command.append(tool.string()).append("' --size large --out '").append(f.store.string()).append("'");
-            if (std::system(command.c_str()) != 0) fail("quillet-demo-store failed");
-        }
+        f.store = bench_store::demo_store();
         auto db = Db::open(f.store / "quillet.db");
         if (!db.ok()) fail(db.error().message());
         f.db.emplace(std::move(db).value());

@@ -52,9 +52,30 @@ inline fs::path demo_store() {
     return base;
 }
 
-// build_dir()/name: a copy of the demo store given its extra rows by `augment` (called
-// with the copy's database path) when the copy is first made.
-inline fs::path augmented_copy(const std::string& name, const std::function<void(const fs::path&)>& augment) {
+// n points of the curve `name` of `run`: steps 0 .. n - 1, value_fn(step) as the value and
+// wall times one second apart.
+template <typename ValueFn>
+void insert_curve(sqlite3* db, const std::string& run, const std::string& name, int n, ValueFn value_fn) {
+    sqlite3_stmt* point = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO curve_points (run_id, name, step, value, wall_time) VALUES (?, ?, ?, ?, ?)",
+                           -1, &point, nullptr) != SQLITE_OK) {
+        fail(sqlite3_errmsg(db));
+    }
+    for (int i = 0; i < n; ++i) {
+        sqlite3_bind_text(point, 1, run.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(point, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(point, 3, i);
+        sqlite3_bind_double(point, 4, value_fn(i));
+        sqlite3_bind_double(point, 5, 1.9e9 + i);
+        if (sqlite3_step(point) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+        sqlite3_reset(point);
+    }
+    sqlite3_finalize(point);
+}
+
+// build_dir()/name: a copy of the demo store given its extra rows by `augment`, called
+// with the copy's database open, inside one transaction, when the copy is first made.
+inline fs::path augmented_copy(const std::string& name, const std::function<void(sqlite3*)>& augment) {
     const fs::path base = demo_store();
     fs::path copy = build_dir() / name;
     if (!fs::exists(copy / "quillet.db")) {
@@ -67,7 +88,13 @@ inline fs::path augmented_copy(const std::string& name, const std::function<void
         if (fs::exists(base / "artifacts")) {
             fs::create_directory_symlink(fs::absolute(base / "artifacts"), copy / "artifacts");
         }
-        augment(copy / "quillet.db");
+        const fs::path db_path = copy / "quillet.db";
+        sqlite3* db = nullptr;
+        if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) fail("cannot open " + db_path.string());
+        run_sql(db, "BEGIN;");
+        augment(db);
+        run_sql(db, "COMMIT;");
+        sqlite3_close(db);
     }
     return copy;
 }

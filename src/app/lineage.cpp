@@ -41,9 +41,7 @@ std::string label_for(const Db& db, const std::string& kind, const std::string& 
 
 }  // namespace
 
-Status AppState::load_lineage_data() {
-    ReadSnapshot snapshot(db);
-    QTRY(std::vector<LineageEdge> edges, db.list_all_lineage());
+std::vector<LineageNode> lineage_nodes_of(const std::vector<LineageEdge>& edges) {
     std::vector<LineageNode> nodes;
     std::set<std::pair<std::string, std::string>> seen;
     auto add = [&](const std::string& kind, const std::string& id) {
@@ -53,6 +51,13 @@ Status AppState::load_lineage_data() {
         add(edge.parent_type, edge.parent_id);
         add(edge.child_type, edge.child_id);
     }
+    return nodes;
+}
+
+Status AppState::load_lineage_data() {
+    ReadSnapshot snapshot(db);
+    QTRY(std::vector<LineageEdge> edges, db.list_all_lineage());
+    std::vector<LineageNode> nodes = lineage_nodes_of(edges);
     for (LineageNode& node : nodes) node.label = label_for(db, node.kind, node.id);
     replace_lineage(std::move(edges), std::move(nodes));
     return {};

@@ -2,6 +2,9 @@
 // The nodes of the lineage graph: one per distinct (kind, id) endpoint of the edges.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "model.h"
 
 namespace quillet {
 
@@ -13,5 +16,9 @@ struct LineageNode {
     std::uint64_t depth = 0;
     std::uint64_t position = 0;
 };
+
+// One unlabelled node per distinct endpoint of `edges`, in the order they are first met,
+// each edge's parent before its child.
+std::vector<LineageNode> lineage_nodes_of(const std::vector<LineageEdge>& edges);
 
 }  // namespace quillet

@@ -92,7 +92,6 @@ private:
     bool add(LineageTreeLine line) {
         if (tree_.lines.size() >= kMaxLineageLines) {
             tree_.lines.push_back({LineageTreeLine::Kind::Cut});
-            tree_.cut = true;
             return false;
         }
         tree_.lines.push_back(line);

@@ -52,7 +52,8 @@ struct LineageTree {
     // edge order, that names it as the child (kNoLineageIndex when none does).
     std::vector<std::size_t> first_line;
     std::vector<std::size_t> relation_edge;
-    bool cut = false;  // the layout stopped at kMaxLineageLines; the last line is the Cut line
+    // The layout stopped at kMaxLineageLines: its last line is the Cut line.
+    bool cut() const { return !lines.empty() && lines.back().kind == LineageTreeLine::Kind::Cut; }
 };
 
 // Lays the graph out. An edge whose parent is not among `nodes` adds no child; the node

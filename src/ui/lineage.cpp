@@ -120,9 +120,9 @@ AppAction LineageView::handle_event(const AppEvent& event, AppState& state) cons
     const tui::KeyEvent* key = event.as_key();
     if (key == nullptr || key->modifiers != tui::KeyModifiers::None) return AppAction::none();
     if (key->is(KeyCode::Up) || key->is_char(U'k')) {
-        if (state.lineage_cursor > 0) --state.lineage_cursor;
+        cursor_up(state.lineage_cursor);
     } else if (key->is(KeyCode::Down) || key->is_char(U'j')) {
-        if (state.lineage_cursor + 1 < state.lineage_nodes.size()) ++state.lineage_cursor;
+        cursor_down(state.lineage_cursor, state.lineage_nodes.size());
     } else if (key->is(KeyCode::Enter)) {
         follow_lineage_node(state);
     } else if (key->is(KeyCode::Esc)) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +21,9 @@ std::pair<std::string, std::string> endpoint(const std::string& text) {
     return {text.substr(0, colon), text.substr(colon + 1)};
 }
 
-// The nodes as the store load makes them: one per endpoint, first met, parent first.
+// The nodes as the store load makes them, labelled with their ids.
 Graph graph_of(const std::vector<std::string>& edges) {
     Graph g;
-    std::set<std::pair<std::string, std::string>> seen;
-    auto add = [&](const std::pair<std::string, std::string>& key) {
-        if (seen.insert(key).second) g.nodes.push_back(LineageNode{key.first, key.second, key.second, 0, 0});
-    };
     for (const std::string& e : edges) {
         const auto arrow = e.find('>');
         const auto parent = endpoint(e.substr(0, arrow));
@@ -39,9 +34,9 @@ Graph graph_of(const std::vector<std::string>& edges) {
         edge.child_type = child.first;
         edge.child_id = child.second;
         g.edges.push_back(edge);
-        add(parent);
-        add(child);
     }
+    g.nodes = lineage_nodes_of(g.edges);
+    for (LineageNode& n : g.nodes) n.label = n.id;
     return g;
 }
 
@@ -99,7 +94,7 @@ TEST(LineageTree, LinesOfSmallGraphs) {
         const Graph g = graph_of(c.edges);
         const LineageTree tree = build_lineage_tree(g.edges, g.nodes);
         EXPECT_EQ(drawn(tree, g), c.lines);
-        EXPECT_FALSE(tree.cut);
+        EXPECT_FALSE(tree.cut());
     }
 }
 
@@ -140,7 +135,7 @@ TEST(LineageTree, AnExpansionPastTheLimitIsCutWithALastLine) {
     const Graph g = graph_of(edges);
     const LineageTree tree = build_lineage_tree(g.edges, g.nodes);
     ASSERT_EQ(tree.lines.size(), kMaxLineageLines + 1);
-    EXPECT_TRUE(tree.cut);
+    EXPECT_TRUE(tree.cut());
     EXPECT_EQ(tree.lines.back().kind, LineageTreeLine::Kind::Cut);
     for (std::size_t i = 0; i + 1 < tree.lines.size(); ++i) {
         ASSERT_EQ(tree.lines[i].kind, LineageTreeLine::Kind::Node) << i;
@@ -154,7 +149,7 @@ TEST(LineageTree, ExactlyTheLimitIsNotCut) {
     const Graph g = graph_of(edges);
     const LineageTree tree = build_lineage_tree(g.edges, g.nodes);
     EXPECT_EQ(tree.lines.size(), kMaxLineageLines);
-    EXPECT_FALSE(tree.cut);
+    EXPECT_FALSE(tree.cut());
 }
 
 // Far deeper than any call stack would allow a recursive walk to go.

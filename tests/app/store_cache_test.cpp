@@ -2,7 +2,6 @@
 // commit from any connection in between, with no live refresh, shows its values at once:
 // what a fresh start on the same store would show.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/app_store.h"
+#include "support/statement_log.h"
 
 namespace quillet {
 namespace {
@@ -100,13 +100,6 @@ TEST(StoreCache, ACommitBetweenTwoVisitsShowsItsValuesAtOnce) {
     }
 }
 
-int record_statement(unsigned type, void* context, void* statement, void*) {
-    if (type == SQLITE_TRACE_STMT) {
-        static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-    }
-    return 0;
-}
-
 TEST(StoreCache, RevisitsOfAnUnchangedStoreReadOnlyTheDataVersion) {
     AppStore store;
     parent_and_leaves(store);
@@ -114,13 +107,12 @@ TEST(StoreCache, RevisitsOfAnUnchangedStoreReadOnlyTheDataVersion) {
     std::vector<Shown> first;
     for (const Visit& v : kVisits) first.push_back(visit(state, v));
 
-    std::vector<std::string> statements;
-    sqlite3_trace_v2(state.db.read_connection().handle(), SQLITE_TRACE_STMT, record_statement, &statements);
+    test_support::StatementLog log(state.db.read_connection().handle());
     for (std::size_t i = 0; i < kVisits.size(); ++i) {
         SCOPED_TRACE("visit " + std::to_string(i));
         EXPECT_TRUE(visit(state, kVisits[i]) == first[i]);
     }
-    sqlite3_trace_v2(state.db.read_connection().handle(), 0, nullptr, nullptr);
+    const std::vector<std::string> statements = log.stop();
 
     const std::set<std::string> allowed = {"PRAGMA data_version", "BEGIN DEFERRED", "ROLLBACK"};
     EXPECT_FALSE(statements.empty());

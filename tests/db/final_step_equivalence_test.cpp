@@ -61,23 +61,32 @@ void build_fixture(const TempStore& store) {
     store.exec(sql);
 }
 
+// The rows of a plain form for `arg`, or the error reading them gave. The form always
+// prepares and binds: a failure there fails the test.
 template <typename T, typename ReadRow>
-std::vector<T> run_reference(const quillet::Db& db, std::string_view sql, std::string_view arg, ReadRow read_row) {
+quillet::Result<std::vector<T>> run_reference(const quillet::Db& db, std::string_view sql, std::string_view arg,
+                                              ReadRow read_row) {
     auto st = db.read_connection().prepare(sql);
     if (!st.ok()) {
         ADD_FAILURE() << st.error().message();
-        return {};
+        return std::move(st).error();
     }
     EXPECT_TRUE(st->bind(1, arg).ok());
-    auto rows = quillet::rows::collect<T>(*st, read_row);
-    if (!rows.ok()) {
-        ADD_FAILURE() << rows.error().message();
-        return {};
-    }
-    return std::move(rows).value();
+    return quillet::rows::collect<T>(*st, read_row);
 }
 
 bool same_number(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+void expect_same_child_bests(const std::vector<quillet::ChildBest>& fast,
+                             const std::vector<quillet::ChildBest>& reference) {
+    ASSERT_EQ(fast.size(), reference.size());
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        EXPECT_EQ(fast[i].child_name, reference[i].child_name);
+        EXPECT_EQ(fast[i].metric_name, reference[i].metric_name);
+        EXPECT_TRUE(same_number(fast[i].min, reference[i].min));
+        EXPECT_TRUE(same_number(fast[i].max, reference[i].max));
+    }
+}
 
 TEST(FinalStepEquivalence, LatestMetricsMatchTheGroupByForm) {
     TempStore store;
@@ -90,8 +99,10 @@ TEST(FinalStepEquivalence, LatestMetricsMatchTheGroupByForm) {
         SCOPED_TRACE(run);
         auto fast = db.get_latest_metrics(run);
         ASSERT_TRUE(fast.ok()) << fast.error().message();
-        auto reference = run_reference<quillet::ScalarMetric>(db, quillet::reference_sql::kLatestMetrics, run,
-                                                              quillet::rows::scalar_metric);
+        auto read = run_reference<quillet::ScalarMetric>(db, quillet::reference_sql::kLatestMetrics, run,
+                                                         quillet::rows::scalar_metric);
+        ASSERT_TRUE(read.ok()) << read.error().message();
+        auto reference = std::move(read).value();
         auto mine = *fast;
         auto by_key = [&](const auto& a, const auto& b) { return key(a) < key(b); };
         std::sort(mine.begin(), mine.end(), by_key);
@@ -119,10 +130,11 @@ TEST(FinalStepEquivalence, AggregatesMatchTheGroupByForm) {
         ASSERT_TRUE(fast.ok()) << fast.error().message();
         auto reference = run_reference<quillet::MetricAggregate>(db, quillet::reference_sql::kAggregateFinalMetrics,
                                                                  experiment, quillet::rows::metric_aggregate);
-        ASSERT_EQ(fast->size(), reference.size());
-        for (std::size_t i = 0; i < reference.size(); ++i) {
+        ASSERT_TRUE(reference.ok()) << reference.error().message();
+        ASSERT_EQ(fast->size(), reference->size());
+        for (std::size_t i = 0; i < reference->size(); ++i) {
             const auto& a = (*fast)[i];
-            const auto& b = reference[i];
+            const auto& b = (*reference)[i];
             EXPECT_EQ(a.name, b.name);
             EXPECT_TRUE(same_number(a.mean, b.mean)) << a.mean << " vs " << b.mean;
             EXPECT_TRUE(same_number(a.std, b.std)) << a.std << " vs " << b.std;
@@ -143,13 +155,8 @@ TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByForm) {
         ASSERT_TRUE(fast.ok()) << fast.error().message();
         auto reference = run_reference<quillet::ChildBest>(db, quillet::reference_sql::kChildBestMetrics, parent,
                                                            quillet::rows::child_best);
-        ASSERT_EQ(fast->size(), reference.size());
-        for (std::size_t i = 0; i < reference.size(); ++i) {
-            EXPECT_EQ((*fast)[i].child_name, reference[i].child_name);
-            EXPECT_EQ((*fast)[i].metric_name, reference[i].metric_name);
-            EXPECT_TRUE(same_number((*fast)[i].min, reference[i].min));
-            EXPECT_TRUE(same_number((*fast)[i].max, reference[i].max));
-        }
+        ASSERT_TRUE(reference.ok()) << reference.error().message();
+        ASSERT_NO_FATAL_FAILURE(expect_same_child_bests(*fast, *reference));
     }
 }
 
@@ -191,19 +198,11 @@ TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByFormOnUnusualStorageClasses)
     const auto compare = [](const quillet::Db& db, const std::string& parent) {
         SCOPED_TRACE(parent);
         auto fast = db.child_best_metrics(parent);
-        auto st = db.read_connection().prepare(quillet::reference_sql::kChildBestMetrics);
-        ASSERT_TRUE(st.ok());
-        ASSERT_TRUE(st->bind(1, parent).ok());
-        auto reference = quillet::rows::collect<quillet::ChildBest>(*st, quillet::rows::child_best);
+        auto reference = run_reference<quillet::ChildBest>(db, quillet::reference_sql::kChildBestMetrics, parent,
+                                                           quillet::rows::child_best);
         ASSERT_EQ(fast.ok(), reference.ok()) << (fast.ok() ? reference.error().message() : fast.error().message());
         if (!fast.ok()) return;
-        ASSERT_EQ(fast->size(), reference->size());
-        for (std::size_t i = 0; i < reference->size(); ++i) {
-            EXPECT_EQ((*fast)[i].child_name, (*reference)[i].child_name);
-            EXPECT_EQ((*fast)[i].metric_name, (*reference)[i].metric_name);
-            EXPECT_TRUE(same_number((*fast)[i].min, (*reference)[i].min));
-            EXPECT_TRUE(same_number((*fast)[i].max, (*reference)[i].max));
-        }
+        expect_same_child_bests(*fast, *reference);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

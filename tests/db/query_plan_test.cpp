@@ -2,7 +2,6 @@
 // that is a full second per refresh. Every statement the reads run is captured and
 // its query plan checked.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <regex>
 #include <set>
@@ -10,18 +9,11 @@
 #include <vector>
 
 #include "db/db.h"
+#include "support/statement_log.h"
 #include "support/temp_store.h"
 
 namespace {
 using test_support::TempStore;
-
-int capture_statement(unsigned type, void* context, void* statement, void*) {
-    if (type == SQLITE_TRACE_STMT) {
-        auto* out = static_cast<std::set<std::string>*>(context);
-        out->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-    }
-    return 0;
-}
 
 // The names a statement gives the two big tables: the table names and their aliases.
 std::set<std::string> big_table_aliases(const std::string& sql) {
@@ -52,8 +44,7 @@ TEST(QueryPlans, NoReadScansTheMetricTables) {
     store.add_run("r2", "q/c");
     store.exec("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('r2', 1, 'loss', 'text')");
     const quillet::Db db = store.open_db();
-    std::set<std::string> statements;
-    sqlite3_trace_v2(db.read_connection().handle(), SQLITE_TRACE_STMT, capture_statement, &statements);
+    test_support::StatementLog log(db.read_connection().handle());
 
     // Every read of Db, so that a read added later is covered once it is listed here.
     (void)db.data_version();
@@ -86,7 +77,8 @@ TEST(QueryPlans, NoReadScansTheMetricTables) {
     (void)db.child_best_metrics("p");
     (void)db.child_best_metrics("q");
     (void)db.count_unique_configs("p/c");
-    sqlite3_trace_v2(db.read_connection().handle(), 0, nullptr, nullptr);
+    const std::vector<std::string> recorded = log.stop();
+    const std::set<std::string> statements(recorded.begin(), recorded.end());
     ASSERT_GT(statements.size(), 20u);
 
     bool saw_metric_query = false;

@@ -58,6 +58,5 @@ wait_gone "╭ Compare:"
 wait_gone "╭ 3 Selected "
 wait_for "[Space] mark"
 
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

@@ -24,10 +24,9 @@ wait_for "Delete run deeper?"
 keys y
 wait_for "Deleted deeper"
 wait_for "Detail wider 2/2"
-[[ $(sql "SELECT count(*) FROM runs WHERE id = 'run-resnet-0003'") == 0 ]] || fail "deeper still stored"
-[[ $(sql "SELECT count(*) FROM scalar_metrics WHERE run_id = 'run-resnet-0003'") == 0 ]] || fail "deeper's metrics still stored"
-[[ $(sql "SELECT count(*) FROM runs WHERE experiment_id = 'e-resnet'") == 2 ]] || fail "other runs touched"
+expect_sql "SELECT count(*) FROM runs WHERE id = 'run-resnet-0003'" 0
+expect_sql "SELECT count(*) FROM scalar_metrics WHERE run_id = 'run-resnet-0003'" 0
+expect_sql "SELECT count(*) FROM runs WHERE experiment_id = 'e-resnet'" 2
 
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

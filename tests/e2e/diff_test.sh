@@ -25,6 +25,5 @@ wait_for "╭ Diff: vit/patch16 vs nlp/bert "
 keys Escape
 wait_for "╭ 1 Experiments "
 wait_gone "╭ Diff: "
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

@@ -26,11 +26,8 @@ e2e_start "VISUAL=$WORK/editor.sh"
 open_vit_run
 keys C-e
 # Back in the interface after the editor, with the new notes stored.
-deadline=$((SECONDS + WAIT_SECONDS))
-until [[ $(sql "SELECT notes FROM runs WHERE id = 'run-vit-0001'") == "first look and more" ]]; do
-    ((SECONDS <= deadline)) || fail "notes: $(sql "SELECT notes FROM runs WHERE id = 'run-vit-0001'")"
-    sleep 0.1
-done
+wait_until "waited for the notes to be stored" \
+    sql_is "SELECT notes FROM runs WHERE id = 'run-vit-0001'" "first look and more"
 grep -qE '(^| )icanon( |$)' "$WORK/editor-stty" || fail "the editor ran in raw mode"
 [[ $(cat "$WORK/editor-args") == 1 ]] || fail "the editor got $(cat "$WORK/editor-args") arguments"
 [[ ! -e "$WORK/tmp/quillet_notes_run-vit-0001.md" ]] || fail "the notes file stayed"
@@ -42,8 +39,7 @@ wait_for "? Help"
 # Esc and q in one read would be Alt+q: q goes once the Esc has shown its effect.
 keys Escape
 wait_gone "? Help"
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 
 rm -f "$STORE/session.json"
 e2e_start "VISUAL=$WORK/no such editor"
@@ -51,6 +47,5 @@ open_vit_run
 keys C-e
 wait_for "Editor failed: No such file or directory"
 wait_for "╭ error "
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

@@ -21,8 +21,8 @@ keys y
 wait_gone "Delete experiment nlp?"
 wait_for "Deleted nlp"
 wait_for "╭ ok "
-[[ $(sql "SELECT count(*) FROM experiments WHERE id = 'e-nlp'") == 0 ]] || fail "nlp still stored"
-[[ $(sql "SELECT count(*) FROM runs WHERE experiment_id = 'e-nlp'") == 0 ]] || fail "nlp's runs still stored"
+expect_sql "SELECT count(*) FROM experiments WHERE id = 'e-nlp'" 0
+expect_sql "SELECT count(*) FROM runs WHERE experiment_id = 'e-nlp'" 0
 # With a time-out of one second the toast goes by itself once the keys stop.
 wait_gone "Deleted nlp"
 # The refresh after the write shows the overview again.
@@ -30,12 +30,10 @@ wait_for "╭ 2 Overview "
 
 keys k
 wait_for "╭ 2 vit "
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 grep -q '"experiment_path": "vision/vit"' "$STORE/session.json" || fail "session: $(cat "$STORE/session.json")"
 
 e2e_start
 wait_for "╭ 2 vit "
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

@@ -7,16 +7,6 @@ sql "INSERT INTO models (id, name, version, run_id, artifact_path, framework, cr
 e2e_start
 wait_for "╭ 2 Overview "
 
-# wait_selected NAME: the tree's highlighted row holds NAME.
-wait_selected() {
-    local deadline=$((SECONDS + WAIT_SECONDS))
-    while ((SECONDS <= deadline)); do
-        if screen | grep -F ">>" | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "waited for the tree to select: $1"
-}
-
 keys /
 wait_for "╭ / Search "
 keys p a t c h
@@ -47,11 +37,10 @@ keys R
 wait_for "Type name"
 keys 2 Enter
 wait_for "Run renamed"
-[[ $(sql "SELECT name FROM runs WHERE id = 'run-resnet-0002'") == "wider2" ]] || fail "name not stored: $(sql "SELECT name FROM runs WHERE id = 'run-resnet-0002'")"
+expect_sql "SELECT name FROM runs WHERE id = 'run-resnet-0002'" "wider2"
 keys Enter
 wait_gone "╭ resnet — runs "
 wait_for "Detail wider2 2/3"
 
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

@@ -22,7 +22,5 @@ wait_for "? Help"
 [[ ! -e "$WORK/status" ]] || fail "the key that closed the help also quit"
 keys Escape
 wait_gone "? Help"
-keys q
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "exit status $status"
+quit_ok
 echo ok

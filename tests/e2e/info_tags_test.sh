@@ -15,7 +15,7 @@ wait_for "Append Note"
 type_text 'loss $\alpha$ ok'
 keys Enter
 wait_gone "Append Note"
-[[ $(sql "SELECT notes FROM runs WHERE id = 'run-resnet-0003'") == 'loss $\alpha$ ok' ]] || fail "note not stored"
+expect_sql "SELECT notes FROM runs WHERE id = 'run-resnet-0003'" 'loss $\alpha$ ok'
 wait_for "loss  α  ok"
 
 # A new tag: typed into the picker, created with Enter, written as a JSON array.
@@ -25,18 +25,16 @@ type_text "fresh"
 wait_for '+ create "fresh"'
 keys Enter
 wait_for "╭ Tags: fresh ─"
-[[ $(sql "SELECT tags FROM runs WHERE id = 'run-resnet-0003'") == '["fresh"]' ]] || fail "tag not stored"
+expect_sql "SELECT tags FROM runs WHERE id = 'run-resnet-0003'" '["fresh"]'
 keys Escape
 wait_gone "Tags: fresh"
 
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 grep -q '"detail_tab": "info"' "$STORE/session.json" || fail "tab not saved: $(cat "$STORE/session.json")"
 
 # The next start opens the same run on the Info tab.
 e2e_start
 wait_for "Run ID  run-resnet-0003"
 wait_for "loss  α  ok"
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

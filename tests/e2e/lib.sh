@@ -65,38 +65,45 @@ type_text() {
     sleep 0.05
 }
 
-# wait_for TEXT: polls the screen until TEXT (fixed string) shows or the wait runs out.
-wait_for() {
+# wait_until DESCRIPTION CMD...: runs CMD every 0.1 s until it succeeds; when WAIT_SECONDS
+# pass first, fails with DESCRIPTION.
+wait_until() {
+    local description=$1
+    shift
     local deadline=$((SECONDS + WAIT_SECONDS))
     while ((SECONDS <= deadline)); do
-        if screen | grep -qF -- "$1"; then return 0; fi
+        if "$@"; then return 0; fi
         sleep 0.1
     done
-    fail "waited for: $1"
+    fail "$description"
 }
 
+# not CMD...: succeeds when CMD fails (for wait_until).
+not() { ! "$@"; }
+
+# on_screen TEXT: whether TEXT (fixed string) shows on the screen.
+on_screen() { screen | grep -qF -- "$1"; }
+
+# wait_for TEXT: polls the screen until TEXT shows or the wait runs out.
+wait_for() { wait_until "waited for: $1" on_screen "$1"; }
+
 # wait_gone TEXT: polls until TEXT is no longer on the screen.
-wait_gone() {
-    local deadline=$((SECONDS + WAIT_SECONDS))
-    while ((SECONDS <= deadline)); do
-        if ! screen | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "waited for this to go: $1"
-}
+wait_gone() { wait_until "waited for this to go: $1" not on_screen "$1"; }
 
 # screen_line N: row N (from 0) of the screen.
 screen_line() { screen | sed -n "$(($1 + 1))p"; }
 
+# line_holds N TEXT: whether row N holds TEXT.
+line_holds() { screen_line "$1" | grep -qF -- "$2"; }
+
 # wait_line N TEXT: polls until row N holds TEXT.
-wait_line() {
-    local deadline=$((SECONDS + WAIT_SECONDS))
-    while ((SECONDS <= deadline)); do
-        if screen_line "$1" | grep -qF -- "$2"; then return 0; fi
-        sleep 0.1
-    done
-    fail "waited for row $1 to hold: $2"
-}
+wait_line() { wait_until "waited for row $1 to hold: $2" line_holds "$1" "$2"; }
+
+# selected_holds NAME: whether the tree's highlighted row (marked ">>") holds NAME.
+selected_holds() { screen | grep -F ">>" | grep -qF -- "$1"; }
+
+# wait_selected NAME: polls until the tree's highlighted row holds NAME.
+wait_selected() { wait_until "waited for the tree to select: $1" selected_holds "$1"; }
 
 # The pid of the program under test (a child of the pane's shell).
 program_pid() {
@@ -110,15 +117,29 @@ pane_flag() { tmux -L "$SOCK" display-message -p -t main "#{$1}"; }
 
 # wait_exit: waits for the program to end and prints its exit status.
 wait_exit() {
-    local deadline=$((SECONDS + WAIT_SECONDS))
-    while ((SECONDS <= deadline)); do
-        if [[ -s "$WORK/status" ]]; then cat "$WORK/status"; return 0; fi
-        sleep 0.1
-    done
-    fail "the program did not exit"
+    wait_until "the program did not exit" test -s "$WORK/status"
+    cat "$WORK/status"
+}
+
+# quit_ok: q, then the program must end with status 0.
+quit_ok() {
+    keys q
+    local status
+    status=$(wait_exit)
+    [[ $status == 0 ]] || fail "exit status $status"
 }
 
 sql() { sqlite3 "$STORE/quillet.db" "$1"; }
+
+# sql_is QUERY VALUE: whether the query prints VALUE.
+sql_is() { [[ $(sql "$1") == "$2" ]]; }
+
+# expect_sql QUERY VALUE: the query must print VALUE.
+expect_sql() {
+    local got
+    got=$(sql "$1")
+    [[ $got == "$2" ]] || fail "$1: got '$got', wanted '$2'"
+}
 
 # open_last_resnet_run: from the start screen, selects the leaf vision/resnet of the fixture
 # and focuses the detail panel on its last run, "deeper".

@@ -31,6 +31,5 @@ keys L
 wait_for "╭ L Lineage "
 keys Escape
 wait_gone "╭ L Lineage "
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 echo ok

@@ -12,7 +12,5 @@ sql "UPDATE runs SET status = 'running' WHERE id = 'run-nlp-0001'"
 wait_for "● LIVE"
 sql "UPDATE runs SET status = 'completed' WHERE id = 'run-nlp-0001'"
 wait_gone "● LIVE"
-keys q
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "exit status $status"
+quit_ok
 echo ok

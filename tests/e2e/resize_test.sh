@@ -13,7 +13,5 @@ wait_line 1 "╭ ? Help $(printf '─%.0s' {1..40})╮"
 wait_line 18 "╰$(printf '─%.0s' {1..48})╯"
 keys Escape
 wait_gone "? Help"
-keys q
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "exit status $status"
+quit_ok
 echo ok

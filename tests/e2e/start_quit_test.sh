@@ -4,8 +4,6 @@ e2e_setup
 e2e_start
 wait_for "2 Overview"
 wait_line $((ROWS - 1)) " [Space] mark  [x] delete  [S-A] archive"
-keys q
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "exit status $status"
+quit_ok
 grep -q '"detail_tab": "summary"' "$STORE/session.json" || fail "session.json: $(cat "$STORE/session.json")"
 echo ok

@@ -15,12 +15,11 @@ wait_for "buy milk_"
 keys Enter
 wait_for "TODO added (global)"
 wait_for "[ ] buy milk"
-[[ $(sql "SELECT content || '|' || scope_type || '|' || done FROM todos") == "buy milk|global|0" ]] ||
-    fail "stored: $(sql "SELECT * FROM todos")"
+expect_sql "SELECT content || '|' || scope_type || '|' || done FROM todos" "buy milk|global|0"
 
 keys Space
 wait_for "[x] buy milk"
-[[ $(sql "SELECT done FROM todos WHERE content = 'buy milk'") == 1 ]] || fail "not done in the database"
+expect_sql "SELECT done FROM todos WHERE content = 'buy milk'" 1
 
 # The Experiment filter offers the leaf experiments; the second one is vision/vit.
 keys E
@@ -35,12 +34,10 @@ wait_for "check_"
 keys Enter
 wait_for "TODO added (experiment)"
 wait_for "[ ] check [exp:vit]"
-[[ $(sql "SELECT scope_type || ':' || scope_id FROM todos WHERE content = 'check'") == "experiment:e-vit" ]] ||
-    fail "stored: $(sql "SELECT * FROM todos")"
+expect_sql "SELECT scope_type || ':' || scope_id FROM todos WHERE content = 'check'" "experiment:e-vit"
 
 keys Escape
 wait_for "╭ 2 Overview "
-keys q
-[[ $(wait_exit) == 0 ]] || fail "exit status"
+quit_ok
 grep -q '"todo_filter": "experiment"' "$STORE/session.json" || fail "session: $(cat "$STORE/session.json")"
 echo ok

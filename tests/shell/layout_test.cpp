@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "app/run_order.h"
 #include "support/temp_store.h"
 #include "tui/buffer.h"
 

@@ -12,14 +12,9 @@ namespace quillet {
 namespace {
 
 using tui::Line;
+using ui_test::plain;
 using tui::Span;
 using tui::Style;
-
-std::vector<std::string> plain(const std::vector<Line>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines) out.push_back(l.plain());
-    return out;
-}
 
 TEST(EmitWrappedRow, CutsCellsIntoPiecesAndPadsColumns) {
     const Style red = Style{}.fg_(tui::colors::Red);

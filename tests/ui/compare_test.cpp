@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compare_fixture.h"
 #include "text/width.h"
 #include "ui/analysis_sections.h"
 #include "ui/summary.h"
@@ -16,6 +17,7 @@
 namespace quillet {
 namespace {
 
+using namespace ui_test;
 using tui::Line;
 using tui::Span;
 using tui::Style;
@@ -23,35 +25,12 @@ namespace colors = tui::colors;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-CompareRunData run_data(std::string label, std::optional<std::string> name = std::nullopt) {
-    CompareRunData r;
-    r.run.id = "id-" + label;
-    r.run.name = std::move(name);
-    r.label = std::move(label);
-    return r;
-}
-
-void add_metric(CompareRunData& r, std::string name, double value) {
-    ScalarMetric m;
-    m.name = std::move(name);
-    m.value = value;
-    r.latest_metrics.push_back(std::move(m));
-}
-
 void add_param(CompareRunData& r, std::string name, std::string value) {
     r.params.push_back(RunParam{r.run.id, std::move(name), std::move(value)});
 }
 
 void add_curve(CompareRunData& r, std::string name, std::vector<SeriesPoint> points) {
     r.curve_series.emplace_back(std::move(name), std::move(points));
-}
-
-TableData table_of(std::vector<std::vector<CellValue>> rows) {
-    TableData t;
-    t.n_rows = rows.size();
-    t.n_cols = rows.empty() ? 0 : rows.front().size();
-    t.rows = std::move(rows);
-    return t;
 }
 
 // The union lists, as the loader makes them (without the configured metric order).
@@ -89,12 +68,6 @@ Body body_of(const CompareData& data, const Config& config, std::uint16_t width)
     LineSink sink;
     CompareView{Theme{}}.build_body(sink, data, config, width);
     return {sink.lines(), sink.total()};
-}
-
-std::vector<std::string> plain(const std::vector<Line>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines) out.push_back(l.plain());
-    return out;
 }
 
 // The style of the span whose text is exactly `text` on a line (default when none).

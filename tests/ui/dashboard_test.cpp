@@ -12,18 +12,6 @@ namespace {
 using namespace ui_test;
 using tui::Line;
 
-std::vector<std::string> plain(const std::vector<Line>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines) out.push_back(l.plain());
-    return out;
-}
-
-std::string dashes(int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += "\u2500";
-    return r;
-}
-
 Run recent(std::string id, std::optional<std::string> name, std::string status, std::string started) {
     Run r;
     r.id = std::move(id);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "text/width.h"
 #include "ui/summary.h"
 #include "ui_fixture.h"
 
@@ -37,17 +36,9 @@ public:
         return s;
     }
     void type(std::string_view text) {
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            const char32_t c = text::decode_utf8(text, pos);
-            const bool capital = c >= U'A' && c <= U'Z';
-            press(ch(c, capital ? KeyModifiers::Shift : KeyModifiers::None));
-        }
+        for (const tui::KeyEvent& k : keys_of(text)) press(k);
     }
     AppAction press(const tui::KeyEvent& k) { return panel.handle_key(k, state()); }
-    std::string stored(const std::string& column, const std::string& table, const std::string& id) {
-        return store.query_text("SELECT " + column + " FROM " + table + " WHERE id = '" + id + "'");
-    }
     void draw_popups(std::uint16_t w = 80, std::uint16_t h = 24) {
         Screen s(w, h);
         if (state().note_input) panel.render_note_popup(s.frame, s.buf.area(), *state().note_input);
@@ -58,7 +49,6 @@ public:
     std::string row(std::uint16_t y) const { return buffer.row_text(y); }
 
     DetailPanel panel{Theme{}};
-    tui::Buffer buffer;
 };
 
 // The box drawn: from the top-left corner to the bottom-right one.
@@ -221,14 +211,12 @@ TEST_F(PopupTest, RenameSaves) {
         state().run_rename = RunRenameState{"r0", c.typed, 0};
         press(key(KeyCode::Enter));
         EXPECT_FALSE(state().run_rename);
-        EXPECT_EQ(stored("name", "runs", "r0"), c.stored);
+        EXPECT_EQ(stored("runs", "name", "r0"), c.stored);
         EXPECT_EQ(state().runs[0].name, c.in_list);
         const auto* leaf = state().selection_summary.leaf();
         ASSERT_NE(leaf, nullptr);
         EXPECT_EQ(leaf->runs[0].name, c.in_list);  // the summary was rebuilt
-        ASSERT_TRUE(state().notification);
-        EXPECT_EQ(state().notification->message, "Run renamed");
-        EXPECT_EQ(state().notification->level, NotificationLevel::Ok);
+        ASSERT_NO_FATAL_FAILURE(expect_notification(state(), NotificationLevel::Ok, "Run renamed"));
     }
 }
 
@@ -238,11 +226,9 @@ TEST_F(PopupTest, RenameFailureIsReportedAndClosesThePopup) {
     state().run_rename = RunRenameState{"r0", "beta", 4};
     press(key(KeyCode::Enter));
     EXPECT_FALSE(state().run_rename);
-    ASSERT_TRUE(state().notification);
-    EXPECT_EQ(state().notification->level, NotificationLevel::Error);
-    EXPECT_EQ(state().notification->message.rfind("Rename failed: ", 0), 0u) << state().notification->message;
+    ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Rename failed: "));
     EXPECT_EQ(state().runs[0].name, "alpha");
-    EXPECT_EQ(stored("name", "runs", "r0"), "alpha");
+    EXPECT_EQ(stored("runs", "name", "r0"), "alpha");
 }
 
 TEST_F(PopupTest, RenameEscapeKeepsTheName) {
@@ -251,7 +237,7 @@ TEST_F(PopupTest, RenameEscapeKeepsTheName) {
     type("zz");
     press(key(KeyCode::Esc));
     EXPECT_FALSE(state().run_rename);
-    EXPECT_EQ(stored("name", "runs", "r0"), "alpha");
+    EXPECT_EQ(stored("runs", "name", "r0"), "alpha");
 }
 
 TEST_F(PopupTest, NoteTypingAndDrawing) {
@@ -268,7 +254,7 @@ TEST_F(PopupTest, NoteTypingAndDrawing) {
     EXPECT_TRUE(tui::has(buffer.cell_style(19, 11).add_modifier, Modifier::SlowBlink));
     press(key(KeyCode::Esc));
     EXPECT_FALSE(state().note_input);
-    EXPECT_EQ(stored("notes", "runs", "r0"), "old");
+    EXPECT_EQ(stored("runs", "notes", "r0"), "old");
 }
 
 TEST_F(PopupTest, NoteTargets) {
@@ -297,8 +283,8 @@ TEST_F(PopupTest, NoteTargets) {
         state().note_input = c.typed;
         press(key(KeyCode::Enter));
         EXPECT_FALSE(state().note_input);
-        EXPECT_EQ(stored("notes", "runs", "r0"), c.run_notes);
-        EXPECT_EQ(stored("notes", "experiments", "e1"), c.experiment_notes);
+        EXPECT_EQ(stored("runs", "notes", "r0"), c.run_notes);
+        EXPECT_EQ(stored("experiments", "notes", "e1"), c.experiment_notes);
         EXPECT_FALSE(state().notification);
     }
 }
@@ -309,10 +295,8 @@ TEST_F(PopupTest, FailedNoteIsReported) {
     state().note_input = "keep me";
     press(key(KeyCode::Enter));
     EXPECT_FALSE(state().note_input);
-    ASSERT_TRUE(state().notification);
-    EXPECT_EQ(state().notification->level, NotificationLevel::Error);
-    EXPECT_EQ(state().notification->message.rfind("Note failed: ", 0), 0u) << state().notification->message;
-    EXPECT_EQ(stored("notes", "runs", "r0"), "old");
+    ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Note failed: "));
+    EXPECT_EQ(stored("runs", "notes", "r0"), "old");
 }
 
 TEST_F(PopupTest, PopupsTakeEveryKeyInOrder) {
@@ -401,7 +385,7 @@ TEST_F(PopupTest, TagPickerToggleCreateAndWrite) {
     store.exec("UPDATE runs SET tags = '[\"old\",\"gpu\",\"old\"]' WHERE id = 'r0'");
     open(0);
     press(ch('t'));
-    const auto tags = [&] { return stored("tags", "runs", "r0"); };
+    const auto tags = [&] { return stored("runs", "tags", "r0"); };
     const auto picker = [&]() -> TagPickerState& { return *state().tag_picker; };
 
     press(key(KeyCode::Enter));  // gpu off
@@ -529,12 +513,10 @@ TEST_F(PopupTest, FailedTagWriteIsReportedAndThePickerStays) {
     press(ch('t'));
     make_updates_fail("runs");
     press(key(KeyCode::Enter));
-    ASSERT_TRUE(state().notification);
-    EXPECT_EQ(state().notification->level, NotificationLevel::Error);
-    EXPECT_EQ(state().notification->message.rfind("Tags failed: ", 0), 0u) << state().notification->message;
+    ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Tags failed: "));
     ASSERT_TRUE(state().tag_picker);
     EXPECT_EQ(state().tag_picker->assigned, std::vector<std::string>{"gpu"});
-    EXPECT_EQ(stored("tags", "runs", "r0"), "NULL");
+    EXPECT_EQ(stored("runs", "tags", "r0"), "NULL");
 }
 
 }  // namespace

@@ -34,16 +34,10 @@ public:
         if (index && *index < s.runs.size()) (void)s.reload_run_preview_data(*index);
         return s;
     }
-    std::vector<std::string> draw(std::uint16_t w = 70, std::uint16_t h = 12) {
-        Screen s(w, h);
-        panel.render(s.frame, s.buf.area(), state());
-        buffer = s.buf;
-        return s.buf.rows();
-    }
+    std::vector<std::string> draw(std::uint16_t w = 70, std::uint16_t h = 12) { return draw_view(panel, w, h).rows(); }
     AppAction press(const tui::KeyEvent& k) { return panel.handle_key(k, state()); }
 
     DetailPanel panel{Theme{}};
-    tui::Buffer buffer;
 };
 
 std::string title_of(const std::string& top_row) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compare_fixture.h"
 #include "text/number.h"
 #include "ui/summary_chart.h"
 #include "ui_fixture.h"
@@ -19,39 +20,14 @@ using tui::Line;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<std::string> plain(const std::vector<Line>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines) out.push_back(l.plain());
-    return out;
-}
-
 std::string pad(const std::string& s, std::size_t n) { return text::pad_right(s, n); }
-std::string separator() {
-    std::string s = "  ";
-    for (int i = 0; i < 37; ++i) s += "\u2500";
-    return s;
-}
-
-TableData table(const std::vector<std::vector<CellValue>>& rows) {
-    TableData t;
-    t.rows = rows;
-    t.n_rows = rows.size();
-    t.n_cols = rows.empty() ? 0 : rows[0].size();
-    return t;
-}
+std::string separator() { return "  " + dashes(37); }
 
 // A compared run labelled `label` (a nameless run, so the label is shown alone).
-CompareRunData run_data(const std::string& label, const std::vector<std::pair<std::string, double>>& metrics = {},
+CompareRunData diff_run(const std::string& label, const std::vector<std::pair<std::string, double>>& metrics = {},
                         std::optional<nlohmann::json> config = {}, std::vector<MatrixTable> tables = {}) {
-    CompareRunData r;
-    r.run.id = label;
-    r.label = label;
-    for (const auto& [name, value] : metrics) {
-        ScalarMetric m;
-        m.name = name;
-        m.value = value;
-        r.latest_metrics.push_back(m);
-    }
+    CompareRunData r = run_data(label);
+    for (const auto& [name, value] : metrics) add_metric(r, name, value);
     r.config = std::move(config);
     r.matrix_tables = std::move(tables);
     return r;
@@ -126,8 +102,8 @@ TEST(DiffCells, TableDeltas) {
 
 TEST_F(DiffBody, NothingDiffersLeavesOneEmptyLine) {
     CompareData data;
-    data.runs = {run_data("a", {{"loss", 0.5}}, nlohmann::json{{"lr", 1}}, {{"t", table({{1.0}}), {}}}),
-                 run_data("b", {{"loss", 0.5}}, nlohmann::json{{"lr", 1}})};
+    data.runs = {diff_run("a", {{"loss", 0.5}}, nlohmann::json{{"lr", 1}}, {{"t", table_of({{1.0}}), {}}}),
+                 diff_run("b", {{"loss", 0.5}}, nlohmann::json{{"lr", 1}})};
     data.metric_keys = {"loss"};
     data.config_keys = {"lr"};
     data.table_names = {"t"};
@@ -136,8 +112,8 @@ TEST_F(DiffBody, NothingDiffersLeavesOneEmptyLine) {
 
 TEST_F(DiffBody, MetricDeltasSection) {
     CompareData data;
-    data.runs = {run_data("base", {{"acc", 0.5}, {"loss", 0.5}, {"same", 1.0}, {"old", 1.0}}),
-                 run_data("other", {{"acc", 0.75}, {"loss", 0.25}, {"same", 1.0}, {"extra", 3.0}})};
+    data.runs = {diff_run("base", {{"acc", 0.5}, {"loss", 0.5}, {"same", 1.0}, {"old", 1.0}}),
+                 diff_run("other", {{"acc", 0.75}, {"loss", 0.25}, {"same", 1.0}, {"extra", 3.0}})};
     data.metric_keys = {"acc", "loss", "same", "extra", "old"};
     const auto lines = body(data, 100);
     EXPECT_EQ(plain(lines), (std::vector<std::string>{
@@ -181,7 +157,7 @@ TEST_F(DiffBody, AMetricDiffersOnlyWhenNotExactlyEqual) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CompareData data;
-        data.runs = {run_data("a", c.base), run_data("b", c.other)};
+        data.runs = {diff_run("a", c.base), diff_run("b", c.other)};
         data.metric_keys = {"m"};
         EXPECT_EQ(body(data, 100).size() > 1, c.shown);
     }
@@ -189,7 +165,7 @@ TEST_F(DiffBody, AMetricDiffersOnlyWhenNotExactlyEqual) {
 
 TEST_F(DiffBody, OthersAreGroupedToTheWidthAndEveryGroupRepeatsTheBaseline) {
     CompareData data;
-    for (int i = 0; i < 6; ++i) data.runs.push_back(run_data("r" + std::to_string(i), {{"m", i * 1.0}}));
+    for (int i = 0; i < 6; ++i) data.runs.push_back(diff_run("r" + std::to_string(i), {{"m", i * 1.0}}));
     data.metric_keys = {"m"};
     struct Case {
         std::size_t width;
@@ -225,7 +201,7 @@ TEST_F(DiffBody, LongLabelsAreCutToTheirColumn) {
     CompareData data;
     const std::string long_label(34, 'x');
     const std::string fits(33, 'y');
-    data.runs = {run_data(fits, {{"m", 1.0}}), run_data(long_label + "\u00e9", {{"m", 2.0}})};
+    data.runs = {diff_run(fits, {{"m", 1.0}}), diff_run(long_label + "\u00e9", {{"m", 2.0}})};
     data.metric_keys = {"m"};
     EXPECT_EQ(plain(body(data, 200))[3], std::string(18, ' ') + fits + std::string(33, 'x'));
 }
@@ -233,10 +209,10 @@ TEST_F(DiffBody, LongLabelsAreCutToTheirColumn) {
 TEST_F(DiffBody, ConfigChanges) {
     CompareData data;
     data.runs = {
-        run_data("base", {}, nlohmann::json::parse(R"({"lr": 0.1, "layers": [1, 2, 3], "opt": {"name": "adam"}})")),
-        run_data("o1", {}, nlohmann::json::parse(R"({"lr": 0.2, "layers": [4, 5, 6], "opt": {"name": "adam"}, "seed": 3})")),
-        run_data("o2", {}, nlohmann::json::parse(R"({"lr": 0.1, "opt": "adam"})")),
-        run_data("o3"),
+        diff_run("base", {}, nlohmann::json::parse(R"({"lr": 0.1, "layers": [1, 2, 3], "opt": {"name": "adam"}})")),
+        diff_run("o1", {}, nlohmann::json::parse(R"({"lr": 0.2, "layers": [4, 5, 6], "opt": {"name": "adam"}, "seed": 3})")),
+        diff_run("o2", {}, nlohmann::json::parse(R"({"lr": 0.1, "opt": "adam"})")),
+        diff_run("o3"),
     };
     data.config_keys = {"layers", "lr", "opt.name", "seed"};
     const auto lines = body(data, 100);
@@ -262,9 +238,9 @@ TEST_F(DiffBody, ConfigChanges) {
 
 TEST_F(DiffBody, TableDeltaBlocks) {
     CompareData data;
-    data.runs = {run_data("base", {}, {}, {{"conf", table({{CellValue{std::int64_t{1}}, 2.0}}), {}}}),
-                 run_data("o1", {}, {}, {{"conf", table({{3.5, kNaN}}), {}}}),
-                 run_data("o2", {}, {}, {{"conf", table({{1.0}, {2.0}}), {}}})};
+    data.runs = {diff_run("base", {}, {}, {{"conf", table_of({{CellValue{std::int64_t{1}}, 2.0}}), {}}}),
+                 diff_run("o1", {}, {}, {{"conf", table_of({{3.5, kNaN}}), {}}}),
+                 diff_run("o2", {}, {}, {{"conf", table_of({{1.0}, {2.0}}), {}}})};
     data.table_names = {"conf"};
     const auto lines = body(data, 100);
     EXPECT_EQ(plain(lines), (std::vector<std::string>{
@@ -283,10 +259,10 @@ TEST_F(DiffBody, TableDeltaBlocks) {
 }
 
 TEST_F(DiffBody, TableBlocksSitSideBySideToTheWidth) {
-    const TableData three = table({{1.0, 2.0, 3.0}});
+    const TableData three = table_of({{1.0, 2.0, 3.0}});
     CompareData data;
-    data.runs = {run_data("base", {}, {}, {{"t", three, {}}}), run_data("o1", {}, {}, {{"t", three, {}}}),
-                 run_data("o2", {}, {}, {{"t", three, {}}}), run_data("o3", {}, {}, {{"t", three, {}}})};
+    data.runs = {diff_run("base", {}, {}, {{"t", three, {}}}), diff_run("o1", {}, {}, {{"t", three, {}}}),
+                 diff_run("o2", {}, {}, {{"t", three, {}}}), diff_run("o3", {}, {}, {{"t", three, {}}})};
     data.table_names = {"t"};
     // Blocks of 40 columns: (83 + 3) / 43 = 2 per line, so o1 and o2, then o3.
     const auto lines = plain(body(data, 83));
@@ -302,9 +278,9 @@ TEST_F(DiffBody, TableBlocksSitSideBySideToTheWidth) {
 
 TEST_F(DiffBody, TablesOfAnotherShapeOrMissingAreLeftOut) {
     CompareData data;
-    data.runs = {run_data("base", {}, {}, {{"t", table({{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}), {}}}),
-                 run_data("o1", {}, {}, {{"t", table({{1.0, 2.0}, {3.0, 4.0}, {5.0, 6.0}}), {}}}),
-                 run_data("o2", {}, {}, {{"other", table({{1.0}}), {}}})};
+    data.runs = {diff_run("base", {}, {}, {{"t", table_of({{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}), {}}}),
+                 diff_run("o1", {}, {}, {{"t", table_of({{1.0, 2.0}, {3.0, 4.0}, {5.0, 6.0}}), {}}}),
+                 diff_run("o2", {}, {}, {{"other", table_of({{1.0}}), {}}})};
     data.table_names = {"other", "t"};
     // The 3 x 2 table is not compared with the 2 x 3 one, and "other" has no baseline table.
     EXPECT_EQ(plain(body(data, 100)), (std::vector<std::string>{""}));
@@ -312,11 +288,7 @@ TEST_F(DiffBody, TablesOfAnotherShapeOrMissingAreLeftOut) {
 
 class DiffViewTest : public ::testing::Test, public UiFixture {
 public:
-    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) {
-        Screen s(w, h);
-        view.render(s.frame, s.buf.area(), state());
-        return s.buf.rows();
-    }
+    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) { return draw_view(view, w, h).rows(); }
     DiffView view{Theme{}};
 };
 
@@ -325,7 +297,7 @@ TEST_F(DiffViewTest, NothingIsDrawnWithoutTwoRuns) {
     const std::vector<std::string> blank(5, std::string(30, ' '));
     EXPECT_EQ(draw(30, 5), blank);
     s.compare = CompareData{};
-    s.compare->runs = {run_data("only")};
+    s.compare->runs = {diff_run("only")};
     s.compare->total_lines = 77;
     s.compare->viewport_height = 9;
     EXPECT_EQ(draw(30, 5), blank);
@@ -336,7 +308,7 @@ TEST_F(DiffViewTest, NothingIsDrawnWithoutTwoRuns) {
 TEST_F(DiffViewTest, FrameTitleAndWriteBack) {
     AppState& s = start();
     s.compare = CompareData{};
-    s.compare->runs = {run_data("r0", {{"m", 1.0}}), run_data("r1", {{"m", 2.0}}), run_data("r2", {{"m", 3.0}})};
+    s.compare->runs = {diff_run("r0", {{"m", 1.0}}), diff_run("r1", {{"m", 2.0}}), diff_run("r2", {{"m", 3.0}})};
     s.compare->runs[1].run.name = "named";
     s.compare->metric_keys = {"m"};
     s.baseline = 9;  // past the last run: the last is the baseline, and the index is kept

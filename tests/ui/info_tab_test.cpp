@@ -15,6 +15,7 @@ namespace {
 
 using info_tab::ConfigRow;
 using tui::Line;
+using ui_test::plain;
 using tui::Style;
 
 // gtest's Test has a Run() member, which hides the record's name inside test bodies.
@@ -23,12 +24,6 @@ using RunRecord = quillet::Run;
 const Theme kTheme{};
 const Style kBold = Style{}.add(tui::Modifier::Bold);
 const Style kMath = Style{}.fg_(kTheme.warning).add(tui::Modifier::Italic);
-
-std::vector<std::string> plain(const std::vector<Line>& lines) {
-    std::vector<std::string> out;
-    for (const Line& l : lines) out.push_back(l.plain());
-    return out;
-}
 
 RunRecord bare_run() {
     RunRecord run;
@@ -267,11 +262,7 @@ public:
         s.focus = Focus::Detail;
         panel.tab = DetailTab::Info;
     }
-    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) {
-        ui_test::Screen screen(w, h);
-        panel.render(screen.frame, screen.buf.area(), state());
-        return screen.buf.rows();
-    }
+    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) { return draw_view(panel, w, h).rows(); }
     DetailPanel panel{Theme{}};
 };
 

@@ -25,13 +25,6 @@ struct EdgeSpec {
 // labelled "<id>-label".
 void set_graph(AppState& state, const std::vector<EdgeSpec>& edges) {
     std::vector<LineageEdge> list;
-    std::vector<LineageNode> nodes;
-    auto add = [&](const std::string& kind, const std::string& id) {
-        for (const auto& n : nodes) {
-            if (n.kind == kind && n.id == id) return;
-        }
-        nodes.push_back(LineageNode{kind, id, id + "-label", 0, 0});
-    };
     for (const EdgeSpec& e : edges) {
         LineageEdge edge;
         edge.parent_type = e.parent_type;
@@ -40,9 +33,9 @@ void set_graph(AppState& state, const std::vector<EdgeSpec>& edges) {
         edge.child_id = e.child_id;
         edge.relation = e.relation;
         list.push_back(edge);
-        add(e.parent_type, e.parent_id);
-        add(e.child_type, e.child_id);
     }
+    std::vector<LineageNode> nodes = lineage_nodes_of(list);
+    for (LineageNode& n : nodes) n.label = n.id + "-label";
     state.replace_lineage(std::move(list), std::move(nodes));
 }
 
@@ -62,17 +55,11 @@ std::vector<std::string> inside(const tui::Buffer& buf) {
 
 class LineageViewTest : public ::testing::Test, public UiFixture {
 public:
-    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) {
-        Screen s(w, h);
-        view.render(s.frame, s.buf.area(), state());
-        buffer = s.buf;
-        return inside(s.buf);
-    }
+    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) { return inside(draw_view(view, w, h)); }
     AppAction press(const tui::KeyEvent& k) { return view.handle_event(AppEvent::key_event(k), state()); }
 
     Theme theme;
     LineageView view{theme};
-    tui::Buffer buffer;
 };
 
 // Runs R produced model M and taught run C; experiment E forked C later; dataset D led to Z.
@@ -229,7 +216,7 @@ TEST_F(LineageViewTest, ACutLayoutEndsWithItsNote) {
         }
     }
     set_graph(s, edges);
-    ASSERT_TRUE(s.lineage_tree.cut);
+    ASSERT_TRUE(s.lineage_tree.cut());
     const auto last = view.tree_lines(s, kMaxLineageLines, 5, 80);
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0].plain(), "\u2026 cut here: the lineage tree passes 100000 lines");

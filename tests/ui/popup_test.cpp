@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ui_fixture.h"
+
 namespace quillet {
 namespace {
+
+using ui_test::dashes;
 
 struct Screen {
     explicit Screen(std::uint16_t w, std::uint16_t h) : buf(tui::Rect{0, 0, w, h}), frame(buf) {}
@@ -19,12 +23,6 @@ struct Screen {
     tui::Buffer buf;
     tui::Frame frame;
 };
-
-std::string dashes(int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += "\u2500";
-    return r;
-}
 
 TEST(DeleteConfirm, CentredBoxWithQuestionAndHints) {
     Screen s(60, 11);

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-#include "app/run_order.h"
-#include "text/width.h"
 #include "ui/popup.h"
 #include "ui/theme.h"
 #include "ui_fixture.h"
@@ -43,11 +41,7 @@ public:
     }
     bool press(const tui::KeyEvent& k) { return popups.handle_run_browser_key(k, state()); }
     void type(std::string_view typed) {
-        std::size_t pos = 0;
-        while (pos < typed.size()) (void)press(ch(text::decode_utf8(typed, pos)));
-    }
-    std::string stored_name(const std::string& id) {
-        return store.query_text("SELECT name FROM runs WHERE id = '" + id + "'");
+        for (const tui::KeyEvent& k : keys_of(typed)) (void)press(k);
     }
 
     PopupRenderer popups{Theme{}};
@@ -215,10 +209,8 @@ TEST_F(RunBrowserTest, RenamingStoresTheTrimmedName) {
         EXPECT_FALSE(state().run_browser->rename_input);
         EXPECT_EQ(state().run_browser->runs[0].name, c.stored);
         EXPECT_EQ(state().runs[2].name, c.stored);  // the explorer's copy of r-third
-        EXPECT_EQ(stored_name("r-third"), c.stored.value_or("NULL"));
-        ASSERT_TRUE(state().notification);
-        EXPECT_EQ(state().notification->message, "Run renamed");
-        EXPECT_EQ(state().notification->level, NotificationLevel::Ok);
+        EXPECT_EQ(stored("runs", "name", "r-third"), c.stored.value_or("NULL"));
+        ASSERT_NO_FATAL_FAILURE(expect_notification(state(), NotificationLevel::Ok, "Run renamed"));
         // The filter sees the new name.
         (void)press(ch('/'));
         type(c.stored.value_or("\u00e9t\u00e9"));
@@ -232,12 +224,10 @@ TEST_F(RunBrowserTest, AFailedRenameSaysSoAndKeepsTheName) {
     (void)press(shift('R'));
     type("new");
     (void)press(key(KeyCode::Enter));
-    ASSERT_TRUE(state().notification);
-    EXPECT_EQ(state().notification->message.rfind("Rename failed: ", 0), 0u) << state().notification->message;
-    EXPECT_EQ(state().notification->level, NotificationLevel::Error);
+    ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Rename failed: "));
     EXPECT_FALSE(state().run_browser->rename_input);
     EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
-    EXPECT_EQ(stored_name("r-third"), "\u00e9t\u00e9");
+    EXPECT_EQ(stored("runs", "name", "r-third"), "\u00e9t\u00e9");
 }
 
 TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {

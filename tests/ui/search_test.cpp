@@ -40,8 +40,8 @@ public:
 
     void open() { state().search = SearchState{}; }
     void press(const tui::KeyEvent& k) { EXPECT_TRUE(popup.handle_key(k, state())); }
-    void type(const std::string& text) {
-        for (char c : text) press(ch(static_cast<unsigned char>(c)));
+    void type(std::string_view text) {
+        for (const tui::KeyEvent& k : keys_of(text)) press(k);
     }
     std::vector<std::string> hit_ids() const {
         std::vector<std::string> ids;
@@ -170,12 +170,6 @@ Screen draw(const SearchPopup& popup, const SearchState& search, std::uint16_t w
     Screen s(w, h);
     popup.render(s.frame, s.buf.area(), search);
     return s;
-}
-
-std::string dashes(std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += "\u2500";
-    return out;
 }
 
 TEST_F(SearchTest, AFreshPopupShowsOnlyTheInputLine) {

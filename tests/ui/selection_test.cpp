@@ -52,13 +52,10 @@ public:
         fx.store.add_run("run-x", "e-a-exp", "completed", "2024-01-01T00:00:00Z", "x");
     }
 
-    std::vector<std::string> rows(AppState& state, std::uint16_t w = 60, std::uint16_t h = 12) {
-        ui_test::Screen screen(w, h);
-        SelectionWindow{Theme{}}.render(screen.frame, screen.buf.area(), state);
-        last = std::move(screen.buf);
-        return last.rows();
+    // The window drawn over the whole screen for the state fx.start() made.
+    std::vector<std::string> rows(std::uint16_t w = 60, std::uint16_t h = 12) {
+        return fx.draw_view(SelectionWindow{Theme{}}, w, h).rows();
     }
-    tui::Buffer last;
 };
 
 TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
@@ -68,7 +65,7 @@ TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
     const std::string missing = "01HZZZZZZZZZZZZZZZZZZABCDE";  // 26 bytes, not in the store
     const std::string split = "a\xc3\xa9" "bcdefgh";             // the 8th byte from the end is inside é
     state.marked_runs = {"run-a-1", "run-b-1", "run-nameless", "run-orphan-long-id", missing, split};
-    const auto shown = rows(state, 60, 12);
+    const auto shown = rows(60, 12);
     EXPECT_EQ(shown[4].substr(25), "\u256d 3 Selected \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u256e");
     const std::vector<std::string> labels = {"\u2605 exp/exp/r1", "\u00b7 exp/r1", "\u00b7 exp",
                                              "\u00b7 -long-id", "\u00b7 ZZZABCDE", "\u00b7 " + split};
@@ -85,7 +82,7 @@ TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
 
     // A store that fails every lookup still gives one row per mark.
     fx.store.exec("DROP TABLE runs");
-    const auto broken = rows(state, 60, 12);
+    const auto broken = rows(60, 12);
     EXPECT_EQ(broken[5].substr(25, 3 + 3 + 1 + 7), "\u2502\u2605 run-a-1");
 }
 
@@ -96,31 +93,31 @@ TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {
     state.baseline = 1;
     state.selection_cursor = 0;
 
-    rows(state, 40, 10);
-    const auto at = [&](std::uint16_t row) { return last.cell_style(6, row); };
-    EXPECT_EQ(last.cell(5, 5)->fg, theme.border) << "not focused: the border colour";
+    rows(40, 10);
+    const auto at = [&](std::uint16_t row) { return fx.buffer.cell_style(6, row); };
+    EXPECT_EQ(fx.buffer.cell(5, 5)->fg, theme.border) << "not focused: the border colour";
     EXPECT_EQ(at(6), Style{}.fg_(tui::colors::Reset).bg_(tui::colors::Reset)) << "no cursor shown without focus";
-    EXPECT_EQ(last.cell(6, 7)->fg, tui::colors::Yellow) << "the baseline row";
-    EXPECT_EQ(last.cell(6, 7)->symbol, "\u2605");
+    EXPECT_EQ(fx.buffer.cell(6, 7)->fg, tui::colors::Yellow) << "the baseline row";
+    EXPECT_EQ(fx.buffer.cell(6, 7)->symbol, "\u2605");
 
     state.focus = Focus::Selection;
-    rows(state, 40, 10);
-    EXPECT_EQ(last.cell(5, 5)->fg, theme.border_focused);
-    EXPECT_EQ(last.cell(6, 6)->bg, theme.highlight_style.bg.value()) << "the cursor row";
-    EXPECT_EQ(last.cell(6, 7)->fg, tui::colors::Yellow);
+    rows(40, 10);
+    EXPECT_EQ(fx.buffer.cell(5, 5)->fg, theme.border_focused);
+    EXPECT_EQ(fx.buffer.cell(6, 6)->bg, theme.highlight_style.bg.value()) << "the cursor row";
+    EXPECT_EQ(fx.buffer.cell(6, 7)->fg, tui::colors::Yellow);
 
     state.selection_cursor = 1;  // the cursor on the baseline: highlighted, star included
-    rows(state, 40, 10);
-    EXPECT_EQ(last.cell(6, 7)->symbol, "\u2605");
-    EXPECT_EQ(last.cell(6, 7)->fg, theme.highlight_style.fg.value());
-    EXPECT_EQ(last.cell(6, 7)->bg, theme.highlight_style.bg.value());
+    rows(40, 10);
+    EXPECT_EQ(fx.buffer.cell(6, 7)->symbol, "\u2605");
+    EXPECT_EQ(fx.buffer.cell(6, 7)->fg, theme.highlight_style.fg.value());
+    EXPECT_EQ(fx.buffer.cell(6, 7)->bg, theme.highlight_style.bg.value());
 
     // A long label is cut at the right border.
     state.marked_runs = {"run-a-1"};
     state.baseline = 0;
     fx.store.exec("UPDATE runs SET name = '" + std::string(60, 'n') + "' WHERE id = 'run-a-1'");
-    rows(state, 40, 10);
-    EXPECT_EQ(last.row_text(8).substr(5), "\u2502\u2605 exp/" + std::string(27, 'n') + "\u2502");
+    rows(40, 10);
+    EXPECT_EQ(fx.buffer.row_text(8).substr(5), "\u2502\u2605 exp/" + std::string(27, 'n') + "\u2502");
 }
 
 TEST_F(SelectionTest, KeysMoveTheCursorSetTheBaselineAndAskToDelete) {
@@ -202,7 +199,7 @@ TEST_F(SelectionTest, UnmarkInTheCompareViewReloadsOrLeavesWithTheLastMark) {
     EXPECT_EQ(state.view, ViewMode::Explorer);
     EXPECT_EQ(state.focus, Focus::Tree);
     EXPECT_TRUE(state.marked_experiments.empty());
-    EXPECT_EQ(rows(state), std::vector<std::string>(12, std::string(60, ' '))) << "no window without marks";
+    EXPECT_EQ(rows(), std::vector<std::string>(12, std::string(60, ' '))) << "no window without marks";
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "ui/summary_chart.h"
+#include "ui_fixture.h"
 
 namespace quillet {
 namespace {
 
 using tui::Line;
+using ui_test::plain;
 
 Run make_run(std::string id, std::optional<std::string> name = std::nullopt, std::string status = "completed",
              std::optional<std::string> tags = std::nullopt) {
@@ -23,12 +25,6 @@ Run make_run(std::string id, std::optional<std::string> name = std::nullopt, std
     r.status = std::move(status);
     r.tags = std::move(tags);
     return r;
-}
-
-std::vector<std::string> plain(const std::vector<Line>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines) out.push_back(l.plain());
-    return out;
 }
 
 // Builds every line of a summary, as drawn without scrolling.

@@ -29,26 +29,14 @@ public:
         for (const auto& k : keys) last = press(k);
         return last;
     }
-    std::string stored(const std::string& column, const std::string& id) const {
-        return store.query_text("SELECT " + column + " FROM todos WHERE id = '" + id + "'");
-    }
     // Counts the updates of todos, to see a write that changes no value.
     void count_updates() const {
         store.exec("CREATE TABLE updates (n INTEGER); INSERT INTO updates VALUES (0);"
                    "CREATE TRIGGER count_updates AFTER UPDATE ON todos BEGIN UPDATE updates SET n = n + 1; END");
     }
-    void refuse(const char* action) const {
-        store.exec(fmt::format("CREATE TRIGGER refuse_{0} BEFORE {0} ON todos BEGIN SELECT RAISE(ABORT, 'refused by test'); END",
-                               action));
-    }
 };
 
 void expect_no_notification(const AppState& s) { EXPECT_FALSE(s.notification.has_value()); }
-void expect_notification(const AppState& s, NotificationLevel level, const std::string& message) {
-    ASSERT_TRUE(s.notification.has_value());
-    EXPECT_EQ(s.notification->level, level);
-    EXPECT_EQ(s.notification->message, message);
-}
 std::vector<std::string> contents(const AppState& s) {
     std::vector<std::string> out;
     for (const Todo& t : s.todos) out.push_back(t.content);
@@ -67,9 +55,8 @@ void run_cases(TodoKeysTest& t, const std::vector<KeyCase>& cases) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Every case starts from the same three items and a fresh state.
-        t.store.exec("DROP TRIGGER IF EXISTS refuse_UPDATE; DROP TRIGGER IF EXISTS refuse_DELETE;"
-                     "DROP TRIGGER IF EXISTS refuse_INSERT; DROP TRIGGER IF EXISTS count_updates;"
-                     "DROP TABLE IF EXISTS updates; DELETE FROM todos");
+        for (const char* action : {"UPDATE", "DELETE", "INSERT"}) t.allow("todos", action);
+        t.store.exec("DROP TRIGGER IF EXISTS count_updates; DROP TABLE IF EXISTS updates; DELETE FROM todos");
         t.fill();
         AppState& s = t.open_view();
         if (c.setup) c.setup(t, s);
@@ -95,25 +82,25 @@ TEST_F(TodoKeysTest, ListMode) {
         {"Space toggles the selected item and reloads, silently", [](TodoKeysTest&, AppState& s) { s.todo_cursor = 1; },
          {ch(' ')},
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
-             EXPECT_EQ(t.stored("done", "t-mid"), "1");
-             EXPECT_NE(t.stored("completed_at", "t-mid"), "NULL");
+             EXPECT_EQ(t.stored("todos", "done", "t-mid"), "1");
+             EXPECT_NE(t.stored("todos", "completed_at", "t-mid"), "NULL");
              EXPECT_TRUE(s.todos[1].done);
              expect_no_notification(s);
          }},
         {"Space twice toggles back", nullptr, {ch(' '), ch(' ')},
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
-             EXPECT_EQ(t.stored("done", "t-high"), "0");
+             EXPECT_EQ(t.stored("todos", "done", "t-high"), "0");
              EXPECT_FALSE(s.todos[0].done);
          }},
         {"a failed toggle is reported and nothing reloads",
          [](TodoKeysTest& t, AppState&) {
              t.store.exec("UPDATE todos SET content = 'changed elsewhere' WHERE id = 't-high'");
-             t.refuse("UPDATE");
+             t.refuse("todos", "UPDATE");
          },
          {ch(' ')},
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
              expect_notification(s, NotificationLevel::Error, "Failed to toggle: refused by test");
-             EXPECT_EQ(t.stored("done", "t-high"), "0");
+             EXPECT_EQ(t.stored("todos", "done", "t-high"), "0");
              EXPECT_EQ(s.todos[0].content, "high") << "no reload after a failure";
          }},
         {"x deletes, confirms and pulls the cursor back to the new last item",
@@ -134,7 +121,7 @@ TEST_F(TodoKeysTest, ListMode) {
              EXPECT_TRUE(s.todos.empty());
              EXPECT_EQ(s.todo_cursor, 0u);
          }},
-        {"a failed delete is reported", [](TodoKeysTest& t, AppState&) { t.refuse("DELETE"); }, {ch('x')},
+        {"a failed delete is reported", [](TodoKeysTest& t, AppState&) { t.refuse("todos", "DELETE"); }, {ch('x')},
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
              expect_notification(s, NotificationLevel::Error, "Failed to delete: refused by test");
              EXPECT_EQ(t.store.query_int("SELECT count(*) FROM todos"), 3);
@@ -143,13 +130,13 @@ TEST_F(TodoKeysTest, ListMode) {
         {"0, 1 and 2 set that priority exactly, and the list reorders",
          [](TodoKeysTest&, AppState& s) { s.todo_cursor = 2; }, {ch('2')},
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
-             EXPECT_EQ(t.stored("priority", "t-low"), "2");
+             EXPECT_EQ(t.stored("todos", "priority", "t-low"), "2");
              // Ties on priority go by age, and "low" is the oldest.
              EXPECT_EQ(contents(s), (std::vector<std::string>{"low", "high", "mid"}));
              expect_no_notification(s);
          }},
         {"0 on the top item", nullptr, {ch('0')},
-         [](TodoKeysTest& t, const AppState&, const AppAction&) { EXPECT_EQ(t.stored("priority", "t-high"), "0"); }},
+         [](TodoKeysTest& t, const AppState&, const AppAction&) { EXPECT_EQ(t.stored("todos", "priority", "t-high"), "0"); }},
         {"2 on an item of priority 2 still writes and reloads",
          [](TodoKeysTest& t, AppState&) {
              t.count_updates();
@@ -160,10 +147,10 @@ TEST_F(TodoKeysTest, ListMode) {
              EXPECT_EQ(t.store.query_int("SELECT n FROM updates"), 2);  // the outside edit and ours
              EXPECT_EQ(s.todos[0].content, "high, edited elsewhere");
          }},
-        {"a failed priority change is reported", [](TodoKeysTest& t, AppState&) { t.refuse("UPDATE"); }, {ch('1')},
+        {"a failed priority change is reported", [](TodoKeysTest& t, AppState&) { t.refuse("todos", "UPDATE"); }, {ch('1')},
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
              expect_notification(s, NotificationLevel::Error, "Failed to set priority: refused by test");
-             EXPECT_EQ(t.stored("priority", "t-high"), "2");
+             EXPECT_EQ(t.stored("todos", "priority", "t-high"), "2");
          }},
         {"Shift+R, Shift+E and Shift+A choose the filter and reload",
          [](TodoKeysTest& t, AppState&) { t.add_todo("t-run", "run", "r-named", "for the run"); }, {shift('R')},
@@ -251,7 +238,7 @@ TEST_F(TodoKeysTest, ScopePickerMode) {
              EXPECT_EQ(a, AppAction::none());
              EXPECT_TRUE(s.todo_scope_picker);
              EXPECT_EQ(t.store.query_int("SELECT count(*) FROM todos WHERE done = 0"), 3);
-             EXPECT_EQ(t.stored("priority", "t-high"), "2");
+             EXPECT_EQ(t.stored("todos", "priority", "t-high"), "2");
          }},
     });
 }
@@ -319,7 +306,7 @@ TEST_F(TodoKeysTest, InputMode) {
         {"a failed add is reported and the line closes",
          [open_input](TodoKeysTest& t, AppState& s) {
              open_input(t, s);
-             t.refuse("INSERT");
+             t.refuse("todos", "INSERT");
          },
          {ch('z'), key(KeyCode::Enter, KeyModifiers::Shift)},
          [](TodoKeysTest&, const AppState& s, const AppAction&) {

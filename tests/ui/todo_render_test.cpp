@@ -13,12 +13,7 @@ using tui::Style;
 
 class TodoRenderTest : public TodoFixture {
 public:
-    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) {
-        Screen s(w, h);
-        view.render(s.frame, s.buf.area(), state());
-        buffer = s.buf;
-        return s.buf.rows();
-    }
+    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) { return draw_view(view, w, h).rows(); }
     // The text of the cells [x, x + n) of row y.
     std::string cells(std::uint16_t x, std::uint16_t y, std::uint16_t n) const {
         std::string out;
@@ -28,7 +23,6 @@ public:
     Style style_at(std::uint16_t x, std::uint16_t y) const { return buffer.cell_style(x, y); }
 
     Theme theme;
-    tui::Buffer buffer;
 };
 
 Style fg(tui::Color c) { return Style{}.fg_(c); }

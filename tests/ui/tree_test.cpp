@@ -37,10 +37,7 @@ public:
     }
 
     std::vector<std::string> draw(std::uint16_t w = 40, std::uint16_t h = 8) {
-        Screen s(w, h);
-        panel.render(s.frame, s.buf.area(), state());
-        last = s.buf.rows();
-        last_buffer = s.buf;
+        last = draw_view(panel, w, h).rows();
         return last;
     }
     // Keys act on the rows of the last draw, as in the program: draw, then handle.
@@ -51,7 +48,6 @@ public:
 
     TreePanel panel{Theme{}};
     std::vector<std::string> last;
-    tui::Buffer last_buffer;
 };
 
 TEST_F(TreeTest, RowsShowIconsMarksCountsAndSelection) {
@@ -74,9 +70,9 @@ TEST_F(TreeTest, RowsShowIconsMarksCountsAndSelection) {
     }
     // "[2]" is dim; the selected row is highlighted.
     const auto count_col = static_cast<std::uint16_t>(1 + 3 + 2 + 7);
-    EXPECT_EQ(last_buffer.cell(count_col, 1)->symbol, "[");
-    EXPECT_EQ(last_buffer.cell_style(count_col, 1).fg, Theme{}.accent_dim);
-    EXPECT_EQ(last_buffer.cell_style(2, 2).bg, Theme{}.highlight_style.bg);
+    EXPECT_EQ(buffer.cell(count_col, 1)->symbol, "[");
+    EXPECT_EQ(buffer.cell_style(count_col, 1).fg, Theme{}.accent_dim);
+    EXPECT_EQ(buffer.cell_style(2, 2).bg, Theme{}.highlight_style.bg);
 }
 
 TEST_F(TreeTest, NothingSelectedHasNoHighlightColumn) {
@@ -99,7 +95,7 @@ TEST_F(TreeTest, ArchivedRowsAndModelIcons) {
     const auto rows = draw(50, 8);
     // An archived parent: one dim span, no child count; its children still show.
     EXPECT_EQ(rows[1].rfind(std::string("\u2502") + kModel + "v (archived)", 0), 0u) << rows[1];
-    EXPECT_EQ(last_buffer.cell_style(1, 1).fg, Theme{}.accent_dim);
+    EXPECT_EQ(buffer.cell_style(1, 1).fg, Theme{}.accent_dim);
     // A model without children keeps the leaf icon.
     EXPECT_EQ(rows[3].rfind(std::string("\u2502  \u25cf ") + kLeaf + "cifar", 0), 0u) << rows[3];
     EXPECT_EQ(rows[4].rfind(std::string("\u2502  ") + kLeaf + "old (archived)", 0), 0u) << rows[4];
@@ -127,7 +123,7 @@ TEST_F(TreeTest, BorderFollowsFocus) {
                                 std::pair{Focus::Selection, Theme{}.border}}) {
         state().focus = focus;
         draw();
-        EXPECT_EQ(last_buffer.cell_style(0, 0).fg, color);
+        EXPECT_EQ(buffer.cell_style(0, 0).fg, color);
     }
 }
 

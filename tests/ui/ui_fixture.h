@@ -1,23 +1,35 @@
 #pragma once
 // A small store and the AppState built from it, for the view tests. Each test adds the
-// rows it needs, then calls start().
+// rows it needs, then calls start(). Beside it, the helpers the view tests share: key
+// events, a screen to draw on, the texts of drawn lines and the checks of notifications.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app_state.h"
 #include "support/temp_store.h"
+#include "text/width.h"
 #include "tui/buffer.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
+#include "tui/text.h"
 
 namespace quillet::ui_test {
+
+struct Screen {
+    explicit Screen(std::uint16_t w, std::uint16_t h) : buf(tui::Rect{0, 0, w, h}), frame(buf) {}
+    tui::Buffer buf;
+    tui::Frame frame;
+};
 
 class UiFixture {
 public:
     test_support::TempStore store;
     std::optional<AppState> app;
+    tui::Buffer buffer;  // the last draw of draw_view
 
     AppState& start() {
         auto created = AppState::create(store.open_db(), store.dir());
@@ -27,10 +39,35 @@ public:
     }
     AppState& state() { return *app; }
 
-    // A trigger that makes every update of `table` fail, to see how a view reports it.
-    void make_updates_fail(const std::string& table) const {
-        store.exec("CREATE TRIGGER refuse_" + table + " BEFORE UPDATE ON " + table +
+    // Draws `view` (anything with render(frame, area, state)) over a whole w × h screen and
+    // keeps what it drew in `buffer`, for the checks of cells and styles.
+    template <class View>
+    const tui::Buffer& draw_view(View&& view, std::uint16_t w, std::uint16_t h) {
+        Screen s(w, h);
+        view.render(s.frame, s.buf.area(), state());
+        buffer = std::move(s.buf);
+        return buffer;
+    }
+
+    // A trigger that makes every `action` (UPDATE, INSERT or DELETE) on `table` fail, to see
+    // how a view reports it; allow() drops it again.
+    void refuse(const std::string& table, const std::string& action = "UPDATE") const {
+        store.exec("CREATE TRIGGER " + refusal(table, action) + " BEFORE " + action + " ON " + table +
                    " BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    }
+    void allow(const std::string& table, const std::string& action = "UPDATE") const {
+        store.exec("DROP TRIGGER IF EXISTS " + refusal(table, action));
+    }
+    void make_updates_fail(const std::string& table) const { refuse(table); }
+
+    // A column of the row `id` of `table` as stored, as text ("NULL" for NULL).
+    std::string stored(const std::string& table, const std::string& column, const std::string& id) const {
+        return store.query_text("SELECT " + column + " FROM " + table + " WHERE id = '" + id + "'");
+    }
+
+private:
+    static std::string refusal(const std::string& table, const std::string& action) {
+        return "refuse_" + action + "_" + table;
     }
 };
 
@@ -38,10 +75,44 @@ inline tui::KeyEvent key(tui::KeyCode code, tui::KeyModifiers m = tui::KeyModifi
 inline tui::KeyEvent ch(char32_t c, tui::KeyModifiers m = tui::KeyModifiers::None) { return tui::KeyEvent::character(c, m); }
 inline tui::KeyEvent shift(char32_t c) { return tui::KeyEvent::character(c, tui::KeyModifiers::Shift); }
 
-struct Screen {
-    explicit Screen(std::uint16_t w, std::uint16_t h) : buf(tui::Rect{0, 0, w, h}), frame(buf) {}
-    tui::Buffer buf;
-    tui::Frame frame;
-};
+// The key events of typing `text` (UTF-8), one character each; capitals A-Z come with Shift,
+// as the terminal reports them.
+inline std::vector<tui::KeyEvent> keys_of(std::string_view text) {
+    std::vector<tui::KeyEvent> keys;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_utf8(text, pos);
+        keys.push_back(c >= U'A' && c <= U'Z' ? shift(c) : ch(c));
+    }
+    return keys;
+}
+
+// The texts of lines, styles dropped.
+inline std::vector<std::string> plain(const std::vector<tui::Line>& lines) {
+    std::vector<std::string> out;
+    for (const tui::Line& l : lines) out.push_back(l.plain());
+    return out;
+}
+
+// n box-drawing dashes "─", as in borders and separators.
+inline std::string dashes(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "\u2500";
+    return out;
+}
+
+// The notification shown: its level and its whole text, or a text that starts with `prefix`
+// (where the rest is the store's own error). Call through ASSERT_NO_FATAL_FAILURE where the
+// test cannot go on without one.
+inline void expect_notification(const AppState& s, NotificationLevel level, const std::string& message) {
+    ASSERT_TRUE(s.notification.has_value());
+    EXPECT_EQ(s.notification->level, level);
+    EXPECT_EQ(s.notification->message, message);
+}
+inline void expect_notification_prefix(const AppState& s, NotificationLevel level, const std::string& prefix) {
+    ASSERT_TRUE(s.notification.has_value());
+    EXPECT_EQ(s.notification->level, level);
+    EXPECT_EQ(s.notification->message.rfind(prefix, 0), 0u) << s.notification->message;
+}
 
 }  // namespace quillet::ui_test
