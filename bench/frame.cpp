@@ -7,7 +7,8 @@
 //
 // The compare case and the run browser's case run on a copy of that store
 // (bench-frame-store/ in the build directory, made once) given six runs whose curves hold
-// 50,000 points each and a leaf of 2,000 runs.
+// 50,000 points each and a leaf of 2,000 runs; the pivot case on another copy
+// (bench-pivot-store/) given two runs of 100 parameters and two of 20,000.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -292,6 +293,66 @@ void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
     st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
 }
 BENCHMARK(BM_CompareSixRunsOf50kPoints)->Unit(benchmark::kMillisecond);
+
+// Two runs of 100 parameters and two of 20,000, in one leaf: the pivot's cost per frame
+// should follow the rows on screen, not the parameters.
+constexpr int kPivotRuns = 2;
+
+void add_pivot_runs(sqlite3* db, int params) {
+    const std::string experiment = fmt::format("bench-pivot-{}", params);
+    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
+                                         "VALUES ('{0}', '{0}', '{0}', '2031-04-01T00:00:00Z', 'active', 'method');",
+                                         experiment));
+    bench_store::run_sql(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO run_params (run_id, name, value) VALUES (?, ?, ?)", -1, &insert, nullptr);
+    for (int r = 0; r < kPivotRuns; ++r) {
+        const std::string run = fmt::format("{}-r{}", experiment, r);
+        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
+                                             "VALUES ('{}', '{}', 'sweep {}', '2031-04-02T00:00:0{}Z', "
+                                             "'2031-04-03T00:00:00Z', 'completed');",
+                                             run, experiment, r, r));
+        for (int p = 0; p < params; ++p) {
+            const std::string name = fmt::format("layer{:05}.scale", p);
+            // Every seventh parameter differs between the runs.
+            const std::string value = fmt::format("{}", p % 7 == 0 ? 0.5 + r : 0.5);
+            sqlite3_bind_text(insert, 1, run.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+    bench_store::run_sql(db, "COMMIT");
+}
+
+const std::filesystem::path& pivot_store() {
+    static const std::filesystem::path dir = bench_store::augmented_copy("bench-pivot-store", [](sqlite3* db) {
+        add_pivot_runs(db, 100);
+        add_pivot_runs(db, 20'000);
+    });
+    return dir;
+}
+
+// The compare view of two runs with range(0) parameters each, its body scrolled by one line
+// and back in turn. The compare data is loaded once, as the key that opens the view does.
+void BM_ComparePivotFrame(benchmark::State& st) {
+    const auto params = static_cast<int>(st.range(0));
+    auto screen = Screen::open(pivot_store());
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    for (int r = 0; r < kPivotRuns; ++r) state.marked_runs.push_back(fmt::format("bench-pivot-{}-r{}", params, r));
+    if (!state.reload_compare_data().ok() || state.compare->runs.size() != kPivotRuns ||
+        state.compare->param_keys.size() != static_cast<std::size_t>(params)) {
+        return st.SkipWithError("compare data not built");
+    }
+    state.view = ViewMode::Compare;
+    screen->frame();
+    alternate_frames(st, *screen, false, [&](bool down) { state.compare->scroll = down ? 1 : 0; });
+    st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
+}
+BENCHMARK(BM_ComparePivotFrame)->Arg(100)->Arg(20'000)->Unit(benchmark::kMicrosecond);
 
 // A lineage graph of `edges` edges among runs and models, as a tracker might record it:
 // a forest in which most nodes derive from a recent one, a root now and then, and a quarter

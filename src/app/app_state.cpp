@@ -126,6 +126,8 @@ Status AppState::refresh_runs() {
 
 Status AppState::refresh_live() {
     ReadSnapshot snapshot(db);
+    // The records drawn on every frame follow the tracker's commits from here.
+    store_cache_.sync(db);
     QTRY_STATUS(refresh_experiments());
     if (selected_experiment) QTRY_STATUS(refresh_runs());
     QTRY_STATUS(refresh_selection_summary());

@@ -123,6 +123,14 @@ public:
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.
     void clear_selection();
 
+    // ---- records the views look up while drawing ----
+    // Db::get_run, Db::get_experiment and Db::has_running_runs through the store cache: a
+    // frame over an unchanged store runs no statement; the program's own edits are seen at
+    // the next lookup, the tracker's commits at the live refresh that notices them.
+    Result<std::optional<Run>> stored_run(const std::string& id) const;
+    Result<std::optional<Experiment>> stored_experiment(const std::string& id) const;
+    Result<bool> any_run_running() const;
+
     // ---- notifications ----
     void notify(NotificationLevel level, const std::string& message);
     void notify(NotificationLevel level, std::string&& message);
@@ -254,8 +262,9 @@ private:
     Result<std::vector<ScalarMetric>> latest_metrics_of(const std::string& run_id);
 
     // Store reads kept while the data version stays the same (the selection summary, the
-    // run lists, the latest metrics and the previews).
-    StoreCache store_cache_;
+    // run lists, the latest metrics, the previews and the records looked up while drawing;
+    // drawing takes a const state, and keeping a read changes nothing it shows).
+    mutable StoreCache store_cache_;
     void clamp_baseline();
     bool select_jump_target(const std::string& experiment_id);
 };

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <set>
 
 #include "app/json_text.h"
 
@@ -32,24 +33,60 @@ std::string format_json_value(const nlohmann::json& value) {
     return "null";
 }
 
-void collect_dotted_keys(const nlohmann::json& value, const std::string& prefix,
-                         std::vector<std::string>& keys, std::unordered_set<std::string>& seen) {
-    if (!value.is_object()) return;
-    // nlohmann's object is a std::map, so members come in ascending byte-wise order.
-    for (const auto& [name, member] : value.items()) {
-        std::string full = prefix.empty() ? name : fmt::format("{}.{}", prefix, name);
-        if (member.is_object()) {
-            collect_dotted_keys(member, full, keys, seen);
-        } else if (seen.insert(full).second) {
-            keys.push_back(std::move(full));
-        }
+ConfigKey::ConfigKey(std::vector<std::string> members) : path(std::move(members)) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i > 0) text += '.';
+        text += path[i];
     }
 }
 
-void collect_dotted_keys(const nlohmann::json& value, const std::string& prefix,
-                         std::vector<std::string>& keys) {
-    std::unordered_set<std::string> seen(keys.begin(), keys.end());
-    collect_dotted_keys(value, prefix, keys, seen);
+namespace {
+
+void collect_below(const nlohmann::json& value, std::vector<std::string>& path, std::vector<ConfigKey>& keys,
+                   std::set<std::vector<std::string>>& seen) {
+    if (!value.is_object()) return;
+    // nlohmann's object is a std::map, so members come in ascending byte-wise order.
+    for (const auto& [name, member] : value.items()) {
+        path.push_back(name);
+        if (member.is_object()) {
+            collect_below(member, path, keys, seen);
+        } else if (seen.insert(path).second) {
+            keys.emplace_back(path);
+        }
+        path.pop_back();
+    }
+}
+
+}  // namespace
+
+void collect_config_keys(const nlohmann::json& value, std::vector<ConfigKey>& keys,
+                         std::set<std::vector<std::string>>& seen) {
+    std::vector<std::string> path;
+    collect_below(value, path, keys, seen);
+}
+
+void collect_config_keys(const nlohmann::json& value, std::vector<ConfigKey>& keys) {
+    std::set<std::vector<std::string>> seen;
+    for (const ConfigKey& key : keys) seen.insert(key.path);
+    collect_config_keys(value, keys, seen);
+}
+
+const nlohmann::json* config_value_at(const CompareRunData& run, const std::vector<std::string>& path) {
+    if (!run.config) return nullptr;
+    const nlohmann::json* at = &*run.config;
+    for (const std::string& member : path) {
+        if (!at->is_object()) return nullptr;
+        const auto it = at->find(member);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+    }
+    return at;
+}
+
+std::optional<std::string> config_value_text(const CompareRunData& run, const ConfigKey& key) {
+    const nlohmann::json* value = config_value_at(run, key.path);
+    if (value == nullptr) return std::nullopt;
+    return format_json_value(*value);
 }
 
 std::vector<std::string> disambiguate_labels(const std::vector<std::vector<std::string>>& paths,

@@ -1,6 +1,7 @@
 // Building the compare data from the marked runs. Nothing of a partial build is
 // kept: the new data replaces `compare` only when every read succeeded.
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "app/app_state.h"
@@ -88,12 +89,12 @@ Status AppState::reload_compare_data() {
     for (std::size_t i = 0; i < built.runs.size(); ++i) built.runs[i].label = std::move(labels[i]);
 
     NameUnion metrics, params, tables, curves;
-    std::vector<std::string> config_keys;
-    std::unordered_set<std::string> config_seen;
+    std::vector<ConfigKey> config_keys;
+    std::set<std::vector<std::string>> config_seen;
     for (const CompareRunData& r : built.runs) {
         for (const ScalarMetric& m : r.latest_metrics) metrics.add(m.name);
         for (const RunParam& p : r.params) params.add(p.name);
-        if (r.config) collect_dotted_keys(*r.config, "", config_keys, config_seen);
+        if (r.config) collect_config_keys(*r.config, config_keys, config_seen);
         for (const MatrixTable& t : r.matrix_tables) tables.add(t.name);
         for (const CurveSeries& c : r.curve_series) curves.add(c.first);
     }
@@ -101,11 +102,12 @@ Status AppState::reload_compare_data() {
     sort_metrics(built.metric_keys, config.metrics.order);
     built.param_keys = std::move(params).sorted();
     std::erase_if(config_keys,
-                  [&](const std::string& key) { return !key_passes_filters(key, config.info.fields); });
+                  [&](const ConfigKey& key) { return !key_passes_filters(key.text, config.info.fields); });
     std::sort(config_keys.begin(), config_keys.end());
     built.config_keys = std::move(config_keys);
     built.table_names = std::move(tables).sorted();
     built.curve_names = std::move(curves).sorted();
+    index_compare_rows(built);
 
     if (compare) {
         built.viewport_height = compare->viewport_height;

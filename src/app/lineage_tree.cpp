@@ -28,6 +28,7 @@ struct PairHash {
 
 struct Graph {
     std::vector<std::vector<std::size_t>> children;  // per node, without repeats, first-met order
+    std::vector<std::vector<std::size_t>> child_edges;  // beside children: the edge that linked each
     std::vector<bool> has_parent;
 };
 
@@ -41,7 +42,8 @@ Graph link_nodes(const std::vector<LineageEdge>& edges, const std::vector<Lineag
         return it == index.end() ? kNoLineageIndex : it->second;
     };
 
-    Graph graph{std::vector<std::vector<std::size_t>>(nodes.size()), std::vector<bool>(nodes.size(), false)};
+    Graph graph{std::vector<std::vector<std::size_t>>(nodes.size()), std::vector<std::vector<std::size_t>>(nodes.size()),
+                std::vector<bool>(nodes.size(), false)};
     relation_edge.assign(nodes.size(), kNoLineageIndex);
     std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> linked;
     for (std::size_t e = 0; e < edges.size(); ++e) {
@@ -51,7 +53,10 @@ Graph link_nodes(const std::vector<LineageEdge>& edges, const std::vector<Lineag
         if (relation_edge[child] == kNoLineageIndex) relation_edge[child] = e;
         const std::size_t parent = find(edge.parent_type, edge.parent_id);
         if (parent == kNoLineageIndex) continue;
-        if (linked.emplace(parent, child).second) graph.children[parent].push_back(child);
+        if (linked.emplace(parent, child).second) {
+            graph.children[parent].push_back(child);
+            graph.child_edges[parent].push_back(e);
+        }
         graph.has_parent[child] = true;
     }
     return graph;
@@ -66,7 +71,7 @@ public:
     // False once the layout is full.
     bool root(std::size_t node) {
         if (!tree_.lines.empty() && !add({LineageTreeLine::Kind::Blank})) return false;
-        if (!add_node(node, kNoLineageIndex, 0, false)) return false;
+        if (!add_node(node, kNoLineageIndex, 0, false, tree_.relation_edge[node])) return false;
         while (!stack_.empty()) {
             Frame& top = stack_.back();
             const std::vector<std::size_t>& kids = graph_.children[top.node];
@@ -75,9 +80,10 @@ public:
                 stack_.pop_back();
                 continue;
             }
+            const std::size_t edge = graph_.child_edges[top.node][top.next];
             const std::size_t child = kids[top.next++];
             const bool last = top.next == kids.size();
-            if (!add_node(child, top.line, stack_.size(), last)) return false;
+            if (!add_node(child, top.line, stack_.size(), last, edge)) return false;
         }
         return true;
     }
@@ -98,9 +104,9 @@ private:
         return true;
     }
 
-    bool add_node(std::size_t node, std::size_t parent_line, std::size_t depth, bool last) {
+    bool add_node(std::size_t node, std::size_t parent_line, std::size_t depth, bool last, std::size_t edge) {
         const bool cycle = on_path_[node];
-        if (!add({LineageTreeLine::Kind::Node, node, parent_line, depth, last, cycle})) return false;
+        if (!add({LineageTreeLine::Kind::Node, node, parent_line, depth, last, cycle, edge})) return false;
         const std::size_t line = tree_.lines.size() - 1;
         if (tree_.first_line[node] == kNoLineageIndex) tree_.first_line[node] = line;
         if (!cycle) {

@@ -42,6 +42,10 @@ struct LineageTreeLine {
     std::size_t depth = 0;                      // 0 for a root
     bool last_child = false;                    // the last child of its parent
     bool closes_cycle = false;                  // already on the path: shown, not descended
+    // The edge whose relation the line shows: for a line under a parent, the first edge (in
+    // edge order) from that parent to this node, so each appearance of a node with several
+    // parents shows its own relation; for a root, the first edge naming it as the child.
+    std::size_t edge = kNoLineageIndex;
 
     friend bool operator==(const LineageTreeLine&, const LineageTreeLine&) = default;
 };

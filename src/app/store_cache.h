@@ -9,6 +9,13 @@
 // read transaction when there is one: the version is then that of the state the reads see.
 // Without a transaction a commit can land between the version and a read; the entry then
 // holds a newer state than its version says, and the next sync drops it.
+//
+// The records the views look up while drawing (the selection window's labels, the status
+// bar's running flag, the TODO scopes, the registry's run names) are read through
+// `sync_after_own_writes`, which asks for the data version only when none is known or the
+// program has opened a write connection since the last sync: a frame over an unchanged store
+// runs no statement at all. The tracker's commits reach them through the live refresh, which
+// syncs whenever the data version moved.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -99,6 +106,9 @@ public:
     // at. A version that cannot be read drops them too, and nothing is kept or served until
     // a sync reads one again.
     void sync(const Db& db);
+    // sync, but only when no version is known or one of the program's own edits has opened
+    // a write connection since the last sync (write_connections_opened moved).
+    void sync_after_own_writes(const Db& db);
 
     // The kept value for `key`, else the result of `read` (kept when it succeeded).
     template <typename Key, typename Value, typename Read>
@@ -118,6 +128,10 @@ public:
     KeptRead<OverviewSummary> overview;                                     // the whole store
     // Curves can hold 10^5 points each: only the previews of the last few runs stay.
     KeptReads<std::string, RunPreviewReads> previews{8};                    // by run id
+    // Records looked up by id while drawing; a store holds many, so the oldest go first.
+    KeptReads<std::string, std::optional<Run>> run_records{4096};           // by run id
+    KeptReads<std::string, std::optional<Experiment>> experiment_records{4096};  // by experiment id
+    KeptRead<bool> any_running;                                            // a run is "running"
 
 private:
     // Nothing is served or kept while no version is known (see sync).
@@ -131,6 +145,7 @@ private:
     void clear();
 
     std::optional<std::int64_t> version_;
+    std::uint64_t writes_seen_ = 0;  // write_connections_opened at the last sync
 };
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 #include "db/rows.h"
@@ -49,7 +50,15 @@ Status check_database_exists(const std::filesystem::path& db_path) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> g_write_connections{0};
+}  // namespace
+
+std::uint64_t write_connections_opened() { return g_write_connections.load(std::memory_order_relaxed); }
+
 Result<sqlite::Connection> open_write_connection(const std::filesystem::path& db_path) {
+    // Counted before the edit writes: whoever looks after the edit returned sees it.
+    g_write_connections.fetch_add(1, std::memory_order_relaxed);
     // The database must already exist: an edit after the store vanished must not
     // leave an empty database behind. SQLite's open then names the path.
     QTRY(sqlite::Connection connection, sqlite::Connection::open(db_path, sqlite::OpenMode::ReadWrite));
@@ -84,8 +93,8 @@ Result<std::int64_t> Db::data_version() const {
 }
 
 Result<bool> Db::has_running_runs() const {
-    // Runs on every frame: the answer only changes when some connection commits,
-    // and every commit (ours come from other connections too) moves the data version.
+    // The answer only changes when some connection commits, and every commit (ours come
+    // from other connections too) moves the data version.
     QTRY(std::int64_t version, data_version());
     if (running_cache_.valid && running_cache_.data_version == version) return running_cache_.running;
     QTRY(auto st, connection_->prepare_cached("SELECT COUNT(*) FROM runs WHERE status = 'running' LIMIT 1"));

@@ -20,6 +20,11 @@ namespace quillet {
 // exist; WAL journal and foreign keys are switched on.
 Result<sqlite::Connection> open_write_connection(const std::filesystem::path& db_path);
 
+// How many write connections this process has opened so far. Every edit of the program's
+// own opens one, so a reader that sees the count unchanged knows that none of our edits has
+// committed since it last looked (the tracker's commits it must learn from the data version).
+std::uint64_t write_connections_opened();
+
 class Db {
 public:
     // Opens an existing quillet.db (never creates one), adds the experiments

@@ -161,6 +161,19 @@ std::string_view prefix_by_width(std::string_view s, std::size_t columns) {
     return s.substr(0, ctx.end);
 }
 
+std::string pad_to_width(std::string_view s, std::size_t columns) {
+    std::string out(s);
+    const std::size_t width = display_width(s);
+    if (width < columns) out.append(columns - width, ' ');
+    return out;
+}
+
+std::string cut_to_width(std::string_view s, std::size_t columns) {
+    if (display_width(s) <= columns) return std::string(s);
+    if (columns == 0) return {};
+    return std::string(prefix_by_width(s, columns - 1)) + "\u2026";
+}
+
 std::string_view prefix_by_scalars(std::string_view s, std::size_t n) {
     std::size_t pos = 0;
     for (std::size_t i = 0; i < n && pos < s.size(); ++i) decode_utf8(s, pos);

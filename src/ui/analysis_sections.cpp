@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "text/number.h"
-#include "text/unicode.h"
+#include "text/width.h"
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "ui/summary.h"
@@ -26,11 +26,6 @@ Line tab_bar(const Theme& theme, AnalysisTab active) {
                 Span(" ["), Span("D", hot), Span("iff]", compare ? theme.tab_inactive_style : theme.tab_active_style)};
 }
 
-std::size_t piece_count(std::size_t bytes, std::size_t piece_width) {
-    if (bytes <= piece_width) return 1;
-    return bytes / piece_width + (bytes % piece_width != 0 ? 1 : 0);
-}
-
 void switch_analysis_view(AppState& state, ViewMode to) {
     state.view = to;
     if (state.compare) state.compare->scroll = 0;
@@ -49,7 +44,9 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
     frame.render_widget(block, area);
     const auto rows = tui::split(block.inner(area), tui::Direction::Vertical,
                                  {tui::Constraint::length(2), tui::Constraint::min(0)});
-    frame.buffer().set_line(rows[0].x, rows[0].y, tab_bar(theme, active), rows[0].width);
+    // An inner area of no rows (a frame two rows tall) has no room for the tab bar: its row
+    // would be the bottom border.
+    if (rows[0].height > 0) frame.buffer().set_line(rows[0].x, rows[0].y, tab_bar(theme, active), rows[0].width);
     return rows[1];
 }
 
@@ -121,20 +118,40 @@ std::vector<std::pair<std::size_t, std::size_t>> cut_into_groups(std::size_t cou
 
 std::vector<std::string> cut_into_pieces(std::string_view text, std::size_t piece_width) {
     piece_width = std::max<std::size_t>(1, piece_width);
-    if (text.size() <= piece_width) return {std::string(text)};
-    std::vector<std::string> pieces;
-    pieces.reserve(piece_count(text.size(), piece_width));
-    for (std::size_t at = 0; at < text.size(); at += piece_width) {
-        const std::string_view piece = text.substr(at, piece_width);
-        pieces.emplace_back(text::validate_utf8(piece) ? text : piece);
-    }
-    return pieces;
+    if (text::display_width(text) <= piece_width) return {std::string(text)};
+    // One walk over the clusters: a piece ends where the next cluster would pass its width.
+    struct Cut {
+        std::string_view text;
+        std::size_t width;
+        std::vector<std::string> pieces;
+        std::size_t start = 0;  // of the open piece
+        std::size_t used = 0;   // its columns
+    } cut{text, piece_width, {}};
+    text::detail::walk_clusters(
+        text,
+        [](void* p, std::size_t begin, std::size_t, int w) {
+            auto* c = static_cast<Cut*>(p);
+            const auto columns = static_cast<std::size_t>(w);
+            if (c->used > 0 && c->used + columns > c->width) {
+                c->pieces.emplace_back(c->text.substr(c->start, begin - c->start));
+                c->start = begin;
+                c->used = 0;
+            }
+            c->used += columns;
+            return true;
+        },
+        &cut);
+    // The last piece runs to the end (trailing control characters included).
+    cut.pieces.emplace_back(text.substr(cut.start));
+    return cut.pieces;
 }
 
 std::size_t wrapped_row_height(std::span<const std::string> cells, std::size_t piece_width) {
     piece_width = std::max<std::size_t>(1, piece_width);
     std::size_t n = 1;
-    for (const std::string& cell : cells) n = std::max(n, piece_count(cell.size(), piece_width));
+    for (const std::string& cell : cells) {
+        if (text::display_width(cell) > piece_width) n = std::max(n, cut_into_pieces(cell, piece_width).size());
+    }
     return n;
 }
 
@@ -153,10 +170,10 @@ void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t colum
             sink.skip(1);
             continue;
         }
-        Line line{Span("  " + (m == 0 ? text::pad_right(label, label_width) : std::string(label_width, ' ')))};
+        Line line{Span("  " + (m == 0 ? text::pad_to_width(label, label_width) : std::string(label_width, ' ')))};
         for (std::size_t c = 0; c < pieces.size(); ++c) {
             std::string piece = m < pieces[c].size() ? std::move(pieces[c][m]) : std::string();
-            const std::size_t used = std::min(piece_width, piece.size());
+            const std::size_t used = std::min(piece_width, text::display_width(piece));
             const std::size_t blanks = column_width > used ? column_width - used : 0;
             line.push(Span(std::move(piece), c < styles.size() ? styles[c] : Style{}));
             if (blanks > 0) line.push(Span(std::string(blanks, ' ')));
@@ -176,28 +193,6 @@ std::optional<double> metric_value(const CompareRunData& run, std::string_view n
 }
 
 std::string metric_text(std::optional<double> value) { return value ? text::fixed_text(*value, 4) : "-"; }
-
-const nlohmann::json* config_value_at(const CompareRunData& run, std::string_view dotted_key) {
-    if (!run.config) return nullptr;
-    const nlohmann::json* at = &*run.config;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t dot = dotted_key.find('.', from);
-        const std::string member(dotted_key.substr(from, dot == std::string_view::npos ? std::string_view::npos : dot - from));
-        if (!at->is_object()) return nullptr;
-        const auto it = at->find(member);
-        if (it == at->end()) return nullptr;
-        at = &*it;
-        if (dot == std::string_view::npos) return at;
-        from = dot + 1;
-    }
-}
-
-std::optional<std::string> config_value_text(const CompareRunData& run, std::string_view dotted_key) {
-    const nlohmann::json* value = config_value_at(run, dotted_key);
-    if (value == nullptr) return std::nullopt;
-    return format_json_value(*value);
-}
 
 const MatrixTable* find_table(const CompareRunData& run, std::string_view name) {
     for (const MatrixTable& t : run.matrix_tables) {

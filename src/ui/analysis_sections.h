@@ -15,7 +15,7 @@
 //     fit a body width;
 //   - how a run's metric, configuration value and table are found by name, and a metric's
 //     cell text.
-// Widths are counts of characters (Unicode scalar values), as the padding counts them.
+// Widths are display columns (text/width): wide, combining and emoji text lines up.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -91,10 +91,11 @@ std::size_t blocks_per_line(std::size_t width, std::size_t block_width, std::siz
 // the last group may be smaller. No groups for no items.
 std::vector<std::pair<std::size_t, std::size_t>> cut_into_groups(std::size_t count, std::size_t per_group);
 
-// A text cut into pieces of `piece_width` bytes for a wrapped row: one piece (the whole
-// text) when it is at most that long, else consecutive pieces of exactly piece_width bytes
-// (the last shorter), where a piece that is not valid UTF-8 on its own (the cut splits a
-// character) is replaced by the whole text. A zero piece width counts as 1.
+// A text cut into pieces of `piece_width` display columns for a wrapped row: one piece
+// (the whole text) when it is at most that wide, else consecutive pieces, each the longest
+// run of whole grapheme clusters that fits (a wide cluster that would straddle the edge
+// starts the next piece; one wider than a piece gets a piece of its own). A zero piece
+// width counts as 1.
 std::vector<std::string> cut_into_pieces(std::string_view text, std::size_t piece_width);
 
 // The number of lines emit_wrapped_row appends for these cells (without building them):
@@ -102,10 +103,10 @@ std::vector<std::string> cut_into_pieces(std::string_view text, std::size_t piec
 std::size_t wrapped_row_height(std::span<const std::string> cells, std::size_t piece_width);
 
 // Appends one row of a table of runs: n lines, n = wrapped_row_height. Line m: "  " and
-// the label padded to `label_width` characters (never cut) on line 0, or label_width
-// blanks after it, unstyled; then for each cell its m-th piece (empty when it has fewer)
-// in that cell's style, followed by column_width − min(piece_width, the piece's bytes)
-// blanks unstyled when that is positive. `styles` holds one style per cell (a missing one
+// the label padded to `label_width` columns (never cut) on line 0, or label_width blanks
+// after it, unstyled; then for each cell its m-th piece (empty when it has fewer) in that
+// cell's style, followed by column_width − min(piece_width, the piece's width) blanks
+// unstyled when that is positive, so columns line up whatever the script. `styles` holds one style per cell (a missing one
 // is no style). Lines outside the sink's window are counted, not built.
 void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t column_width, std::size_t piece_width,
                       std::string_view label, std::span<const std::string> cells, std::span<const tui::Style> styles);
@@ -116,12 +117,6 @@ void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t colum
 std::optional<double> metric_value(const CompareRunData& run, std::string_view name);
 // A metric value as a table cell shows it: 4 decimals, "-" when absent.
 std::string metric_text(std::optional<double> value);
-// The value at a dotted key: each "."-separated piece selects a member of an object,
-// starting at the run's config; null when the config is absent, a member is missing or
-// a value on the way is not an object.
-const nlohmann::json* config_value_at(const CompareRunData& run, std::string_view dotted_key);
-// config_value_at shown by format_json_value; absent where that is null.
-std::optional<std::string> config_value_text(const CompareRunData& run, std::string_view dotted_key);
 // The run's matrix table of that name, or null.
 const MatrixTable* find_table(const CompareRunData& run, std::string_view name);
 

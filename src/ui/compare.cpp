@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <limits>
 #include <vector>
 
 #include "model.h"
 #include "text/number.h"
+#include "text/width.h"
 #include "ui/analysis_sections.h"
 #include "ui/summary.h"
 #include "ui/summary_chart.h"
@@ -31,35 +34,37 @@ std::size_t capped(std::size_t width, std::size_t reserve) {
     return std::min<std::size_t>(width, std::numeric_limits<std::uint16_t>::max() - reserve);
 }
 
-// The parameter's text in a run, "-" when the run has none.
-std::string param_text(const CompareRunData& run, std::string_view name) {
-    for (const RunParam& p : run.params) {
-        if (p.name == name) return p.value;
-    }
-    return "-";
+// The lines of one row of a run group: one when its widest cell in any run fits the
+// column, else as many as its cells in this group wrap to.
+std::size_t row_height(std::size_t widest, std::span<const std::string> texts, std::size_t begin, std::size_t end,
+                       std::size_t w) {
+    if (widest <= w) return 1;
+    return wrapped_row_height(texts.subspan(begin, end - begin), w);
 }
 
-// True when `text_of` gives byte-equal texts for every compared run.
-template <class TextOf>
-bool same_in_every_run(const CompareData& data, TextOf&& text_of) {
-    if (data.runs.empty()) return true;
-    const std::string first = text_of(data.runs.front());
-    return std::all_of(data.runs.begin() + 1, data.runs.end(),
-                       [&](const CompareRunData& run) { return text_of(run) == first; });
-}
-
-// One row of a run group: its cells all in the style `row_style()` gives, asked only when
-// the row is in view (it compares the key across every run).
-template <class RowStyle>
-void emit_row(LineSink& sink, std::size_t label_width, std::size_t w, const std::string& key,
-              const std::vector<std::string>& cells, RowStyle&& row_style) {
-    const std::size_t height = wrapped_row_height(cells, w);
-    if (!sink.any_visible(height)) {
-        sink.skip(height);
-        return;
+// The rows [0, count) of a section in one run group. Rows out of view are counted and
+// skipped without building their cells; `texts(row)` gives the row's cells of every run,
+// `style(row)` the style of all its cells.
+template <class Texts, class RowStyle>
+void emit_rows(LineSink& sink, std::size_t count, const std::vector<std::size_t>& widest, std::size_t begin,
+               std::size_t end, std::size_t w, std::size_t label_width, Texts&& texts,
+               const std::function<std::string_view(std::size_t)>& label, RowStyle&& style) {
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < count; ++row) {
+        if (widest[row] <= w && !sink.visible_next()) {  // one line, out of view
+            sink.skip(1);
+            continue;
+        }
+        const std::span<const std::string> all = texts(row);
+        const std::size_t height = row_height(widest[row], all, begin, end, w);
+        if (!sink.any_visible(height)) {
+            sink.skip(height);
+            continue;
+        }
+        cells.assign(all.begin() + static_cast<std::ptrdiff_t>(begin), all.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::vector<Style> styles(cells.size(), style(row));
+        emit_wrapped_row(sink, label_width, w + 3, w, label(row), cells, styles);
     }
-    const std::vector<Style> styles(cells.size(), row_style());
-    emit_wrapped_row(sink, label_width, w + 3, w, key, cells, styles);
 }
 
 }  // namespace
@@ -75,7 +80,7 @@ std::string compare_title(const CompareData& data) {
 
 std::size_t compare_run_text_width(const CompareData& data) {
     std::size_t w = 10;
-    for (const CompareRunData& run : data.runs) w = std::max(w, run.display_label().size());
+    for (const CompareRunData& run : data.runs) w = std::max(w, text::display_width(run.display_label()));
     return capped(w, 3);
 }
 
@@ -85,8 +90,7 @@ bool metric_row_differs(const CompareData& data, std::string_view metric) {
     for (std::size_t i = 1; i < data.runs.size(); ++i) {
         const std::optional<double> current = metric_value(data.runs[i], metric);
         if (previous.has_value() != current.has_value()) return true;
-        // Not "below EPSILON" covers a NaN on either side.
-        if (previous && !(std::fabs(*previous - *current) < EPSILON)) return true;
+        if (previous && !same_metric_value(*previous, *current)) return true;
         previous = current;
     }
     return false;
@@ -139,7 +143,7 @@ void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint1
         if (sink.visible_next()) {
             Line header{Span(std::string(label_column, ' '))};
             for (std::size_t i = begin; i < end; ++i) {
-                header.push(Span(text::pad_right(data.runs[i].display_label(), column),
+                header.push(Span(text::pad_to_width(data.runs[i].display_label(), column),
                                  Style{}.fg_(run_palette_color(i)).add(tui::Modifier::Bold)));
             }
             sink.push(std::move(header));
@@ -158,47 +162,56 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     push_section_opening(sink, theme_, "  Pivot Table");
     if (data.runs.empty()) return;
 
-    const std::size_t rows_per_group = data.metric_keys.size() + data.param_keys.size();
-    std::vector<std::string> cells;
+    // Hand-made data may come without its index; loaded data always has one.
+    std::optional<CompareData> indexed;
+    if (!data.rows_indexed()) {
+        indexed = data;
+        index_compare_rows(*indexed);
+    }
+    const CompareRowIndex& rows = indexed ? indexed->rows : data.rows;
+    const std::size_t n = data.runs.size();
+    std::vector<std::string> metric_cells(n);
     run_groups(sink, data, width, kPivotLabelColumn, [&](std::size_t begin, std::size_t end, std::size_t w) {
-        for (std::size_t k = 0; k < rows_per_group; ++k) {
-            const bool is_metric = k < data.metric_keys.size();
-            const std::string& key = is_metric ? data.metric_keys[k] : data.param_keys[k - data.metric_keys.size()];
-            cells.clear();
-            for (std::size_t i = begin; i < end; ++i) {
-                cells.push_back(is_metric ? metric_text(metric_value(data.runs[i], key)) : param_text(data.runs[i], key));
-            }
-            emit_row(sink, kPivotLabelWidth, w, key, cells, [&] {
-                if (is_metric) return metric_row_differs(data, key) ? Style{}.fg_(theme_.warning) : Style{};
-                const bool same = same_in_every_run(data, [&](const CompareRunData& run) { return param_text(run, key); });
-                return Style{}.fg_(same ? theme_.accent_dim : theme_.accent);
-            });
-        }
+        emit_rows(
+            sink, data.metric_keys.size(), rows.metric_widest, begin, end, w, kPivotLabelWidth,
+            [&](std::size_t row) -> std::span<const std::string> {
+                for (std::size_t i = 0; i < n; ++i) metric_cells[i] = metric_text(rows.metric_values[row * n + i]);
+                return metric_cells;
+            },
+            [&](std::size_t row) -> std::string_view { return data.metric_keys[row]; },
+            [&](std::size_t row) { return rows.metric_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
+        emit_rows(
+            sink, data.param_keys.size(), rows.param_widest, begin, end, w, kPivotLabelWidth,
+            [&](std::size_t row) { return std::span<const std::string>(rows.param_texts).subspan(row * n, n); },
+            [&](std::size_t row) -> std::string_view { return data.param_keys[row]; },
+            [&](std::size_t row) { return Style{}.fg_(rows.param_same[row] ? theme_.accent_dim : theme_.accent); });
     });
 }
 
 // ---------------------------------------------------------------------------------------
-// Config: one row per dotted configuration key
+// Config: one row per configuration key
 
 void CompareView::config_section(LineSink& sink, const CompareData& data, std::uint16_t width) const {
     if (data.config_keys.empty()) return;
     push_section_opening(sink, theme_, "  Config");
     std::size_t k = 8;
-    for (const std::string& key : data.config_keys) k = std::max(k, key.size());
+    for (const ConfigKey& key : data.config_keys) k = std::max(k, text::display_width(key.text));
     k = capped(k, 4);
     if (data.runs.empty()) return;
 
-    std::vector<std::string> cells;
+    std::optional<CompareData> indexed;
+    if (!data.rows_indexed()) {
+        indexed = data;
+        index_compare_rows(*indexed);
+    }
+    const CompareRowIndex& rows = indexed ? indexed->rows : data.rows;
+    const std::size_t n = data.runs.size();
     run_groups(sink, data, width, k + 4, [&](std::size_t begin, std::size_t end, std::size_t w) {
-        for (const std::string& key : data.config_keys) {
-            cells.clear();
-            for (std::size_t i = begin; i < end; ++i) cells.push_back(config_value_text(data.runs[i], key).value_or("-"));
-            emit_row(sink, k + 2, w, key, cells, [&] {
-                const bool same = same_in_every_run(
-                    data, [&](const CompareRunData& run) { return config_value_text(run, key).value_or("-"); });
-                return same ? Style{} : Style{}.fg_(theme_.warning);
-            });
-        }
+        emit_rows(
+            sink, data.config_keys.size(), rows.config_widest, begin, end, w, k + 2,
+            [&](std::size_t row) { return std::span<const std::string>(rows.config_texts).subspan(row * n, n); },
+            [&](std::size_t row) -> std::string_view { return data.config_keys[row].text; },
+            [&](std::size_t row) { return rows.config_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "text/number.h"
+#include "text/width.h"
 #include "ui/analysis_sections.h"
 #include "ui/compare.h"
 #include "ui/summary.h"
@@ -50,7 +51,7 @@ void CompareView::tables_section(LineSink& sink, const CompareData& data, const 
                     if (b > begin) title.push(Span(std::string(kBlockGap, ' ')));
                     // Padding past the body's width would never show.
                     const std::size_t pad = std::min<std::size_t>(block - 2, width);
-                    title.push(Span("  " + text::pad_right(data.runs[found[b].run].display_label(), pad),
+                    title.push(Span("  " + text::pad_to_width(data.runs[found[b].run].display_label(), pad),
                                     Style{}.fg_(run_palette_color(found[b].run)).add(tui::Modifier::Bold)));
                 }
                 sink.push(std::move(title));

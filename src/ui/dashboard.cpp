@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "text/number.h"
+#include "text/width.h"
 #include "ui/leaf_summary.h"
 #include "ui/run_label.h"
 
@@ -44,7 +45,8 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
             lines.push_back(Line{
                 Span("  "),
                 Span(text::pad_right(run.status, 11), theme.run_status_style(run.status)),
-                Span(" " + text::pad_right(label, 16)),
+                // At most 15 columns, so that a blank always stands before the date.
+                Span(" " + text::pad_to_width(text::cut_to_width(label, 15), 16)),
                 Span(byte_prefix_or_whole(run.started_at, 10), dim),
             });
         }

@@ -7,8 +7,8 @@
 
 #include "model.h"
 #include "text/number.h"
+#include "text/width.h"
 #include "ui/analysis_sections.h"
-#include "ui/run_label.h"
 #include "ui/summary.h"
 #include "ui/summary_chart.h"
 
@@ -25,10 +25,10 @@ constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run'
 
 Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
 
-// A label in a 33-column header cell: padded when shorter than 34 bytes, else cut to its
-// first 33 characters.
+// A label in a 33-column header cell: padded to the column when it fits, else cut to the
+// clusters that fit (and padded, should a wide one have been left out at the edge).
 std::string label_cell(const std::string& label) {
-    return label.size() < kRunColumn + 1 ? text::pad_right(label, kRunColumn) : first_chars(label, kRunColumn);
+    return text::pad_to_width(text::prefix_by_width(label, kRunColumn), kRunColumn);
 }
 
 // One draw's borrowed inputs.
@@ -89,10 +89,10 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
             }
             const std::optional<double> base = metric_value(b.run(b.baseline), key);
             const bool lower = is_lower_better(key, metrics.minimize, metrics.maximize);
-            Line row{Span("  " + text::pad_right(key, 16)), Span(text::pad_right(metric_text(base), kRunColumn))};
+            Line row{Span("  " + text::pad_to_width(key, 16)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
             for (std::size_t k = begin; k < end; ++k) {
                 const DiffCell cell = metric_delta_cell(base, metric_value(b.run(b.others[k]), key), lower, b.theme);
-                row.push(Span(text::pad_right(cell.text, kRunColumn), fg(cell.color)));
+                row.push(Span(text::pad_to_width(cell.text, kRunColumn), fg(cell.color)));
             }
             sink.push(std::move(row));
         }
@@ -103,12 +103,12 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
 
 void config_changes(LineSink& sink, const Body& b) {
     std::vector<Line> changes;
-    for (const std::string& key : b.data.config_keys) {
+    for (const ConfigKey& key : b.data.config_keys) {
         const std::optional<std::string> base = config_value_text(b.run(b.baseline), key);
         for (std::size_t i : b.others) {
             const std::optional<std::string> other = config_value_text(b.run(i), key);
             if (base == other) continue;  // equal texts, or both absent
-            changes.emplace_back(fmt::format("  {}: {}: {} \u2192 {}", b.run(i).display_label(), key,
+            changes.emplace_back(fmt::format("  {}: {}: {} \u2192 {}", b.run(i).display_label(), key.text,
                                              base.value_or("-"), other.value_or("-")),
                                  b.colour(i));
         }
@@ -141,7 +141,7 @@ void delta_group(LineSink& sink, const Body& b, const TableData& base, const std
         const std::size_t i = group[k].first;
         if (k > 0) title.push(Span(gap));
         const std::string text = fmt::format("{} - {}", b.run(i).display_label(), b.run(b.baseline).display_label());
-        title.push(Span("  " + text::pad_right(text, 11 * cols + 5), b.colour(i).add(tui::Modifier::Bold)));
+        title.push(Span("  " + text::pad_to_width(text, 11 * cols + 5), b.colour(i).add(tui::Modifier::Bold)));
     }
     sink.push(std::move(title));
 
@@ -218,7 +218,8 @@ void table_deltas(LineSink& sink, const Body& b) {
 DiffCell metric_delta_cell(std::optional<double> baseline, std::optional<double> other, bool lower_is_better,
                            const Theme& theme) {
     if (baseline && other) {
-        const double d = *other - *baseline;
+        // The same infinity on both sides is no change (inf − inf alone would be NaN).
+        const double d = std::isinf(*baseline) && *other == *baseline ? 0.0 : *other - *baseline;
         const bool unchanged = std::fabs(d) < EPSILON;
         const char* arrow = unchanged ? " " : d > 0 ? "\u2191" : "\u2193";
         const bool improved = lower_is_better ? d < 0 : d > 0;
@@ -233,9 +234,8 @@ DiffCell metric_delta_cell(std::optional<double> baseline, std::optional<double>
 
 DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
     if (std::isnan(baseline) || std::isnan(other)) return {text::pad_left("\u00b7", 9) + "  ", theme.accent_dim};
-    const double d = other - baseline;
-    // inf − inf (or −inf − −inf) is NaN: no measure of change at all, shown as an error as a
-    // NaN metric delta is.
+    // The same infinity on both sides is an equal pair, no change (inf − inf would be NaN).
+    const double d = std::isinf(baseline) && other == baseline ? 0.0 : other - baseline;
     const tui::Color color = std::fabs(d) < EPSILON ? theme.accent_dim : d > 0 ? theme.success : theme.error;
     return {text::pad_left((d > 0 ? "+" : "") + text::fixed_text(d, 2), 9) + "  ", color};
 }

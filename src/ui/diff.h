@@ -52,16 +52,17 @@ struct DiffCell {
 // The metric cell of another run against the baseline's value:
 //   both present: "{o:.4} Δ {sign}{d:.4} {arrow}" with d = o − v, sign "+" for d > 0,
 //     arrow " " when |d| < 2^-52 (accent_dim), else "↑"/"↓", success when the change
-//     improves (down for a lower-is-better metric, up for any other), else error; a NaN
-//     delta shows "↓" in error;
+//     improves (down for a lower-is-better metric, up for any other), else error; the
+//     same infinity on both sides is a delta of 0 (no change); a NaN delta (a NaN value)
+//     shows "↓" in error;
 //   only the baseline's: "-" in error; only the other's: o with 4 decimals in success;
 //   neither: "-" in the default colour.
 DiffCell metric_delta_cell(std::optional<double> baseline, std::optional<double> other, bool lower_is_better,
                            const Theme& theme);
 
 // A table cell's delta, other − baseline, as "{sign}{d:.2}" right-aligned in 9 columns
-// and two blanks: accent_dim when |d| < 2^-52, success when positive, error when negative
-// and when the delta is NaN (both sides infinite). A NaN on either side shows "·" in
+// and two blanks: accent_dim when |d| < 2^-52, success when positive, error when negative.
+// The same infinity on both sides is a delta of 0. A NaN on either side shows "·" in
 // accent_dim.
 DiffCell table_delta_cell(double baseline, double other, const Theme& theme);
 

@@ -69,7 +69,9 @@ std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t fir
         const char* tag = kind_tag(node->kind);
         line.push(Span(fmt::format("[{}] ", tag ? tag : node->kind), colour.add(tui::Modifier::Bold)));
         line.push(Span(node->label, colour));
-        const std::size_t relation = entry.node < tree.relation_edge.size() ? tree.relation_edge[entry.node] : kNoLineageIndex;
+        // Each line shows the relation of its own edge: a node under two parents may have
+        // been made from each in another way.
+        const std::size_t relation = entry.edge;
         if (relation < state.lineage_edges.size() && !state.lineage_edges[relation].relation.empty()) {
             line.push(Span(fmt::format("  ({})", state.lineage_edges[relation].relation), dim));
         }
@@ -91,6 +93,8 @@ void LineageView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
     const tui::Rect inner = block.inner(area);
 
     if (state.lineage_nodes.empty()) {
+        // A frame two rows tall has no inner row: the message would cover the bottom border.
+        if (inner.height == 0) return;
         frame.buffer().set_line(
             inner.x, inner.y,
             Line("No lineage data. Use run.derived_from() or run.branched_from() in the Python SDK.",

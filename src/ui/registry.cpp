@@ -27,11 +27,11 @@ void jump_to_model_run(AppState& state) {
 
 }  // namespace
 
-std::string registry_run_cell(const Db& db, const Model& model) {
+std::string registry_run_cell(const AppState& state, const Model& model) {
     if (!model.run_id) return "-";
-    auto run = db.get_run(*model.run_id);
+    auto run = state.stored_run(*model.run_id);
     if (!run || !*run) return "-";
-    return run_or_experiment_name(db, **run).value_or((*run)->experiment_id);
+    return run_or_experiment_name(state, **run).value_or((*run)->experiment_id);
 }
 
 void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& state) const {
@@ -54,7 +54,7 @@ void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& sta
     for (std::size_t i = 0; i < shown; ++i) {
         const Model& m = state.models[i];
         rows.emplace_back(std::vector<Line>{Line(m.name), Line(m.version), Line(m.framework.value_or("-")),
-                                            Line(registry_run_cell(state.db, m)), Line(m.artifact_path),
+                                            Line(registry_run_cell(state, m)), Line(m.artifact_path),
                                             Line(byte_prefix_or_whole(m.created_at, 10))});
     }
     std::vector<Line> header;

@@ -31,6 +31,6 @@ private:
 // The Run column of a model: its run's name; for a run without a name, the run's
 // experiment's name, else the experiment id; "-" without a run id or when the run cannot be
 // read. Two point lookups at most, errors dropped.
-std::string registry_run_cell(const Db& db, const Model& model);
+std::string registry_run_cell(const AppState& state, const Model& model);
 
 }  // namespace quillet

@@ -38,11 +38,12 @@ std::vector<std::string> split_path(const std::string& path) {
     }
 }
 
+// Drawn on every frame: the records come through the store cache, not from a query each.
 MarkLabel mark_label(const std::string& id, const AppState& state) {
-    auto run = state.db.get_run(id);
+    auto run = state.stored_run(id);
     if (!run.ok() || !run->has_value()) return {short_id(id), {}};
     const Run& r = **run;
-    auto experiment = state.db.get_experiment(r.experiment_id);
+    auto experiment = state.stored_experiment(r.experiment_id);
     if (experiment.ok() && experiment->has_value()) {
         const Experiment& e = **experiment;
         return {r.name ? e.name + "/" + *r.name : e.name, split_path(e.path)};
@@ -55,7 +56,7 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
 std::string run_label_short(const std::string& run_id, const AppState& state) {
     auto run = state.db.get_run(run_id);
     if (!run.ok() || !run->has_value()) return short_id(run_id);
-    return run_or_experiment_name(state.db, **run).value_or(short_id((*run)->id));
+    return run_or_experiment_name(state, **run).value_or(short_id((*run)->id));
 }
 
 tui::Rect SelectionWindow::window_area(tui::Rect area, std::size_t marks) {

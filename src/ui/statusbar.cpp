@@ -73,7 +73,7 @@ Hints hints_for(const AppState& state, DetailTab tab) {
 }
 
 bool anything_running(const AppState& state) {
-    Result<bool> running = state.db.has_running_runs();
+    Result<bool> running = state.any_run_running();
     if (running.ok()) return *running;
     return std::any_of(state.runs.begin(), state.runs.end(),
                        [](const Run& r) { return r.status == "running"; });

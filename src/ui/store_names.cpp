@@ -2,15 +2,15 @@
 
 namespace quillet {
 
-std::optional<std::string> experiment_name(const Db& db, std::string_view id) {
-    auto experiment = db.get_experiment(id);
+std::optional<std::string> experiment_name(const AppState& state, const std::string& id) {
+    auto experiment = state.stored_experiment(id);
     if (!experiment.ok() || !experiment->has_value()) return std::nullopt;
     return (*experiment)->name;
 }
 
-std::optional<std::string> run_or_experiment_name(const Db& db, const Run& run) {
+std::optional<std::string> run_or_experiment_name(const AppState& state, const Run& run) {
     if (run.name) return run.name;
-    return experiment_name(db, run.experiment_id);
+    return experiment_name(state, run.experiment_id);
 }
 
 }  // namespace quillet

@@ -64,7 +64,7 @@ void draw_window_rows(tui::Buffer& buf, tui::Rect inner, std::size_t cursor, std
 }
 
 std::string run_name_or(const AppState& state, const std::string& id, std::string fallback) {
-    auto run = state.db.get_run(id);
+    auto run = state.stored_run(id);
     if (run.ok() && run->has_value() && (*run)->name) return *(*run)->name;
     return fallback;
 }
@@ -73,7 +73,7 @@ std::string scope_suffix(const AppState& state, const Todo& todo) {
     if (todo.scope_type == "global") return {};
     if (todo.scope_type == "experiment") {
         if (!todo.scope_id) return " [exp]";
-        return fmt::format(" [exp:{}]", experiment_name(state.db, *todo.scope_id).value_or(*todo.scope_id));
+        return fmt::format(" [exp:{}]", experiment_name(state, *todo.scope_id).value_or(*todo.scope_id));
     }
     if (todo.scope_type == "run") {
         if (!todo.scope_id) return " [run]";
@@ -85,7 +85,7 @@ std::string scope_suffix(const AppState& state, const Todo& todo) {
 std::string input_title(const AppState& state) {
     if (state.todo_pending_scope && state.todo_pending_scope->second) {
         const auto& [type, id] = *state.todo_pending_scope;
-        if (type == "experiment") return fmt::format(" New TODO (exp:{}) ", experiment_name(state.db, *id).value_or("?"));
+        if (type == "experiment") return fmt::format(" New TODO (exp:{}) ", experiment_name(state, *id).value_or("?"));
         if (type == "run") return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
     }
     return " New TODO (global) ";

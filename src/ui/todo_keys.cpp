@@ -57,7 +57,7 @@ ScopeItems run_candidates(const AppState& state) {
         std::optional<std::string> label = run.name;
         if (!label) {
             auto [it, fresh] = experiment_names.try_emplace(run.experiment_id);
-            if (fresh) it->second = experiment_name(state.db, run.experiment_id);
+            if (fresh) it->second = experiment_name(state, run.experiment_id);
             label = it->second;
         }
         items.emplace_back(run.id, label ? std::move(*label) : short_id(run.id));

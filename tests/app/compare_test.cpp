@@ -35,17 +35,44 @@ TEST(FormatJsonValue, OneLineTexts) {
     }
 }
 
-TEST(CollectDottedKeys, LeavesInMemberOrderOnce) {
-    std::vector<std::string> keys;
-    collect_dotted_keys(json::parse(R"({"seed": 1, "optimizer": {"lr": 0.1, "betas": [0.9, 0.99]},
+// The shown texts of a list of keys.
+std::vector<std::string> texts_of(const std::vector<ConfigKey>& keys) {
+    std::vector<std::string> out;
+    for (const ConfigKey& k : keys) out.push_back(k.text);
+    return out;
+}
+
+TEST(CollectConfigKeys, LeavesInMemberOrderOnceByPath) {
+    std::vector<ConfigKey> keys;
+    collect_config_keys(json::parse(R"({"seed": 1, "optimizer": {"lr": 0.1, "betas": [0.9, 0.99]},
                                         "empty": {}, "z": null})"),
-                        "", keys);
-    EXPECT_EQ(keys, (std::vector<std::string>{"optimizer.betas", "optimizer.lr", "seed", "z"}));
-    collect_dotted_keys(json::parse(R"({"optimizer": {"lr": 1}, "a.b": 1})"), "", keys);
-    EXPECT_EQ(keys, (std::vector<std::string>{"optimizer.betas", "optimizer.lr", "seed", "z", "a.b"}));
-    collect_dotted_keys(json::parse("[1, 2]"), "", keys);
-    collect_dotted_keys(json::parse(R"({"x": 1})"), "pre", keys);
-    EXPECT_EQ(keys.back(), "pre.x");
+                        keys);
+    EXPECT_EQ(texts_of(keys), (std::vector<std::string>{"optimizer.betas", "optimizer.lr", "seed", "z"}));
+    collect_config_keys(json::parse(R"({"optimizer": {"lr": 1}, "a.b": 1})"), keys);
+    EXPECT_EQ(texts_of(keys), (std::vector<std::string>{"optimizer.betas", "optimizer.lr", "seed", "z", "a.b"}));
+    collect_config_keys(json::parse("[1, 2]"), keys);
+    EXPECT_EQ(keys.size(), 5u) << "an array has no members";
+
+    struct Case {
+        const char* what;
+        const char* config;
+        std::vector<std::vector<std::string>> paths;
+    };
+    const std::vector<Case> cases = {
+        {"a dot inside a member name", R"({"loss.weight": 0.1})", {{"loss.weight"}}},
+        {"nested objects", R"({"a": {"b": {"c": 1}}, "d": 2})", {{"a", "b", "c"}, {"d"}}},
+        {"an empty member name", R"({"": 1, "x": {"": 2}})", {{""}, {"x", ""}}},
+        {"two paths that show the same text", R"({"a.b": 1, "a": {"b": 2}})", {{"a", "b"}, {"a.b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ConfigKey> found;
+        collect_config_keys(json::parse(c.config), found);
+        std::vector<std::vector<std::string>> paths;
+        for (const ConfigKey& k : found) paths.push_back(k.path);
+        EXPECT_EQ(paths, c.paths);
+    }
+    EXPECT_EQ(ConfigKey({"x", ""}).text, "x.");
 }
 
 TEST(DisambiguateLabels, GrowsPathComponentsUntilUnique) {
@@ -140,7 +167,11 @@ TEST_F(CompareReload, KeyUnionsFollowTheirOrders) {
     EXPECT_FALSE(c.runs[2].config);
     EXPECT_EQ(c.metric_keys, (std::vector<std::string>{"val_loss", "acc", "Loss"}));
     EXPECT_EQ(c.param_keys, (std::vector<std::string>{"batch", "lr"}));
-    EXPECT_EQ(c.config_keys, (std::vector<std::string>{"Seed", "a.b", "seed"}));
+    // {"a": {"b": 1}} and {"a.b": 2} are two keys that show the same text.
+    EXPECT_EQ(c.config_keys, (std::vector<ConfigKey>{ConfigKey({"Seed"}), ConfigKey({"a", "b"}), ConfigKey({"a.b"}),
+                                                     ConfigKey({"seed"})}));
+    EXPECT_TRUE(c.rows_indexed()) << "the loader indexes the pivot and config rows";
+    EXPECT_EQ(c.rows.config_texts, (std::vector<std::string>{"-", "3", "-", "1", "-", "-", "-", "2", "-", "1", "-", "-"}));
     EXPECT_EQ(c.curve_names, (std::vector<std::string>{"train/acc", "train/loss"}));
 }
 

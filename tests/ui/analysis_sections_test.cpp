@@ -1,5 +1,5 @@
 // The pieces the compare and diff views share: wrapped rows, group and block counts, the
-// lookups by name and dotted key, and the keys of both views.
+// lookups by name and configuration path, and the keys of both views.
 #include "ui/analysis_sections.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using tui::Style;
 TEST(EmitWrappedRow, CutsCellsIntoPiecesAndPadsColumns) {
     const Style red = Style{}.fg_(tui::colors::Red);
     const Style blue = Style{}.fg_(tui::colors::Blue);
-    // One ASCII letter and six two-byte letters: 13 bytes, cut at byte 10 inside a letter.
+    // One ASCII letter and six two-byte letters: 13 bytes, 7 columns.
     const std::string mixed = "a\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
     struct Case {
         const char* what;
@@ -34,8 +34,18 @@ TEST(EmitWrappedRow, CutsCellsIntoPiecesAndPadsColumns) {
          {"abcdefghijklmnopqrstuvwxy", "x"},
          {"  note            abcdefghij   x            ", "                  klmnopqrst                ",
           "                  uvwxy                     "}},
-        {"a piece that splits a character shows the whole value", "k", {mixed},
-         {"  k               " + mixed + "   ", "                  " + mixed + "   "}},
+        {"a value of two-byte letters is as wide as its letters: 7 columns fit", "k", {mixed},
+         {"  k               " + mixed + "      "}},
+        {"wide letters wrap by columns and are never split", "w", {"\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e"},
+         {"  w               \u65e5\u672c\u8a9e\u65e5\u672c   ", "                  \u8a9e           "}},
+        {"a wide letter that would straddle the edge starts the next piece", "s", {"a\u65e5\u672c\u8a9e\u65e5\u672c"},
+         {"  s               a\u65e5\u672c\u8a9e\u65e5    ", "                  \u672c           "}},
+        {"combining marks take no column", "c", {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"},
+         {"  c               e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301   "}},
+        {"emoji are two columns", "\U0001F642", {"\U0001F642\U0001F642\U0001F642\U0001F642\U0001F642\U0001F642", "x"},
+         {"  \U0001F642              \U0001F642\U0001F642\U0001F642\U0001F642\U0001F642   x            ",
+          "                  \U0001F642                        "}},
+        {"a label is padded by its width", "\u65e5\u672c", {"1"}, {"  \u65e5\u672c            1            "}},
         {"a label longer than its width is not cut", "a_metric_named_twenty", {"1"},
          {"  a_metric_named_twenty1            "}},
         {"an empty value is one empty piece", "e", {""}, {"  e                            "}},
@@ -110,32 +120,34 @@ TEST(GroupCounts, ColumnsAndBlocksThatFitAWidth) {
     EXPECT_EQ(cut_into_groups(0, 4), Groups{});
 }
 
-TEST(ConfigLookup, DottedKeysSelectObjectMembers) {
+TEST(ConfigLookup, PathsSelectObjectMembers) {
     CompareRunData run;
     run.config = nlohmann::json::parse(R"({"lr": 0.1, "model": {"depth": 12, "layers": [1, 2, 3]},
-                                           "a.b": 1, "flag": true, "name": "x", "none": null})");
+                                           "a.b": 1, "a": {"b": 2}, "": 3, "flag": true, "name": "x", "none": null})");
     struct Case {
-        const char* key;
+        std::vector<std::string> path;
         std::optional<std::string> text;
     };
     for (const Case& c : std::vector<Case>{
-             {"lr", "0.1"},
-             {"model.depth", "12"},
-             {"model.layers", "[3]"},
-             {"model", "{2}"},
-             {"flag", "true"},
-             {"name", "x"},
-             {"none", "null"},
-             {"missing", std::nullopt},
-             {"model.width", std::nullopt},
-             {"lr.x", std::nullopt},   // a number has no members
-             {"a.b", std::nullopt},    // a member whose own name holds a dot cannot be reached
-             {"model.", std::nullopt},
+             {{"lr"}, "0.1"},
+             {{"model", "depth"}, "12"},
+             {{"model", "layers"}, "[3]"},
+             {{"model"}, "{2}"},
+             {{"flag"}, "true"},
+             {{"name"}, "x"},
+             {{"none"}, "null"},
+             {{"missing"}, std::nullopt},
+             {{"model", "width"}, std::nullopt},
+             {{"lr", "x"}, std::nullopt},  // a number has no members
+             {{"a.b"}, "1"},               // a member whose own name holds a dot
+             {{"a", "b"}, "2"},            // shows the same text, another value
+             {{""}, "3"},                  // an empty member name
+             {{"model", ""}, std::nullopt},
          }) {
-        EXPECT_EQ(config_value_text(run, c.key), c.text) << c.key;
+        EXPECT_EQ(config_value_text(run, ConfigKey(c.path)), c.text) << ConfigKey(c.path).text;
     }
     CompareRunData without;
-    EXPECT_EQ(config_value_at(without, "lr"), nullptr);
+    EXPECT_EQ(config_value_at(without, {"lr"}), nullptr);
 }
 
 TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
@@ -24,6 +26,7 @@ using tui::Style;
 namespace colors = tui::colors;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 
 void add_param(CompareRunData& r, std::string name, std::string value) {
     r.params.push_back(RunParam{r.run.id, std::move(name), std::move(value)});
@@ -43,7 +46,7 @@ CompareData with_keys(std::vector<CompareRunData> runs) {
     for (const auto& r : d.runs) {
         for (const auto& m : r.latest_metrics) add(d.metric_keys, m.name);
         for (const auto& p : r.params) add(d.param_keys, p.name);
-        if (r.config) collect_dotted_keys(*r.config, "", d.config_keys);
+        if (r.config) collect_config_keys(*r.config, d.config_keys);
         for (const auto& t : r.matrix_tables) add(d.table_names, t.name);
         for (const auto& c : r.curve_series) add(d.curve_names, c.first);
     }
@@ -227,6 +230,10 @@ TEST(ComparePivot, MetricRowsDifferByNeighbouringPairs) {
         {"exactly EPSILON apart", {1.0, 1.0 + std::numeric_limits<double>::epsilon()}, true},
         {"NaN in one run", {kNaN, 1.0}, true},
         {"NaN in both runs", {kNaN, kNaN}, true},
+        {"the same infinity", {kInf, kInf}, false},
+        {"the same minus infinity", {-kInf, -kInf}, false},
+        {"infinity against minus infinity", {kInf, -kInf}, true},
+        {"infinity against the largest finite value", {kInf, 1.7e308}, true},
         {"1, 1, 2: the second pair differs", {1.0, 1.0, 2.0}, true},
         {"1, missing, missing, 1 is two pairs that differ", {1.0, std::nullopt, std::nullopt, 1.0}, true},
         {"a single run never differs", {5.0}, false},
@@ -320,7 +327,7 @@ TEST(CompareConfig, RowsByDottedPathColouredWhenTheyDiffer) {
     b.config = nlohmann::json::parse(R"({"lr": 0.1, "optimizer": "sgd", "layers": [4, 5, 6]})");
     // c has no configuration at all.
     CompareData data = with_keys({a, b, c});
-    data.config_keys = {"lr", "layers", "optimizer.name"};
+    data.config_keys = {ConfigKey({"lr"}), ConfigKey({"layers"}), ConfigKey({"optimizer", "name"})};
     const Body body = body_of(data, only({CompareSection::Config}), 120);
     const Theme theme;
 
@@ -354,6 +361,105 @@ TEST(CompareConfig, RowsByDottedPathColouredWhenTheyDiffer) {
     const Body small = body_of(with_keys({short_keys}), only({CompareSection::Config}), 80);
     EXPECT_EQ(small.lines[3].plain(), std::string(12, ' ') + "s            ");
     EXPECT_EQ(small.lines[4].plain(), "  lr        1            ");
+}
+
+TEST(CompareConfig, KeysAreFoundByTheirPathOfMemberNames) {
+    struct Case {
+        const char* what;
+        const char* a;
+        const char* b;
+        std::vector<std::string> rows;
+        bool differ;
+    };
+    const std::vector<Case> cases = {
+        {"a dot inside a key", R"({"loss.weight": 0.1})", R"({"loss.weight": 0.9})",
+         {"  loss.weight  0.1          0.9          "}, true},
+        {"nested objects", R"({"opt": {"lr": 1}})", R"({"opt": {"lr": 1}})",
+         {"  opt.lr    1            1            "}, false},
+        {"an empty key", R"({"": 1})", R"({"": 2})", {"            1            2            "}, true},
+        {"two paths whose dotted texts are equal stay two rows", R"({"a.b": 1})", R"({"a": {"b": 2}})",
+         {"  a.b       -            2            ", "  a.b       1            -            "}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareRunData a = run_data("a"), b = run_data("b");
+        a.config = nlohmann::json::parse(c.a);
+        b.config = nlohmann::json::parse(c.b);
+        CompareData data = with_keys({a, b});
+        index_compare_rows(data);
+        const Body body = body_of(data, only({CompareSection::Config}), 120);
+        ASSERT_EQ(body.lines.size(), 4 + c.rows.size() + 1);
+        for (std::size_t r = 0; r < c.rows.size(); ++r) {
+            const Line& row = body.lines[4 + r];
+            EXPECT_EQ(row.plain(), c.rows[r]);
+            EXPECT_EQ(row.spans[1].style, c.differ ? Style{}.fg_(Theme{}.warning) : Style{});
+        }
+    }
+}
+
+TEST(CompareWidths, CellsArePaddedAndCutByDisplayWidth) {
+    // A CJK run label, a value of precomposed accents, one of combining marks, an emoji
+    // metric name: every column starts where the header says.
+    CompareRunData a = run_data("\u65e5\u672c"), b = run_data("b");  // 日本: 4 columns, 6 bytes
+    add_param(a, "acc", "a\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9");     // 7 columns, 13 bytes
+    add_param(b, "acc", "x");
+    add_param(a, "comb", "e\u0301e\u0301e\u0301");                    // 3 columns
+    add_param(b, "comb", "y");
+    add_param(a, "wide", "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e");     // 12 columns: wraps at 10
+    add_param(b, "wide", "a\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e");    // 13 columns: the 5th cluster would straddle
+    add_metric(a, "\U0001F642acc", 1);                                // 🙂acc: 5 columns
+    CompareData data = with_keys({a, b});
+    const Body body = body_of(data, only({CompareSection::Pivot}), 120);
+    const std::vector<std::string> expected = {
+        "",
+        "  Pivot Table",
+        "  " + dashes(37),
+        std::string(18, ' ') + "\u65e5\u672c" + std::string(9, ' ') + "b" + std::string(12, ' '),
+        "  \U0001F642acc" + std::string(11, ' ') + "1.0000       -            ",
+        "  acc             a\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9      x            ",
+        "  comb            e\u0301e\u0301e\u0301          y            ",
+        "  wide            \u65e5\u672c\u8a9e\u65e5\u672c   a\u65e5\u672c\u8a9e\u65e5    ",
+        "                  \u8a9e           \u672c\u8a9e         ",
+        "",
+    };
+    EXPECT_EQ(plain(body.lines), expected);
+    for (std::size_t i = 3; i + 1 < expected.size(); ++i) {
+        EXPECT_EQ(text::display_width(body.lines[i].plain()), 18u + 2 * 13) << i;
+    }
+
+    // The config section's label column is as wide as its widest key in columns.
+    CompareRunData c = run_data("c");
+    c.config = nlohmann::json::parse(R"({"\u5b66\u4e60\u7387\u5b66\u4e60\u7387": 1})");  // 12 columns, 18 bytes
+    const Body config = body_of(with_keys({c}), only({CompareSection::Config}), 120);
+    EXPECT_EQ(config.lines[3].plain(), std::string(16, ' ') + "c            ");
+    EXPECT_EQ(config.lines[4].plain(), "  \u5b66\u4e60\u7387\u5b66\u4e60\u7387  1            ");
+}
+
+TEST(ComparePivot, ALongPivotShowsOnlyTheRowsInViewWithTheSameOutput) {
+    // Loaded data carries its row index; rows that wrap are counted out of view too.
+    std::vector<CompareRunData> runs = {run_data("a"), run_data("b")};
+    for (int p = 0; p < 300; ++p) {
+        const std::string name = fmt::format("p{:03}", p);
+        add_param(runs[0], name, p % 7 == 0 ? std::string(25, 'v') : std::to_string(p));
+        add_param(runs[1], name, p % 11 == 0 ? "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e" : std::to_string(p));
+    }
+    add_metric(runs[0], "m", 1);
+    CompareData data = with_keys(runs);
+    const Config config = only({CompareSection::Pivot});
+    const Body unindexed = body_of(data, config, 80);
+    index_compare_rows(data);
+    LineSink all;
+    CompareView{Theme{}}.build_body(all, data, config, 80);
+    EXPECT_EQ(all.lines(), unindexed.lines);
+    for (const std::size_t first : {0u, 3u, 57u, 200u, 389u, 500u}) {
+        SCOPED_TRACE(first);
+        LineSink window(first, 20);
+        CompareView{Theme{}}.build_body(window, data, config, 80);
+        EXPECT_EQ(window.total(), all.total());
+        const auto begin = all.lines().begin() + static_cast<std::ptrdiff_t>(std::min(first, all.lines().size()));
+        const auto end = all.lines().begin() + static_cast<std::ptrdiff_t>(std::min(first + 20, all.lines().size()));
+        EXPECT_EQ(window.lines(), std::vector<Line>(begin, end));
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -520,6 +626,27 @@ TEST(CompareCurves, ChartSizesFollowTheWidthPercentAndTheGroupCount) {
             EXPECT_NE(body.lines[5 + c.chart_height].plain().find("99"), std::string::npos)
                 << "x runs to total_steps - 1";
         }
+    }
+}
+
+TEST(CompareCurves, TheXAxisRunsToTheLargestTotalStepsOfTheRuns) {
+    struct Case {
+        std::int64_t first, second;
+    };
+    for (const Case& c : std::vector<Case>{{100, 50}, {50, 100}}) {
+        SCOPED_TRACE(fmt::format("{} then {}", c.first, c.second));
+        CompareRunData a = run_data("a"), b = run_data("b");
+        add_curve(a, "loss", ramp(0, 10, 0, 1));
+        add_curve(b, "loss", ramp(0, 10, 1, 0));
+        a.run.total_steps = c.first;
+        b.run.total_steps = c.second;
+        Config config = only({CompareSection::Curves});
+        config.compare.curve_height = 8;
+        const Body body = body_of(with_keys({a, b}), config, 60);
+        // The x axis' labels are the last row of the chart: 0 at the left, the end at the right.
+        std::string axis = body.lines[body.lines.size() - 2].plain();
+        while (!axis.empty() && axis.back() == ' ') axis.pop_back();
+        EXPECT_EQ(axis.substr(axis.size() - 3), " 99") << axis;
     }
 }
 

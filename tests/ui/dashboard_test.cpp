@@ -56,6 +56,30 @@ TEST(DashboardOverview, RecentActivity) {
     EXPECT_EQ(lines[8].spans[3].style.fg, theme.accent_dim);
 }
 
+TEST(DashboardOverview, RecentNamesLeaveABlankBeforeTheDate) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string label;  // the name's column: 16 display columns, the last one blank
+    };
+    const std::vector<Case> cases = {
+        {"15 columns fit", "label-smoothing", "label-smoothing "},
+        {"16 columns are cut with an ellipsis", "label-smoothing-0", "label-smoothin\u2026 "},
+        {"much longer", "a-very-long-run-name-indeed", "a-very-long-ru\u2026 "},
+        {"wide characters count two columns", "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c",
+         "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u2026 "},
+        {"wide characters that fit", "\u65e5\u672c\u8a9e", "\u65e5\u672c\u8a9e" + std::string(10, ' ')},
+        {"combining marks take no column", "e\u0301t\u00e9", "e\u0301t\u00e9" + std::string(13, ' ')},
+    };
+    Dashboard dash{Theme{}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = dash.overview_lines(
+            SelectionSummary::Overview{{recent("r1", c.name, "completed", "2025-03-24T00:00:00Z")}, 1, 1});
+        EXPECT_EQ(plain(lines)[8], "  completed   " + c.label + "2025-03-24");
+    }
+}
+
 TEST(DashboardParent, CountsChildrenAndRankings) {
     Dashboard dash{Theme{}};
     SelectionSummary::Parent p;

@@ -66,6 +66,9 @@ TEST(DiffCells, MetricDeltas) {
         {"NaN on the other side, lower is better", 1.0, kNaN, true, {"NaN \u0394 NaN \u2193", t.error}},
         {"NaN baseline", kNaN, 1.0, true, {"1.0000 \u0394 NaN \u2193", t.error}},
         {"to infinity", 1.0, kInf, false, {"inf \u0394 +inf \u2191", t.success}},
+        {"the same infinity is no change", kInf, kInf, false, {"inf \u0394 0.0000  ", t.accent_dim}},
+        {"the same minus infinity, lower is better", -kInf, -kInf, true, {"-inf \u0394 0.0000  ", t.accent_dim}},
+        {"infinity to minus infinity", kInf, -kInf, false, {"-inf \u0394 -inf \u2193", t.error}},
         {"only the baseline has it", 1.0, std::nullopt, false, {"-", t.error}},
         {"only the other has it", std::nullopt, 0.3, true, {"0.3000", t.success}},
         {"neither has it", std::nullopt, std::nullopt, false, {"-", std::nullopt}},
@@ -90,8 +93,10 @@ TEST(DiffCells, TableDeltas) {
         {"below EPSILON", 0.0, 1e-17, {"    +0.00  ", t.accent_dim}},
         {"NaN baseline", kNaN, 1.0, {"        \u00b7  ", t.accent_dim}},
         {"NaN other", 1.0, kNaN, {"        \u00b7  ", t.accent_dim}},
-        {"both infinite: a NaN delta is an error", kInf, kInf, {"      NaN  ", t.error}},
-        {"both minus infinite", -kInf, -kInf, {"      NaN  ", t.error}},
+        {"the same infinity is an equal pair", kInf, kInf, {"     0.00  ", t.accent_dim}},
+        {"the same minus infinity", -kInf, -kInf, {"     0.00  ", t.accent_dim}},
+        {"minus infinity to infinity", -kInf, kInf, {"     +inf  ", t.success}},
+        {"infinity to a finite value", kInf, 1.0, {"     -inf  ", t.error}},
         {"long texts are not cut", 0.0, 1e9, {"+1000000000.00  ", t.success}},
     };
     for (const Case& c : cases) {
@@ -105,7 +110,7 @@ TEST_F(DiffBody, NothingDiffersLeavesOneEmptyLine) {
     data.runs = {diff_run("a", {{"loss", 0.5}}, nlohmann::json{{"lr", 1}}, {{"t", table_of({{1.0}}), {}}}),
                  diff_run("b", {{"loss", 0.5}}, nlohmann::json{{"lr", 1}})};
     data.metric_keys = {"loss"};
-    data.config_keys = {"lr"};
+    data.config_keys = {ConfigKey({"lr"})};
     data.table_names = {"t"};
     EXPECT_EQ(plain(body(data, 100)), (std::vector<std::string>{""}));
 }
@@ -214,7 +219,7 @@ TEST_F(DiffBody, ConfigChanges) {
         diff_run("o2", {}, nlohmann::json::parse(R"({"lr": 0.1, "opt": "adam"})")),
         diff_run("o3"),
     };
-    data.config_keys = {"layers", "lr", "opt.name", "seed"};
+    data.config_keys = {ConfigKey({"layers"}), ConfigKey({"lr"}), ConfigKey({"opt", "name"}), ConfigKey({"seed"})};
     const auto lines = body(data, 100);
     EXPECT_EQ(plain(lines), (std::vector<std::string>{
                                 "",
@@ -234,6 +239,51 @@ TEST_F(DiffBody, ConfigChanges) {
     EXPECT_EQ(lines[3].spans.size(), 1u);
     EXPECT_EQ(lines[3].spans[0].style.fg, run_palette_color(2));
     EXPECT_EQ(lines[5].spans[0].style.fg, run_palette_color(1));
+}
+
+TEST_F(DiffBody, ConfigKeysAreFoundByTheirPath) {
+    struct Case {
+        const char* what;
+        const char* base;
+        const char* other;
+        std::vector<std::string> changes;
+    };
+    const std::vector<Case> cases = {
+        {"a dot inside a key", R"({"loss.weight": 0.1})", R"({"loss.weight": 0.9})",
+         {"  o: loss.weight: 0.1 \u2192 0.9"}},
+        {"nested objects", R"({"opt": {"lr": 1}})", R"({"opt": {"lr": 2}})", {"  o: opt.lr: 1 \u2192 2"}},
+        {"an empty key", R"({"": 1})", R"({"": 2})", {"  o: : 1 \u2192 2"}},
+        {"two paths whose dotted texts are equal", R"({"a.b": 1})", R"({"a": {"b": 2}})",
+         {"  o: a.b: - \u2192 2", "  o: a.b: 1 \u2192 -"}},
+        {"equal values at a dotted key", R"({"x.y": 1})", R"({"x.y": 1})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        data.runs = {diff_run("base", {}, nlohmann::json::parse(c.base)), diff_run("o", {}, nlohmann::json::parse(c.other))};
+        for (const auto& r : data.runs) collect_config_keys(*r.config, data.config_keys);
+        std::sort(data.config_keys.begin(), data.config_keys.end());
+        std::vector<std::string> expected;
+        if (!c.changes.empty()) expected = {"", "  Config Changes", separator()};
+        expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+        expected.push_back("");
+        EXPECT_EQ(plain(body(data, 100)), expected);
+    }
+}
+
+TEST_F(DiffBody, WideTextIsPaddedByDisplayWidth) {
+    CompareData data;
+    // 日本 (4 columns) as the baseline's label, an emoji metric name, an accented label.
+    data.runs = {diff_run("\u65e5\u672c", {{"\U0001F642acc", 1.0}}), diff_run("\u00e9t\u00e9", {{"\U0001F642acc", 2.0}})};
+    data.metric_keys = {"\U0001F642acc"};
+    const auto lines = plain(body(data, 200));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], std::string(18, ' ') + "\u65e5\u672c" + std::string(29, ' ') + "\u00e9t\u00e9" + std::string(30, ' '));
+    EXPECT_EQ(lines[4], "  \U0001F642acc" + std::string(11, ' ') + "1.0000" + std::string(27, ' ') +
+                            pad("2.0000 \u0394 +1.0000 \u2191", 33));
+    // A label wider than its column is cut between clusters and padded to it.
+    data.runs[1].label = std::string(32, 'x') + "\u65e5";
+    EXPECT_EQ(plain(body(data, 200))[3].substr(18 + 33), std::string(32, 'x') + " ");
 }
 
 TEST_F(DiffBody, TableDeltaBlocks) {

@@ -91,7 +91,7 @@ TEST_F(LineageViewTest, TreeLinesWithKindsRelationsAndTheStatusRow) {
                         "\u2514\u2500\u2500 [run] C-label  (teacher)",
                         "",
                         "[exp] E-label",
-                        "\u2514\u2500\u2500 [run] C-label  (teacher)",
+                        "\u2514\u2500\u2500 [run] C-label  (forked)",
                         "",
                         "[dataset] D-label",
                         "\u2514\u2500\u2500 [dataset] Z-label",
@@ -122,6 +122,40 @@ TEST_F(LineageViewTest, TreeLinesWithKindsRelationsAndTheStatusRow) {
         EXPECT_EQ(got.fg, p.style.fg);
         EXPECT_EQ(got.bg.value_or(tui::colors::Reset), p.style.bg.value_or(tui::colors::Reset));
         EXPECT_EQ(got.add_modifier, p.style.add_modifier);
+    }
+}
+
+TEST_F(LineageViewTest, EachLineShowsTheRelationOfItsOwnEdge) {
+    struct Case {
+        const char* what;
+        std::vector<EdgeSpec> edges;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"a model finetuned from a second parent",
+         {{"run", "A", "model", "M", "produced"}, {"run", "B", "model", "M", "finetuned"}},
+         {"[run] A-label", "\u2514\u2500\u2500 [mod] M-label  (produced)", "", "[run] B-label",
+          "\u2514\u2500\u2500 [mod] M-label  (finetuned)"}},
+        {"two edges from one parent: the older one's relation",
+         {{"run", "A", "run", "C", "teacher"}, {"run", "A", "run", "C", "forked"}},
+         {"[run] A-label", "\u2514\u2500\u2500 [run] C-label  (teacher)"}},
+        {"an edge without a relation under one parent only",
+         {{"run", "A", "run", "C", ""}, {"run", "B", "run", "C", "derived"}},
+         {"[run] A-label", "\u2514\u2500\u2500 [run] C-label", "", "[run] B-label",
+          "\u2514\u2500\u2500 [run] C-label  (derived)"}},
+        {"the subtree below a shared node keeps its own edges",
+         {{"run", "A", "run", "C", "x"}, {"run", "B", "run", "C", "y"}, {"run", "C", "model", "M", "z"}},
+         {"[run] A-label", "\u2514\u2500\u2500 [run] C-label  (x)", "    \u2514\u2500\u2500 [mod] M-label  (z)", "",
+          "[run] B-label", "\u2514\u2500\u2500 [run] C-label  (y)", "    \u2514\u2500\u2500 [mod] M-label  (z)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState& s = app ? state() : start();
+        set_graph(s, c.edges);
+        s.lineage_cursor = 99;  // no node: no highlight, no status row
+        std::vector<std::string> rows = draw(60, static_cast<std::uint16_t>(c.rows.size() + 3));
+        rows.pop_back();  // the status row
+        EXPECT_EQ(rows, c.rows);
     }
 }
 

@@ -53,7 +53,7 @@ TEST_F(RegistryTest, RunCellsAndTheirFallBacks) {
     const std::vector<std::string> expected = {"alpha", "-", "-", "mnist", "e-gone", "old", "zeta"};
     ASSERT_EQ(state().models.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(registry_run_cell(state().db, state().models[i]), expected[i]) << state().models[i].name;
+        EXPECT_EQ(registry_run_cell(state(), state().models[i]), expected[i]) << state().models[i].name;
     }
 }
 

@@ -1,0 +1,21 @@
+// The records the views look up while drawing, read through the store cache.
+#include "app/app_state.h"
+
+namespace quillet {
+
+Result<std::optional<Run>> AppState::stored_run(const std::string& id) const {
+    store_cache_.sync_after_own_writes(db);
+    return store_cache_.get(store_cache_.run_records, id, [&] { return db.get_run(id); });
+}
+
+Result<std::optional<Experiment>> AppState::stored_experiment(const std::string& id) const {
+    store_cache_.sync_after_own_writes(db);
+    return store_cache_.get(store_cache_.experiment_records, id, [&] { return db.get_experiment(id); });
+}
+
+Result<bool> AppState::any_run_running() const {
+    store_cache_.sync_after_own_writes(db);
+    return store_cache_.get(store_cache_.any_running, [&] { return db.has_running_runs(); });
+}
+
+}  // namespace quillet
