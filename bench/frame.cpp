@@ -303,7 +303,6 @@ void add_pivot_runs(sqlite3* db, int params) {
     bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
                                          "VALUES ('{0}', '{0}', '{0}', '2031-04-01T00:00:00Z', 'active', 'method');",
                                          experiment));
-    bench_store::run_sql(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO run_params (run_id, name, value) VALUES (?, ?, ?)", -1, &insert, nullptr);
     for (int r = 0; r < kPivotRuns; ++r) {
@@ -324,7 +323,6 @@ void add_pivot_runs(sqlite3* db, int params) {
         }
     }
     sqlite3_finalize(insert);
-    bench_store::run_sql(db, "COMMIT");
 }
 
 const std::filesystem::path& pivot_store() {
