@@ -124,12 +124,15 @@ TEST_F(StatusBarTest, OneRunShowsNoPosition) {
 TEST_F(StatusBarTest, LiveFollowsTheStoreAndFallsBackOnTheLoadedRuns) {
     AppState state = make_state();
     EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
+    // The tracker's commit shows once the live refresh has seen it, as on the next tick.
     store.exec("UPDATE runs SET status = 'running' WHERE id = 'r2'");
+    ASSERT_TRUE(state.refresh_live());
     EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("  \u25CF LIVE"), std::string::npos);
 
     // Without a runs table the query fails: the loaded runs decide.
     select_run(state, 0);
     store.exec("ALTER TABLE runs RENAME TO runs_gone");
+    (void)state.refresh_live();
     EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
     for (auto& r : state.runs) r.status = "completed";
     EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);

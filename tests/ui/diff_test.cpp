@@ -283,7 +283,7 @@ TEST_F(DiffBody, WideTextIsPaddedByDisplayWidth) {
                             pad("2.0000 \u0394 +1.0000 \u2191", 33));
     // A label wider than its column is cut between clusters and padded to it.
     data.runs[1].label = std::string(32, 'x') + "\u65e5";
-    EXPECT_EQ(plain(body(data, 200))[3].substr(18 + 33), std::string(32, 'x') + " ");
+    EXPECT_EQ(plain(body(data, 200))[3].substr(18 + 6 + 29), std::string(32, 'x') + " ");  // after 日本 and its blanks
 }
 
 TEST_F(DiffBody, TableDeltaBlocks) {

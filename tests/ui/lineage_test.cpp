@@ -228,7 +228,8 @@ TEST_F(LineageViewTest, ACursorOnARootlessCycleShowsTheTreeFromItsTopAndTheNodeI
 TEST_F(LineageViewTest, ACycleIsMarkedWhereItCloses) {
     AppState& s = start();
     set_graph(s, {{"run", "R", "run", "A", "derived"}, {"run", "A", "run", "A", "again"}});
-    EXPECT_EQ(draw(50, 6)[2], "    \u2514\u2500\u2500 [run] A-label  (derived)  \u21ba cycle");
+    // The line that closes the cycle stands under A through the self-loop: its relation.
+    EXPECT_EQ(draw(50, 6)[2], "    \u2514\u2500\u2500 [run] A-label  (again)  \u21ba cycle");
 }
 
 TEST_F(LineageViewTest, ACutLayoutEndsWithItsNote) {

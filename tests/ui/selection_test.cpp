@@ -80,8 +80,10 @@ TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
     EXPECT_EQ(run_label_short(missing, state), "ZZZABCDE");
     EXPECT_EQ(run_label_short(split, state), split);
 
-    // A store that fails every lookup still gives one row per mark.
+    // A store that fails every lookup still gives one row per mark (once the live refresh
+    // has seen the change: the labels are read through the store cache).
     fx.store.exec("DROP TABLE runs");
+    (void)state.refresh_live();
     const auto broken = rows(60, 12);
     EXPECT_EQ(broken[5].substr(25, 3 + 3 + 1 + 7), "\u2502\u2605 run-a-1");
 }
@@ -116,6 +118,7 @@ TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {
     state.marked_runs = {"run-a-1"};
     state.baseline = 0;
     fx.store.exec("UPDATE runs SET name = '" + std::string(60, 'n') + "' WHERE id = 'run-a-1'");
+    ASSERT_TRUE(state.refresh_live());
     rows(40, 10);
     EXPECT_EQ(fx.buffer.row_text(8).substr(5), "\u2502\u2605 exp/" + std::string(27, 'n') + "\u2502");
 }
