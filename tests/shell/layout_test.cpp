@@ -142,7 +142,7 @@ TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
     AppState state = make_state();
     select(state, "p/a");
     state.selected_run = 0;
-    state.note_input = "typed";
+    state.note_input = NoteInputState{EditTable::Runs, "r1", "typed"};
     state.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
     auto rows = draw(layout, state, 80, 24);
     EXPECT_NE(rows[10].find("Append Note"), std::string::npos) << rows[10];
@@ -235,7 +235,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.show_help);
              EXPECT_EQ(a, AppAction::none());
          }},
-        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = ""; }, {key('g'), key('?')},
+        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = NoteInputState{}; }, {key('g'), key('?')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
              EXPECT_FALSE(s.show_help);

@@ -317,7 +317,7 @@ TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
         const char* what;
         std::optional<std::size_t> run;  // selected when n is pressed
         std::function<void(PopupTest&)> meanwhile;
-        std::string r0, r1, e1;            // notes afterwards
+        std::string r0, r1, e1;            // notes afterwards; "gone" for a deleted row
         std::optional<std::string> error;  // the Error notification, if any
     };
     const std::vector<Case> cases = {
@@ -332,7 +332,7 @@ TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
              (void)t.state().refresh_runs();
              t.state().selected_run = 0;
          },
-         "", "NULL", "NULL", "Note failed: the run no longer exists"},
+         "gone", "NULL", "NULL", "Note failed: the run no longer exists"},
         {"the run is deleted, no run is selected",
          0,
          [](PopupTest& t) {
@@ -340,9 +340,13 @@ TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
              (void)t.state().refresh_runs();
              t.state().selected_run.reset();
          },
-         "", "NULL", "NULL", "Note failed: the run no longer exists"},
+         "gone", "NULL", "NULL", "Note failed: the run no longer exists"},
         {"the experiment is deleted", std::nullopt,
-         [](PopupTest& t) { t.store.exec("DELETE FROM experiments WHERE id = 'e1'"); }, "old", "NULL", "",
+         [](PopupTest& t) {
+             t.store.exec("DELETE FROM runs");
+             t.store.exec("DELETE FROM experiments WHERE id = 'e1'");
+         },
+         "gone", "gone", "gone",
          "Note failed: the experiment no longer exists"},
     };
     for (const Case& c : cases) {
@@ -355,9 +359,13 @@ TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
         c.meanwhile(*this);
         press(key(KeyCode::Enter));
         EXPECT_FALSE(state().note_input);
-        if (!c.r0.empty()) EXPECT_EQ(stored("runs", "notes", "r0"), c.r0);
-        EXPECT_EQ(stored("runs", "notes", "r1"), c.r1);
-        if (!c.e1.empty()) EXPECT_EQ(stored("experiments", "notes", "e1"), c.e1);
+        const auto notes = [&](const char* table, const char* id) {
+            const std::string count = store.query_text(std::string("SELECT COUNT(*) FROM ") + table + " WHERE id = '" + id + "'");
+            return count == "0" ? std::string("gone") : stored(table, "notes", id);
+        };
+        EXPECT_EQ(notes("runs", "r0"), c.r0);
+        EXPECT_EQ(notes("runs", "r1"), c.r1);
+        EXPECT_EQ(notes("experiments", "e1"), c.e1);
         if (c.error) {
             ASSERT_NO_FATAL_FAILURE(expect_notification(state(), NotificationLevel::Error, *c.error));
         } else {
