@@ -163,6 +163,10 @@ public:
     void refresh_marked_experiments();
     Status delete_run(const std::string& id);
     Status delete_experiment(const std::string& id);
+    // Asks whether to delete this experiment's subtree. The question says "and all
+    // descendants" when the store holds child experiments or runs of it (archived ones
+    // included), or when that cannot be read: the user must know what goes.
+    void ask_delete_experiment(const Experiment& experiment);
     Status load_registry_data();
     Status load_todo_data();
     // Ids from the root down to the experiment, following parent_id through the
@@ -217,7 +221,7 @@ public:
     std::optional<std::string> pending_select;
     std::optional<SearchState> search;
     std::optional<TagPickerState> tag_picker;
-    std::optional<std::string> note_input;
+    std::optional<NoteInputState> note_input;
 
     // Summary, database and marks
     SelectionSummary selection_summary;

@@ -8,6 +8,12 @@
 
 namespace quillet {
 
+void AppState::ask_delete_experiment(const Experiment& experiment) {
+    const Result<bool> has_contents = db.experiment_has_contents(experiment.id);
+    const bool with_descendants = !has_contents || *has_contents;
+    delete_confirm = DeleteConfirmState{DeleteKind::Experiment, experiment.id, experiment.name, with_descendants};
+}
+
 Status AppState::delete_run(const std::string& id) {
     QTRY_STATUS(Db::delete_run(db_path(), id));
     (void)remove_run_artifact_dir(store_dir, id);

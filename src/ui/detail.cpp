@@ -174,7 +174,7 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(U't')) {
         open_tag_picker(state);
     } else if (key.is_char(U'n')) {
-        state.note_input = std::string();
+        open_note_input(state);
     } else if (key.is_char(U'x')) {
         if (const Run* run = state.current_run()) {
             state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};

@@ -120,7 +120,7 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
     if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser);
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
-    if (state.note_input) detail_.render_note_popup(frame, area, *state.note_input);
+    if (state.note_input) detail_.render_note_popup(frame, area, state.note_input->text);
     if (state.run_rename) detail_.render_run_rename_popup(frame, area, *state.run_rename);
     if (state.tag_picker) detail_.render_tag_picker(frame, area, *state.tag_picker);
     if (state.notification) render_toast(frame, area, *state.notification);
@@ -174,6 +174,10 @@ void AppLayout::render_toast(tui::Frame& frame, tui::Rect area, const Notificati
 // Dispatch
 
 AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
+    if (event.as_paste()) {
+        dispatch_paste(event, state);
+        return AppAction::none();
+    }
     const tui::KeyEvent* key = event.as_key();
 
     // 1. The search popup takes every key; other events are dropped while it is open.
@@ -192,6 +196,32 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         return dispatch_from_confirmations(event, state);
     }
     return dispatch_key(*key, state);
+}
+
+// A paste follows the road a typed character takes while a text input is open, and stops
+// wherever that road reaches no input.
+void AppLayout::dispatch_paste(const AppEvent& event, AppState& state) {
+    const std::string& pasted = *event.as_paste();
+    if (state.search) {
+        search_.handle_paste(pasted, state);
+        return;
+    }
+    if (state.show_help || !text_entry_open(state)) return;
+    if (state.delete_confirm || state.archive_confirm) return;
+    if (state.run_picker) {
+        popups_.handle_run_picker_paste(pasted, state);
+        return;
+    }
+    if (state.run_browser) {
+        popups_.handle_run_browser_paste(pasted, state);
+        return;
+    }
+    if (state.focus == Focus::Selection && !state.marked_runs.empty()) return;
+    if (is_full_screen_view(state.view)) {
+        if (state.view == ViewMode::Todo) (void)todo_.handle_event(event, state);
+        return;
+    }
+    if (state.focus == Focus::Detail) (void)detail_.handle_event(event, state);
 }
 
 // 4. Global keys.

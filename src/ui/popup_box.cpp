@@ -1,8 +1,10 @@
 #include "ui/popup_box.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "text/edit.h"
+#include "text/paste.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/run_list_text.h"
@@ -66,6 +68,19 @@ bool edit_at_cursor(std::string& input, std::uint64_t& cursor, const tui::KeyEve
         return false;
     }
     return true;
+}
+
+bool paste_at_cursor(std::string& input, std::uint64_t& cursor, std::string_view pasted) {
+    const std::string line = text::paste_as_line(pasted);
+    if (line.empty()) return false;
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, text::char_count(input)));
+    cursor = at + text::insert_text(input, at, line);
+    return true;
+}
+
+bool paste_at_end(std::string& input, std::string_view pasted) {
+    std::uint64_t end = std::numeric_limits<std::uint64_t>::max();  // taken as the end
+    return paste_at_cursor(input, end, pasted);
 }
 
 std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor, tui::Style text_style,

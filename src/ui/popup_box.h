@@ -1,8 +1,9 @@
 #pragma once
 // What the popups drawn over a view share: their width rule, their frame (cells cleared,
 // all borders in one colour, a title at the top left), where the popups that hang from the
-// top sit, their input lines, which keys their text inputs take as typed characters, and
-// the line editor with a text cursor that the rename inputs use.
+// top sit, their input lines, which keys their text inputs take as typed characters, the
+// line editor with a text cursor that the rename inputs use, and how a paste goes into any
+// of their inputs.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,13 @@ std::uint64_t start_edit(std::string& input, const std::optional<std::string>& i
 // Left and Right move it by one within the text, these three whatever their modifiers.
 // True when the key was one of these; every other key is left to the caller.
 bool edit_at_cursor(std::string& input, std::uint64_t& cursor, const tui::KeyEvent& key);
+
+// A paste into a one-line input: the pasted text made one line (text::paste_as_line) goes
+// in before the cursor as one edit, and the cursor follows it. False when nothing was
+// left to insert, so the caller need not redo what follows an edit.
+bool paste_at_cursor(std::string& input, std::uint64_t& cursor, std::string_view pasted);
+// The same for an input that is only ever typed at its end.
+bool paste_at_end(std::string& input, std::string_view pasted);
 
 // The input as spans: the text before the cursor in `text_style`, the character at the
 // cursor (a blank when the cursor is at the end) in `mark_style`, and the rest, when there

@@ -125,4 +125,14 @@ bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& s
     return false;
 }
 
+void PopupRenderer::handle_run_browser_paste(std::string_view pasted, AppState& state) const {
+    if (!state.run_browser) return;
+    RunBrowserState& browser = *state.run_browser;
+    if (browser.rename_input) {
+        (void)paste_at_cursor(*browser.rename_input, browser.rename_cursor, pasted);
+    } else {
+        run_list_filter_paste(browser, pasted);
+    }
+}
+
 }  // namespace quillet

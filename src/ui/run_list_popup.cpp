@@ -83,6 +83,10 @@ void run_list_filter_key(RunListState& list, const tui::KeyEvent& key) {
     }
 }
 
+void run_list_filter_paste(RunListState& list, std::string_view pasted) {
+    if (list.filter && paste_at_end(*list.filter, pasted)) list.apply_filter();
+}
+
 bool run_list_shared_key(RunListState& list, const tui::KeyEvent& key) {
     if (list.filter) {
         run_list_filter_key(list, key);

@@ -83,4 +83,8 @@ bool PopupRenderer::handle_run_picker_key(const tui::KeyEvent& key, AppState& st
     return false;
 }
 
+void PopupRenderer::handle_run_picker_paste(std::string_view pasted, AppState& state) const {
+    if (state.run_picker) run_list_filter_paste(*state.run_picker, pasted);
+}
+
 }  // namespace quillet

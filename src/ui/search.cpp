@@ -82,6 +82,10 @@ bool SearchPopup::handle_key(const tui::KeyEvent& key, AppState& state) const {
     return true;
 }
 
+void SearchPopup::handle_paste(std::string_view pasted, AppState& state) const {
+    if (state.search && paste_at_end(state.search->query, pasted)) run_search(state);
+}
+
 void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& search) const {
     // On a screen of fewer than 5 rows the box would reach below it: nothing is drawn
     // rather than a box whose bottom border is not its own.

@@ -204,6 +204,10 @@ void handle_input_key(const tui::KeyEvent& key, AppState& state) {
 }  // namespace
 
 AppAction TodoView::handle_event(const AppEvent& event, AppState& state) const {
+    if (const std::string* pasted = event.as_paste()) {
+        if (state.todo_input && !state.todo_scope_picker) (void)paste_at_end(*state.todo_input, *pasted);
+        return AppAction::none();
+    }
     const tui::KeyEvent* key = event.as_key();
     if (!key) return AppAction::none();
     if (state.todo_scope_picker) {

@@ -244,8 +244,7 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         return compare_marked(state, ViewMode::Diff);
     } else if (key.is_char(U'x')) {
         if (const auto index = selected_index(tree_state, state)) {
-            const Experiment& e = state.experiments[*index];
-            state.delete_confirm = DeleteConfirmState{DeleteKind::Experiment, e.id, e.name};
+            state.ask_delete_experiment(state.experiments[*index]);
         }
     } else if (key.is_char(U'A', shift)) {
         if (const Experiment* e = state.current_experiment(); e && e->status != "archived") {

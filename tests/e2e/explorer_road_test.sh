@@ -16,9 +16,10 @@ keys j j
 wait_for "╭ 2 nlp "
 
 keys x
-wait_for "Delete experiment nlp?"
+# nlp has a run: the question says that it goes too.
+wait_for "Delete experiment 'nlp' and all descendants?"
 keys y
-wait_gone "Delete experiment nlp?"
+wait_gone "Delete experiment 'nlp'"
 wait_for "Deleted nlp"
 wait_for "╭ ok "
 expect_sql "SELECT count(*) FROM experiments WHERE id = 'e-nlp'" 0

@@ -142,7 +142,7 @@ TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
     AppState state = make_state();
     select(state, "p/a");
     state.selected_run = 0;
-    state.note_input = "typed";
+    state.note_input = NoteInputState{EditTable::Runs, "r1", "typed"};
     state.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
     auto rows = draw(layout, state, 80, 24);
     EXPECT_NE(rows[10].find("Append Note"), std::string::npos) << rows[10];
@@ -184,6 +184,24 @@ struct DispatchCase {
     std::function<void(const AppState&, const AppAction& last)> check;
 };
 
+// Each case on a store and a layout of its own, with a frame before every event, as the
+// main loop does.
+void run_dispatch_cases(LayoutTest& t, const std::vector<DispatchCase>& cases) {
+    for (const DispatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.fresh_store();
+        AppState state = t.make_state();
+        AppLayout fresh{Theme{}};
+        if (c.setup) c.setup(t, state);
+        AppAction last;
+        for (const AppEvent& e : c.events) {
+            (void)t.draw(fresh, state, 100, 30);
+            last = fresh.handle_event(e, state);
+        }
+        c.check(state, last);
+    }
+}
+
 TEST_F(LayoutTest, RoutesKeysInOrder) {
     const std::vector<DispatchCase> cases = {
         {"g arms, the next key clears", nullptr, {key('g')},
@@ -217,7 +235,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.show_help);
              EXPECT_EQ(a, AppAction::none());
          }},
-        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = ""; }, {key('g'), key('?')},
+        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = NoteInputState{}; }, {key('g'), key('?')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
              EXPECT_FALSE(s.show_help);
@@ -534,20 +552,150 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.compare.has_value());
          }},
     };
-    for (const DispatchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_store();
-        AppState state = make_state();
-        AppLayout fresh{Theme{}};
-        if (c.setup) c.setup(*this, state);
-        AppAction last;
-        // As the main loop does: a frame before every event.
-        for (const AppEvent& e : c.events) {
-            (void)draw(fresh, state, 100, 30);
-            last = fresh.handle_event(e, state);
-        }
-        c.check(state, last);
-    }
+    run_dispatch_cases(*this, cases);
+}
+
+// A paste is text for the open input, inserted as one edit with its line breaks and tabs
+// made blanks; it is never read as keys, so with no input open its letters do nothing.
+TEST_F(LayoutTest, RoutesPastesAsText) {
+    const auto paste = [](std::string text) { return AppEvent::paste(std::move(text)); };
+    const auto detail_on_first_run = [](LayoutTest& t, AppState& s) {
+        t.select(s, "p/a");
+        s.selected_run = 0;
+        s.focus = Focus::Detail;
+    };
+    const auto nothing_asked_or_deleted = [](const AppState& s) {
+        EXPECT_FALSE(s.delete_confirm.has_value());
+        EXPECT_FALSE(s.archive_confirm.has_value());
+        EXPECT_FALSE(s.notification.has_value());
+        EXPECT_EQ(s.experiments.size(), 3u);
+        EXPECT_EQ(*s.db.count_all_runs(), 6);
+    };
+    const std::vector<DispatchCase> cases = {
+        {"two lines into the note: one line, the note stays open", detail_on_first_run,
+         {key('n'), paste("see the\ngalaxy plot")},
+         [&](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             ASSERT_TRUE(s.note_input.has_value());
+             EXPECT_EQ(s.note_input->text, "see the galaxy plot");
+             EXPECT_EQ(s.focus, Focus::Detail);
+             nothing_asked_or_deleted(s);
+         }},
+        {"the note then holds the joined text", detail_on_first_run,
+         {key('n'), key('a'), paste("\r\nb\tc\x1b[A\r"), key(KeyCode::Enter)},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.note_input.has_value());
+             EXPECT_EQ(s.db.get_run("r1")->value().notes, std::optional<std::string>("a b c[A"));
+         }},
+        {"no input open: the paste is dropped, its x and y delete nothing",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {paste("lxy\nx"), paste("y")},
+         [&](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.pending_g);
+             nothing_asked_or_deleted(s);
+         }},
+        {"no input open in the detail panel: q, n and x do nothing", detail_on_first_run, {paste("qnx")},
+         [&](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_FALSE(s.note_input.has_value());
+             nothing_asked_or_deleted(s);
+         }},
+        {"a paste neither answers nor cancels a delete question",
+         [](LayoutTest&, AppState& s) { s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"}; },
+         {paste("y")},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_TRUE(s.delete_confirm.has_value());
+             EXPECT_EQ(*s.db.count_all_runs(), 6);
+         }},
+        {"a paste keeps the help open", nullptr, {key('?'), paste("q")},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_TRUE(s.show_help);
+             EXPECT_EQ(a, AppAction::none());
+         }},
+        {"the selection window takes no paste",
+         [](LayoutTest&, AppState& s) {
+             s.marked_runs = {"r1"};
+             s.focus = Focus::Selection;
+         },
+         {paste(" x")},
+         [&](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.marked_runs, std::vector<std::string>{"r1"});
+             nothing_asked_or_deleted(s);
+         }},
+        {"the search: one edit, searched", nullptr, {key('/'), key('s'), paste("eco\nnd")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.search.has_value());
+             EXPECT_EQ(s.search->query, "seco nd");
+         }},
+        {"the search finds what was pasted", nullptr, {key('/'), paste("second")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.search.has_value());
+             EXPECT_FALSE(s.search->results.empty());
+         }},
+        {"the rename popup: at the cursor, the cursor after it", detail_on_first_run,
+         {shift('R'), key(KeyCode::Left), paste("1\r\n2")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_rename.has_value());
+             EXPECT_EQ(s.run_rename->input, "firs1 2t");
+             EXPECT_EQ(s.run_rename->cursor, 7u);
+         }},
+        {"the tag picker's query, filtered once", detail_on_first_run, {key('t'), paste("gp\nu")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.tag_picker.has_value());
+             EXPECT_EQ(s.tag_picker->query, "gp u");
+             EXPECT_TRUE(s.tag_picker->query_is_new_tag());
+         }},
+        {"the TODO input", [](LayoutTest&, AppState& s) { s.view = ViewMode::Todo; }, {key('a'), paste("buy\nmilk")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.todo_input.has_value());
+             EXPECT_EQ(*s.todo_input, "buy milk");
+             EXPECT_TRUE(s.todos.empty());
+         }},
+        {"the TODO list without its input drops it", [](LayoutTest&, AppState& s) { s.view = ViewMode::Todo; },
+         {paste("a\nq")},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_FALSE(s.todo_input.has_value());
+             EXPECT_EQ(s.view, ViewMode::Todo);
+         }},
+        {"the picker's filter: filtered, cursor on the first row",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
+         },
+         {key('j'), key('/'), paste("thi\trd")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_picker.has_value());
+             EXPECT_EQ(s.run_picker->filter, std::optional<std::string>("thi rd"));
+             EXPECT_TRUE(s.run_picker->filtered.empty());
+             EXPECT_EQ(s.run_picker->cursor, 0u);
+         }},
+        {"the picker without its filter drops it: Space ticks nothing",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
+         },
+         {paste(" \r")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_picker.has_value());
+             EXPECT_TRUE(s.run_picker->selected.empty());
+         }},
+        {"the browser's filter", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), key('/'), paste("third")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->filtered.size(), 1u);
+         }},
+        {"the browser's name editor, at its cursor", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), shift('R'), key(KeyCode::Left), paste("\tX\n")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("thir X d"));
+             EXPECT_EQ(s.run_browser->rename_cursor, 7u);
+         }},
+    };
+    run_dispatch_cases(*this, cases);
 }
 
 TEST_F(LayoutTest, AJumpShowsInTheTreeOnTheNextFrame) {

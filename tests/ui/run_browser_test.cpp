@@ -250,6 +250,22 @@ TEST_F(RunBrowserTest, AFailedRenameSaysSoAndKeepsTheName) {
     EXPECT_EQ(stored("runs", "name", "r-third"), "\u00e9t\u00e9");
 }
 
+// The run went (the tracker or another session deleted it) while its name was edited: no
+// row changed, so nothing was renamed, and the user hears it.
+TEST_F(RunBrowserTest, RenamingARunDeletedMeanwhileSaysItIsGone) {
+    open();
+    (void)press(shift('R'));
+    type("new");
+    store.exec("DELETE FROM scalar_metrics WHERE run_id = 'r-third'");
+    store.exec("DELETE FROM runs WHERE id = 'r-third'");
+    (void)press(key(KeyCode::Enter));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
+    EXPECT_FALSE(state().run_browser->rename_input);
+    EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
+    EXPECT_EQ(store.query_text("SELECT COUNT(*) FROM runs WHERE name = 'new'"), "0");
+}
+
 TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
     open();
     Screen s(84, 28);

@@ -434,6 +434,47 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(t.state().delete_confirm->id, "e1");
                     EXPECT_EQ(t.state().delete_confirm->label, "vision");
                 }},
+        KeyCase{"x on a parent says its descendants go too", [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf with runs says its descendants go too", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_EQ(t.state().delete_confirm->id, "e2");
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf without runs asks the short question", [](TreeTest& t) { t.panel.tree_state.select({"e5"}); },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_EQ(t.state().delete_confirm->id, "e5");
+                    EXPECT_FALSE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf whose only run is archived says it goes",
+                [](TreeTest& t) {
+                    t.store.add_run("r9", "e5", "archived", "2024-03-01T00:00:00Z");
+                    t.panel.tree_state.select({"e5"});
+                },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf whose only child is hidden says it goes",
+                [](TreeTest& t) {
+                    t.store.add_experiment("e7", "nlp/old", "e5", "2024-01-01T00:00:07Z");
+                    t.store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e7'");
+                    t.panel.tree_state.select({"e5"});
+                },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
         KeyCase{"Shift+A asks to archive an active experiment", [](TreeTest& t) { t.state().selected_experiment = 0; },
                 {shift('A')},
                 [](TreeTest& t, const AppAction&) {
