@@ -223,9 +223,9 @@ TEST(InPlaceOf, ParentLinksInACycleEndTheWalk) {
 
 TEST(InPlaceOf, AGoneRunLeavesItsPlaceToTheNextRunOrTheLast) {
     auto runs_of = [](std::vector<const char*> ids) {
-        std::vector<Run> list;
+        std::vector<quillet::Run> list;
         for (const char* id : ids) {
-            Run r;
+            quillet::Run r;
             r.id = id;
             list.push_back(std::move(r));
         }

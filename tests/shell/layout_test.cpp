@@ -296,7 +296,10 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](const AppState& s, const AppAction&) {
              ASSERT_TRUE(s.notification.has_value());
              EXPECT_EQ(s.notification->message, "Deleted solo");
-             EXPECT_FALSE(s.selected_experiment.has_value());
+             // The root before it takes its place, in the panel and in the tree.
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+             EXPECT_EQ(s.pending_select, std::optional<std::string>("e-p"));
              for (const auto& e : s.experiments) EXPECT_NE(e.id, "e-solo");
          }},
         {"y archives and reloads the experiments",

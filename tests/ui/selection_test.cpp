@@ -160,7 +160,7 @@ TEST_F(SelectionTest, UnmarkKeepsTheBaselineOnItsRunAndTheCursorInRange) {
     const std::vector<Case> cases = {
         {"an earlier mark goes: the star stays on B", 2, 0, {"run-x", "run-b-1"}, 1, 0, 2},
         {"an earlier mark goes: the star stays on X", 1, 0, {"run-x", "run-b-1"}, 0, 0, 2},
-        {"the baseline itself goes: the first mark is the baseline", 1, 1, {"run-a-1", "run-b-1"}, 0, 1, 1},
+        {"the baseline itself goes: the first mark is the baseline", 1, 1, {"run-a-1", "run-b-1"}, 0, 1, 2},
         {"the last mark unmarked: the cursor moves up", 0, 2, {"run-a-1", "run-x"}, 0, 1, 1},
     };
     for (const Case& c : cases) {
