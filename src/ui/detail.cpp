@@ -211,7 +211,7 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         state.focus = Focus::Tree;
         state.view = ViewMode::Explorer;
     } else if (key.is(KeyCode::Tab)) {
-        state.focus = state.marked_runs.empty() ? Focus::Tree : Focus::Selection;
+        if (!state.focus_selection()) state.focus = Focus::Tree;
     } else if (key.is(KeyCode::BackTab, kShift)) {
         state.focus = Focus::Tree;
     }

@@ -24,7 +24,7 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-constexpr std::size_t kTagRows = 8;  // the picker lists at most this many; it does not scroll
+constexpr std::size_t kTagRows = 8;  // the picker shows at most this many rows and scrolls past them
 
 const Style kCursor = Style{}.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
 const Style kBlink = Style{}.add(tui::Modifier::SlowBlink);
@@ -172,7 +172,11 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
 
     std::vector<Line> lines;
     lines.push_back(prompt_input_line(" > ", picker.query, theme.accent));
-    for (std::size_t pos = 0; pos < shown; ++pos) {
+    // The candidate rows that fit under the query line, above the create row, in the window
+    // that holds the cursor.
+    const std::size_t fit = std::min<std::size_t>(shown, tui::sat_sub(tui::sat_sub(inner.height, 1), is_new ? 1 : 0));
+    const std::size_t first = list_window_start(picker.cursor, fit);
+    for (std::size_t pos = first; pos < first + fit && pos < picker.filtered.size(); ++pos) {
         const std::size_t index = picker.filtered[pos];
         const TagCandidate& candidate = picker.candidates[index];
         const Style row = pos == picker.cursor ? theme.highlight_style : Style{};

@@ -9,6 +9,7 @@
 #include "tui/layout.h"
 #include "tui/paragraph.h"
 #include "ui/help.h"
+#include "ui/list_window.h"
 
 namespace quillet {
 
@@ -21,6 +22,26 @@ using tui::KeyModifiers;
 bool text_entry_open(const AppState& s) {
     return s.tag_picker || s.run_rename || s.note_input || s.todo_input || (s.run_picker && s.run_picker->filter) ||
            (s.run_browser && (s.run_browser->filter || s.run_browser->rename_input));
+}
+
+// gg and G with a popup open over the views: its own list's cursor goes to the first or
+// last row, and a confirmation takes them as nothing, so that the keys never move a panel
+// behind the popup. True when such a popup is open.
+bool popup_takes_list_end(AppState& s, bool last) {
+    if (s.delete_confirm || s.archive_confirm) return true;
+    if (s.run_picker) {
+        cursor_to_end(s.run_picker->cursor, s.run_picker->filtered.size(), last);
+        return true;
+    }
+    if (s.run_browser) {
+        cursor_to_end(s.run_browser->cursor, s.run_browser->filtered.size(), last);
+        return true;
+    }
+    if (s.todo_scope_picker) {
+        cursor_to_end(s.todo_scope_picker->cursor, s.todo_scope_picker->items.size(), last);
+        return true;
+    }
+    return false;
 }
 
 bool is_full_screen_view(ViewMode v) {
@@ -89,6 +110,13 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
                                  {tui::Constraint::min(0), tui::Constraint::length(1)});
     const tui::Rect main = rows[0];
     const tui::Rect status = rows[1];
+    // The selection window is drawn over the explorer, compare and diff screens when it
+    // fits, and only then holds the focus: settled first, so every panel of this frame
+    // shows the focus it really has.
+    const bool window_screen = state.view == ViewMode::Explorer || state.view == ViewMode::Detail ||
+                               state.view == ViewMode::Compare || state.view == ViewMode::Diff;
+    state.set_selection_window_drawn(window_screen &&
+                                     !SelectionWindow::window_area(main, state.marked_runs.size()).empty());
 
     switch (state.view) {
         case ViewMode::Compare:
@@ -283,7 +311,7 @@ AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState
 
 // 6. The selection window, when it has the focus.
 AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& state) {
-    if (state.focus == Focus::Selection && !state.marked_runs.empty()) {
+    if (state.focus == Focus::Selection && state.selection_can_focus()) {
         const tui::KeyEvent* key = event.as_key();
         if (!key) {
             if (is_full_screen_view(state.view)) return dispatch_view(event, state);
@@ -327,7 +355,7 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char('2')) {
         state.focus_detail();
     } else if (key.is_char('3')) {
-        if (!state.marked_runs.empty()) state.focus = Focus::Selection;
+        (void)state.focus_selection();
     } else if (key.is_char('M', KeyModifiers::Shift)) {
         (void)state.load_registry_data();
         state.view = ViewMode::Registry;
@@ -360,6 +388,7 @@ AppAction AppLayout::dispatch_panels(const AppEvent& event, AppState& state) {
 }
 
 void AppLayout::go_top(AppState& state) {
+    if (popup_takes_list_end(state, false)) return;
     switch (state.view) {
         case ViewMode::Compare:
         case ViewMode::Diff:
@@ -372,7 +401,7 @@ void AppLayout::go_top(AppState& state) {
         case ViewMode::Detail: break;
     }
     switch (state.focus) {
-        case Focus::Tree: tree_.select_first(); return;
+        case Focus::Tree: tree_.select_first(state); return;
         case Focus::Detail:
             if (detail_.tab == DetailTab::Info) {
                 state.info_scroll = 0;
@@ -385,6 +414,7 @@ void AppLayout::go_top(AppState& state) {
 }
 
 void AppLayout::go_bottom(AppState& state) {
+    if (popup_takes_list_end(state, true)) return;
     switch (state.view) {
         case ViewMode::Compare:
         case ViewMode::Diff:
@@ -403,7 +433,7 @@ void AppLayout::go_bottom(AppState& state) {
         case ViewMode::Detail: break;
     }
     switch (state.focus) {
-        case Focus::Tree: tree_.select_last(); return;
+        case Focus::Tree: tree_.select_last(state); return;
         case Focus::Detail:
             if (detail_.tab == DetailTab::Info) {
                 state.info_scroll = bottom_scroll(state.info_content_height, state.info_viewport_height);

@@ -51,7 +51,7 @@ void apply_and_close(AppState& state) {
     for (const std::string& id : picker.selected) {
         if (!contains(state.marked_runs, id)) state.marked_runs.push_back(id);
     }
-    state.refresh_marked_experiments();
+    state.marks_changed();
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent)};
     const Style dim = Style{}.fg_(theme_.accent_dim);
     const Style cursor_dim = theme_.highlight_style.add(tui::Modifier::Dim);
-    // Rows below the box are not drawn; there is no scrolling.
-    for (std::size_t i = 0; i < search.results.size() && lines.size() < inner.height; ++i) {
+    // The rows below the query line show the window of results that holds the cursor.
+    const std::size_t rows = tui::sat_sub(inner.height, 1);
+    const std::size_t first = list_window_start(search.cursor, rows);
+    for (std::size_t i = first; i < search.results.size() && lines.size() < inner.height; ++i) {
         const SearchResult& hit = search.results[i];
         const bool on_cursor = i == search.cursor;
         lines.push_back(Line{Span(kind_tag(hit.kind), on_cursor ? cursor_dim : dim),

@@ -186,7 +186,7 @@ void TreePanel::mark_runs(AppState& state) {
         } else {
             state.notify(NotificationLevel::Warn, fmt::format("Max {} runs for compare", MAX_COMPARE_RUNS));
         }
-        state.refresh_marked_experiments();
+        state.marks_changed();
         return;
     }
     state.run_picker = run_picker_for(title, std::move(runs), state.marked_runs);
@@ -231,11 +231,7 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is(KeyCode::Tab)) {
         state.focus_detail();
     } else if (key.is(KeyCode::BackTab, shift)) {
-        if (!state.marked_runs.empty()) {
-            state.focus = Focus::Selection;
-        } else {
-            state.focus_detail();
-        }
+        if (!state.focus_selection()) state.focus_detail();
     } else if (key.is_char(U' ')) {
         mark_runs(state);
     } else if (key.is_char(U'c')) {

@@ -31,9 +31,16 @@ public:
         return key ? handle_key(*key, state) : AppAction::none();
     }
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
-    // gg and G: the first or last row of the last draw (no sync; the caller decides).
-    void select_first() { tree_state.select_first(); }
-    void select_last() { tree_state.select_last(); }
+    // gg and G: the first or last row of the last draw, which the selection then follows
+    // as after j and k, so that the highlighted row is the selected experiment.
+    void select_first(AppState& state) {
+        tree_state.select_first();
+        sync(state);
+    }
+    void select_last(AppState& state) {
+        tree_state.select_last();
+        sync(state);
+    }
     // Copies the tree's selected path into AppState (selection, runs, summary, preview).
     static void sync_selection(const tui::TreePath& path, AppState& state);
 

@@ -314,7 +314,10 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](const AppState& s, const AppAction&) {
              ASSERT_TRUE(s.notification.has_value());
              EXPECT_EQ(s.notification->message, "Deleted solo");
-             EXPECT_FALSE(s.selected_experiment.has_value());
+             // The root before it takes its place, in the panel and in the tree.
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+             EXPECT_EQ(s.pending_select, std::optional<std::string>("e-p"));
              for (const auto& e : s.experiments) EXPECT_NE(e.id, "e-solo");
          }},
         {"y archives and reloads the experiments",
@@ -516,6 +519,98 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              s.focus = Focus::Selection;
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.selection_cursor, 2u); }},
+        {"gg in the tree selects the first row: the panel and A act on it", nullptr,
+         {key('j'), key('j'), key('g'), key('g'), shift('A')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+             ASSERT_NE(s.selection_summary.parent(), nullptr);
+             ASSERT_TRUE(s.archive_confirm.has_value());
+             EXPECT_EQ(s.archive_confirm->id, "e-p");
+         }},
+        {"G in the tree selects the last row: x asks about it",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p"); }, {key('j'), shift('G'), key('x')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-solo");
+             EXPECT_NE(s.selection_summary.leaf(), nullptr);
+             ASSERT_TRUE(s.delete_confirm.has_value());
+             EXPECT_EQ(s.delete_confirm->id, "e-solo");
+         }},
+        {"G and gg over the run picker move its cursor, not the tree",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
+         },
+         {shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_picker.has_value());
+             EXPECT_EQ(s.run_picker->cursor, 2u);
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+         }},
+        {"gg over the run browser moves its cursor to the top",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), key('j'), key('j'), key('g'), key('g')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->cursor, 0u);
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+         }},
+        {"G over the run browser moves its cursor to the bottom",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->cursor, 2u);
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+         }},
+        {"gg and G over a confirmation move nothing behind it",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "solo");
+             s.delete_confirm = DeleteConfirmState{DeleteKind::Experiment, "e-solo", "solo"};
+         },
+         {key('g'), key('g'), shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.delete_confirm.has_value());
+             EXPECT_EQ(s.current_experiment()->id, "e-solo");
+         }},
+        {"G over the TODO scope picker moves its cursor, not the list",
+         [](LayoutTest&, AppState& s) {
+             s.view = ViewMode::Todo;
+             s.todos = {Todo{}, Todo{}, Todo{}};
+             s.todo_scope_picker = TodoScopePicker{{{"a", "A"}, {"b", "B"}}, "run", 0};
+         },
+         {shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.todo_scope_picker.has_value());
+             EXPECT_EQ(s.todo_scope_picker->cursor, 1u);
+             EXPECT_EQ(s.todo_cursor, 0u);
+         }},
+        {"3 x y on the only mark: the window goes and the focus returns to the tree",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('x'), key('y'), key('j')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_TRUE(s.marked_runs.empty());
+             EXPECT_EQ(s.focus, Focus::Tree);
+             ASSERT_NE(s.current_experiment(), nullptr) << "j reached the tree";
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+         }},
+        {"deleting the window's last row keeps its cursor on a row, and b stars that row",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2", "r3"}; },
+         {key('3'), key('j'), key('j'), key('x'), key('y'), key('b')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"r1", "r2"}));
+             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.selection_cursor, 1u);
+             EXPECT_EQ(s.baseline_run, std::optional<std::string>("r2"));
+             EXPECT_EQ(s.baseline_mark(), 1u);
+         }},
+        {"the last mark deleted from the compare view: back to the explorer and the tree",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key('3'), key(' '), key('x'), key('y')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_TRUE(s.marked_runs.empty());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.compare.has_value());
+         }},
         {"c compares the marked runs, Esc goes back and drops the compare data",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('c'), key('j'), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {
@@ -759,6 +854,74 @@ TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
     // Over the diff screen too.
     state.view = ViewMode::Diff;
     EXPECT_NE(draw(layout, state, 100, 30)[25].find("\u256d 3 Selected "), std::string::npos);
+}
+
+// Six marks need eight rows of main area: a terminal of seven rows has six and draws no
+// window, so nothing can give it the focus and none of its keys act.
+TEST_F(LayoutTest, TheSelectionWindowTakesTheFocusOnlyWhileDrawn) {
+    AppState state = make_state();
+    state.marked_runs = {"r1", "r2", "r3", "r-solo", "r-p1", "r-p2"};
+    select(state, "p/a");
+    const auto press = [&](const AppEvent& e, std::uint16_t height) {
+        (void)draw(layout, state, 100, height);
+        (void)layout.handle_event(e, state);
+    };
+    struct Case {
+        const char* what;
+        Focus from;
+        AppEvent event;
+        Focus small, large;  // the focus after the key on 100 x 7 and on 100 x 30
+    };
+    const Case cases[] = {
+        {"3", Focus::Tree, key('3'), Focus::Tree, Focus::Selection},
+        {"Tab in the detail panel", Focus::Detail, key(KeyCode::Tab), Focus::Tree, Focus::Selection},
+        {"BackTab in the tree", Focus::Tree, key(KeyCode::BackTab, KeyModifiers::Shift), Focus::Detail,
+         Focus::Selection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.focus = c.from;
+        press(c.event, 7);
+        EXPECT_EQ(state.focus, c.small);
+        state.focus = c.from;
+        press(c.event, 30);
+        EXPECT_EQ(state.focus, c.large);
+    }
+
+    // The window focused, then the terminal shrinks: the next frame gives the focus back to
+    // the tree, and Space and x there never touch the marks.
+    state.focus = Focus::Selection;
+    (void)draw(layout, state, 100, 30);
+    EXPECT_EQ(state.focus, Focus::Selection);
+    press(key(' '), 7);
+    press(key('x'), 7);
+    EXPECT_EQ(state.focus, Focus::Tree);
+    EXPECT_EQ(state.marked_runs.size(), 6u);
+    EXPECT_FALSE(state.delete_confirm.has_value() && state.delete_confirm->kind == DeleteKind::Run);
+    const auto rows = draw(layout, state, 100, 7);
+    EXPECT_EQ(rows[6].find("unmark"), std::string::npos) << rows[6];
+}
+
+// Marks A, B, C with B starred; A is then deleted by another process. The window and the
+// diff both go on using B.
+TEST_F(LayoutTest, TheStarredBaselineIsTheBaselineOfTheDiff) {
+    AppState state = make_state();
+    state.marked_runs = {"r1", "r2", "r3"};
+    for (const AppEvent& e : {key('3'), key('j'), key('b'), key(KeyCode::Esc)}) {
+        (void)draw(layout, state, 120, 30);
+        (void)layout.handle_event(e, state);
+    }
+    store().exec("DELETE FROM runs WHERE id = 'r1'");
+    (void)draw(layout, state, 120, 30);
+    (void)layout.handle_event(key('d'), state);
+    ASSERT_EQ(state.view, ViewMode::Diff);
+    const auto rows = draw(layout, state, 120, 30);
+    EXPECT_EQ(rows[0].rfind("\u256d Diff: a #1/second vs a #2/third ", 0), 0u) << rows[0];
+    std::string starred;
+    for (const auto& row : rows) {
+        if (const auto at = row.find("\u2605 "); at != std::string::npos) starred = row.substr(at);
+    }
+    EXPECT_EQ(starred.rfind("\u2605 a/second", 0), 0u) << starred;
 }
 
 TEST_F(LayoutTest, RBrowsesAnExperimentWhoseChildrenAreAllHidden) {

@@ -586,11 +586,18 @@ TEST_F(PopupTest, TagPickerListsEightAndTheTitleWithoutTags) {
     for (int i = 0; i < 9; ++i) press(key(KeyCode::Down));
     draw_popups();
     EXPECT_NE(row(2).find("\u256d Tags \u2500"), std::string::npos) << row(2);
-    EXPECT_NE(row(11).find("t5"), std::string::npos) << row(11);  // the eighth entry
-    EXPECT_EQ(row(12).find("t6"), std::string::npos);
+    // The tenth entry under the cursor: the eight rows scroll to end on it, highlighted.
+    EXPECT_NE(row(4).find(" t0 "), std::string::npos) << row(4);
+    EXPECT_NE(row(11).find(" t7 "), std::string::npos) << row(11);
+    EXPECT_EQ(row(12).find("t8"), std::string::npos);
     for (std::uint16_t y = 4; y < 12; ++y) {
-        EXPECT_NE(buffer.cell_style(18, y).bg, Theme{}.highlight_style.bg) << y;  // cursor past the eighth
+        EXPECT_EQ(buffer.cell_style(18, y).bg == Theme{}.highlight_style.bg, y == 11) << y;
     }
+    // Back up to the top: the window follows the cursor back.
+    for (int i = 0; i < 9; ++i) press(key(KeyCode::Up));
+    draw_popups();
+    EXPECT_NE(row(4).find(" gpu "), std::string::npos) << row(4);
+    EXPECT_EQ(buffer.cell_style(18, 4).bg, Theme{}.highlight_style.bg);
 }
 
 TEST_F(PopupTest, FailedTagWriteIsReportedAndThePickerStays) {

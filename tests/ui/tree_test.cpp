@@ -370,7 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(t.state().focus, Focus::Detail);
                     EXPECT_EQ(t.state().selected_run, 1u);
                 }},
-        KeyCase{"BackTab with marks focuses the selection window", [](TreeTest& t) { t.state().marked_runs = {"r1"}; },
+        KeyCase{"BackTab with marks focuses the selection window",
+                [](TreeTest& t) {
+                    t.state().marked_runs = {"r1"};
+                    t.state().selection_window_drawn = true;
+                },
                 {key(KeyCode::BackTab, tui::KeyModifiers::Shift)},
                 [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.state().focus, Focus::Selection); }},
         KeyCase{"Space on a one-run leaf marks and unmarks without a message", [](TreeTest& t) { select_path(t, {"e1", "e3"}); },
