@@ -56,8 +56,8 @@ TEST(TextWidth, Prefixes) {
     EXPECT_EQ(text::prefix_by_width("abc", 10), "abc");
     // Ends, for inputs that scroll to their cursor.
     EXPECT_EQ(text::suffix_by_width("abcdef", 3), "def");
-    EXPECT_EQ(text::suffix_by_width("a日本", 3), "日本");
-    EXPECT_EQ(text::suffix_by_width("日本", 3), "本");  // the wide one would straddle the limit
+    EXPECT_EQ(text::suffix_by_width("a日本", 4), "日本");
+    EXPECT_EQ(text::suffix_by_width("a日本", 3), "本");  // the wide one would straddle the limit
     EXPECT_EQ(text::suffix_by_width("e\u0301e\u0301", 1), "e\u0301");
     EXPECT_EQ(text::suffix_by_width("abc", 10), "abc");
     EXPECT_EQ(text::suffix_by_width("abc", 0), "");
