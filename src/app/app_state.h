@@ -260,6 +260,9 @@ public:
     std::uint64_t summary_viewport_height = 0;
     std::uint64_t info_content_height = 0;
     std::uint64_t info_viewport_height = 0;
+    std::size_t help_scroll = 0;  // first row of the help's text shown
+    std::size_t help_content_height = 0;
+    std::size_t help_viewport_height = 0;
     std::optional<std::string> baseline_run;  // the run chosen by b; absent: the first mark
     std::size_t selection_cursor = 0;  // index into marked_runs
     std::size_t registry_cursor = 0;

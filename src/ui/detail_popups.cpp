@@ -27,7 +27,6 @@ using tui::Style;
 constexpr std::size_t kTagRows = 8;  // the picker shows at most this many rows and scrolls past them
 
 const Style kCursor = Style{}.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
-const Style kBlink = Style{}.add(tui::Modifier::SlowBlink);
 
 // Lines from the top of `inner`, each cut at its right edge.
 void draw_lines(tui::Buffer& buf, tui::Rect inner, const std::vector<Line>& lines) {
@@ -150,13 +149,13 @@ void DetailPanel::open_tag_picker(AppState& state) {
 void DetailPanel::render_note_popup(tui::Frame& frame, tui::Rect area, const std::string& note) const {
     const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Append Note ", theme);
-    draw_lines(frame.buffer(), inner, {Line{Span(note), Span("_", kBlink)}});
+    draw_lines(frame.buffer(), inner, {typed_input_line(note, inner.width)});
 }
 
 void DetailPanel::render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const {
     const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Rename Run ", theme);
-    draw_lines(frame.buffer(), inner, {Line(cursor_spans(rename.input, rename.cursor, Style{}, kCursor))});
+    draw_lines(frame.buffer(), inner, {Line(cursor_spans(rename.input, rename.cursor, Style{}, kCursor, inner.width))});
 }
 
 void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const TagPickerState& picker) const {
@@ -171,7 +170,7 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
     const tui::Rect inner = popup_frame(frame, box, std::move(title), theme);
 
     std::vector<Line> lines;
-    lines.push_back(prompt_input_line(" > ", picker.query, theme.accent));
+    lines.push_back(prompt_input_line(" > ", picker.query, theme.accent, inner.width));
     // The candidate rows that fit under the query line, above the create row, in the window
     // that holds the cursor.
     const std::size_t fit = std::min<std::size_t>(shown, tui::sat_sub(tui::sat_sub(inner.height, 1), is_new ? 1 : 0));
@@ -210,14 +209,17 @@ void DetailPanel::handle_paste(std::string_view pasted, AppState& state) {
 
 void DetailPanel::handle_rename_key(const tui::KeyEvent& key, AppState& state) {
     RunRenameState& rename = *state.run_rename;
-    if (edit_at_cursor(rename.input, rename.cursor, key)) return;
-    if (key.code == KeyCode::Esc) {
-        state.run_rename.reset();
-    } else if (key.code == KeyCode::Enter) {
-        // Taken out first: the popup closes whatever the write gives.
-        const RunRenameState done = std::move(rename);
-        state.run_rename.reset();
-        (void)rename_run_and_report(state, done.run_id, done.input);
+    switch (name_editor_key(rename.input, rename.cursor, key)) {
+        case NameEditorKey::Cancel: state.run_rename.reset(); return;
+        case NameEditorKey::Submit: {
+            // Taken out first: the popup closes whatever the write gives.
+            const RunRenameState done = std::move(rename);
+            state.run_rename.reset();
+            (void)rename_run_and_report(state, done.run_id, done.input);
+            return;
+        }
+        case NameEditorKey::Edited:
+        case NameEditorKey::Ignored: return;
     }
 }
 

@@ -153,7 +153,11 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
     if (state.tag_picker) detail_.render_tag_picker(frame, area, *state.tag_picker);
     if (state.notification) render_toast(frame, area, *state.notification);
     if (state.search) search_.render(frame, area, *state.search);
-    if (state.show_help) help::render(frame, area, help_theme_);
+    if (state.show_help) {
+        const help::HelpMeasure measured = help::render(frame, area, help_theme_, state.help_scroll);
+        state.help_content_height = measured.content_rows;
+        state.help_viewport_height = measured.viewport_rows;
+    }
 
     // Last, so no overlay ever hides it.
     status_bar_.render(frame, status, state, detail_.tab);
@@ -213,9 +217,10 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         if (key) (void)search_.handle_key(*key, state);
         return AppAction::none();
     }
-    // 2. The help overlay is closed by any key, which does nothing else.
+    // 2. The help overlay scrolls on its own keys and is closed by any other, which does
+    // nothing else.
     if (state.show_help) {
-        if (key) state.show_help = false;
+        if (key) help::handle_key(*key, state);
         return AppAction::none();
     }
     // 3. Ticks and resizes skip the keys; an open text input gets every key.
@@ -272,6 +277,7 @@ AppAction AppLayout::dispatch_key(const tui::KeyEvent& key, AppState& state) {
     }
     if (key.is_char('?')) {
         state.show_help = true;
+        state.help_scroll = 0;
         return AppAction::none();
     }
     if (key.is_char('l')) return handle_event(AppEvent::key_event(tui::KeyEvent::key(KeyCode::Tab)), state);

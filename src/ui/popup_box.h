@@ -34,9 +34,15 @@ tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, tui::
 // The same with no footer.
 tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const Theme& theme);
 
-// The line of a text being typed: `prompt` in `color`, the text, and a blinking "_" with no
-// colour.
-tui::Line prompt_input_line(std::string_view prompt, std::string_view text, tui::Color color);
+// Inputs scroll sideways so their cursor is always drawn: a line `width` columns wide shows
+// as much of the text before the cursor as fits beside it (whole characters, by display
+// width), so the last typed characters stay in sight.
+
+// The line of a text being typed, `width` columns wide: `prompt` in `color`, the end of the
+// text that fits, and a blinking "_" with no colour.
+tui::Line prompt_input_line(std::string_view prompt, std::string_view text, tui::Color color, std::size_t width);
+// The same without a prompt.
+tui::Line typed_input_line(std::string_view text, std::size_t width);
 
 // A character typed into an input: plain, or with Shift (capitals) only.
 bool is_typed_char(const tui::KeyEvent& key);
@@ -59,10 +65,21 @@ bool paste_at_cursor(std::string& input, std::uint64_t& cursor, std::string_view
 // The same for an input that is only ever typed at its end.
 bool paste_at_end(std::string& input, std::string_view pasted);
 
-// The input as spans: the text before the cursor in `text_style`, the character at the
-// cursor (a blank when the cursor is at the end) in `mark_style`, and the rest, when there
-// is some, in `text_style`.
+// What a key did to a name editor (the detail panel's rename popup, the run browser's rename
+// line): both follow one rule, so a key acts alike in either.
+enum class NameEditorKey : std::uint8_t {
+    Edited,   // one of edit_at_cursor's keys
+    Submit,   // Enter, whatever its modifiers
+    Cancel,   // Esc, whatever its modifiers
+    Ignored,  // anything else
+};
+NameEditorKey name_editor_key(std::string& input, std::uint64_t& cursor, const tui::KeyEvent& key);
+
+// The input as spans for `width` columns: the text before the cursor in `text_style` (its
+// end that fits beside the cursor), the character at the cursor (a blank when the cursor is
+// at the end) in `mark_style`, and the rest, when there is some, in `text_style` (cut by
+// whoever draws the line).
 std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor, tui::Style text_style,
-                                    tui::Style mark_style);
+                                    tui::Style mark_style, std::size_t width);
 
 }  // namespace quillet

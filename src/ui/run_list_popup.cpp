@@ -29,7 +29,7 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
 
     std::vector<tui::Line> lines;
     lines.emplace_back();
-    if (list.filter) lines.push_back(search_input_line(*list.filter, theme.accent));
+    if (list.filter) lines.push_back(search_input_line(*list.filter, theme.accent, inner.width));
     // The header lines and the blank line that closes the list.
     const std::size_t reserved = lines.size() + 1;
     if (inner.height <= reserved) {

@@ -94,7 +94,7 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     const tui::Rect inner = popup_frame(frame, box, " / Search ", theme_);
     if (inner.empty()) return;
 
-    std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent)};
+    std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent, inner.width)};
     const Style dim = Style{}.fg_(theme_.accent_dim);
     const Style cursor_dim = theme_.highlight_style.add(tui::Modifier::Dim);
     // The rows below the query line show the window of results that holds the cursor.

@@ -166,6 +166,18 @@ AppAction TreePanel::open_leaf_runs(AppState& state) {
     return AppAction::switch_view(ViewMode::Detail);
 }
 
+std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) const {
+    auto tree = tui::Tree::create(build_tree_items(state, theme));
+    if (!tree) return std::nullopt;
+    const tui::TreePath& parent = tree_state.selected();
+    const std::vector<tui::TreePath> rows = tree->flatten(tree_state.opened());
+    const auto at = std::find(rows.begin(), rows.end(), parent);
+    if (at == rows.end() || at + 1 == rows.end()) return std::nullopt;
+    const tui::TreePath& next = *(at + 1);
+    if (next.size() != parent.size() + 1 || !std::equal(parent.begin(), parent.end(), next.begin())) return std::nullopt;
+    return next;
+}
+
 void TreePanel::mark_runs(AppState& state) {
     if (tree_state.selected().empty()) return;
     const std::string& id = tree_state.selected().back();
@@ -204,8 +216,10 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         const auto index = selected_index(tree_state, state);
         if (!index) return AppAction::none();
         if (!state.has_loaded_children(state.experiments[*index].id)) return open_leaf_runs(state);
+        // Into the parent: open it and select its first child as the tree now shows it,
+        // not the row that was drawn below it before it opened.
         tree_state.open(tree_state.selected());
-        tree_state.key_down();
+        if (auto child = first_shown_child(state)) tree_state.select(std::move(*child));
         sync(state);
         return AppAction::none();
     }

@@ -3,6 +3,7 @@
 // dots, icons, child counts and archived rows; its keys move the selection (copied into
 // AppState after every move), open a leaf's runs, mark runs, start compare and diff, and ask
 // for deletes and archives.
+#include <optional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -49,6 +50,9 @@ public:
 
 private:
     AppAction open_leaf_runs(AppState& state);
+    // The row just below the selected parent once its opening is drawn, when that row is
+    // one of its children; nothing for a closed or childless row.
+    std::optional<tui::TreePath> first_shown_child(const AppState& state) const;
     void mark_runs(AppState& state);
     void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
 };

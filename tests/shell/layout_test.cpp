@@ -171,9 +171,62 @@ TEST_F(LayoutTest, ARunIndexPastTheEndShowsTheDetailPlaceholderNotTheDashboard) 
 
 TEST_F(LayoutTest, OneRowTerminalShowsOnlyTheStatusRow) {
     AppState state = make_state();
+    select(state, "p/a");
     const auto rows = draw(layout, state, 60, 1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].substr(0, 16), " [Space] mark  [");
+}
+
+// With the help open, its scroll keys move it against what the last frame measured (at 80 x 24,
+// 59 rows in a box of 20: the last scroll is 39) and keep it open; any other key closes it,
+// doing nothing else.
+TEST_F(LayoutTest, HelpScrollsOnItsKeysAndClosesOnAnyOther) {
+    struct Case {
+        const char* name;
+        std::vector<AppEvent> keys;  // after ?
+        std::size_t scroll;
+        bool open;
+    };
+    const auto down = key(KeyCode::Down);
+    const std::vector<Case> cases = {
+        {"j and Down scroll by one", {key('j'), down}, 2, true},
+        {"k and Up come back, stopping at the top", {key('j'), key('k'), key(KeyCode::Up), key('k')}, 0, true},
+        {"PgDn pages by the box's height", {key(KeyCode::PageDown)}, 20, true},
+        {"PgDn stops at the end", {key(KeyCode::PageDown), key(KeyCode::PageDown), key(KeyCode::PageDown)}, 39, true},
+        {"PgUp pages back", {key(KeyCode::PageDown), key(KeyCode::PageDown), key(KeyCode::PageUp)}, 19, true},
+        {"G goes to the end, j stays there", {shift('G'), key('j')}, 39, true},
+        {"g goes to the top", {shift('G'), key('g')}, 0, true},
+        {"q closes without quitting", {key('j'), key('q')}, 1, false},
+        {"Esc closes", {key(KeyCode::Esc)}, 0, false},
+        {"j with Control closes", {key('j', KeyModifiers::Control)}, 0, false},
+        {"? closes", {key('?')}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = make_state();
+        AppAction last = layout.handle_event(key('?'), state);
+        for (const AppEvent& e : c.keys) {
+            (void)draw(layout, state, 80, 24);
+            last = layout.handle_event(e, state);
+        }
+        EXPECT_EQ(state.show_help, c.open);
+        EXPECT_EQ(state.help_scroll, c.scroll);
+        EXPECT_EQ(last, AppAction::none());
+        EXPECT_FALSE(state.selected_experiment) << "the key reached nothing else";
+    }
+    // Opened again, the help starts at its top; a smaller terminal pulls the scroll back.
+    AppState state = make_state();
+    (void)layout.handle_event(key('?'), state);
+    (void)draw(layout, state, 80, 24);
+    (void)layout.handle_event(shift('G'), state);
+    (void)layout.handle_event(key(KeyCode::Esc), state);
+    (void)layout.handle_event(key('?'), state);
+    EXPECT_EQ(state.help_scroll, 0u);
+    (void)layout.handle_event(shift('G'), state);
+    EXPECT_EQ(state.help_scroll, 39u);
+    (void)draw(layout, state, 200, 100);  // a box of 48 rows: 11 rows to scroll at most
+    (void)layout.handle_event(key('k'), state);
+    EXPECT_EQ(state.help_scroll, 10u);
 }
 
 // One routed key sequence and what it must leave behind.

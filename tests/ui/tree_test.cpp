@@ -358,12 +358,24 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t) { t.panel.tree_state.open({"e1"}); t.panel.tree_state.select({"e1"}); },
                 {key(KeyCode::Right)},
                 [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e1", "e2"})); }},
-        KeyCase{"Right on a closed parent selects the row drawn below it", [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
+        KeyCase{"Right on a closed parent opens it and selects its first child",
+                [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
                 {key(KeyCode::Right)},
-                [](TreeTest& t, const AppAction&) {
-                    EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e5"});
+                [](TreeTest& t, const AppAction& a) {
+                    EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e1", "e2"}));
                     EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
+                    EXPECT_EQ(t.state().selected_experiment, 1u);  // synced: vision/mnist
+                    EXPECT_EQ(t.state().runs.size(), 2u);
+                    EXPECT_EQ(a, AppAction::none());
                 }},
+        KeyCase{"Right on the last closed parent also goes to its first child",
+                [](TreeTest& t) {
+                    t.store.add_experiment("e8", "nlp/bert", "e5", "2024-01-01T00:00:08Z");
+                    ASSERT_TRUE(t.state().refresh_experiments().ok());
+                    t.panel.tree_state.select({"e5"});
+                },
+                {key(KeyCode::Right)},
+                [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e5", "e8"})); }},
         KeyCase{"Tab picks the last run and focuses the detail", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
                 {ch('j'), ch('k'), key(KeyCode::Tab)},
                 [](TreeTest& t, const AppAction&) {
