@@ -169,13 +169,19 @@ AppAction TreePanel::open_leaf_runs(AppState& state) {
 std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) const {
     auto tree = tui::Tree::create(build_tree_items(state, theme));
     if (!tree) return std::nullopt;
+    // Down the selected path one level at a time: no walk over the rest of the tree.
     const tui::TreePath& parent = tree_state.selected();
-    const std::vector<tui::TreePath> rows = tree->flatten(tree_state.opened());
-    const auto at = std::find(rows.begin(), rows.end(), parent);
-    if (at == rows.end() || at + 1 == rows.end()) return std::nullopt;
-    const tui::TreePath& next = *(at + 1);
-    if (next.size() != parent.size() + 1 || !std::equal(parent.begin(), parent.end(), next.begin())) return std::nullopt;
-    return next;
+    const std::vector<tui::TreeItem>* level = &tree->items();
+    for (const std::string& id : parent) {
+        const auto at = std::find_if(level->begin(), level->end(),
+                                     [&](const tui::TreeItem& item) { return item.identifier() == id; });
+        if (at == level->end()) return std::nullopt;
+        level = &at->children();
+    }
+    if (parent.empty() || level->empty()) return std::nullopt;
+    tui::TreePath child = parent;
+    child.push_back(level->front().identifier());
+    return child;
 }
 
 void TreePanel::mark_runs(AppState& state) {

@@ -50,8 +50,8 @@ public:
 
 private:
     AppAction open_leaf_runs(AppState& state);
-    // The row just below the selected parent once its opening is drawn, when that row is
-    // one of its children; nothing for a closed or childless row.
+    // The selected row's first child as the tree shows it; nothing for a row without
+    // children.
     std::optional<tui::TreePath> first_shown_child(const AppState& state) const;
     void mark_runs(AppState& state);
     void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
