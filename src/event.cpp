@@ -114,6 +114,8 @@ void run_input(EventChannel& channel, tui::InputReader& reader, std::chrono::mil
                 if (std::optional<tui::Event> event = reader.read()) {
                     if (const auto* key = std::get_if<tui::KeyEvent>(&*event)) {
                         sent = channel.send(AppEvent::key_event(*key));
+                    } else if (auto* paste = std::get_if<tui::PasteEvent>(&*event)) {
+                        sent = channel.send(AppEvent::paste(std::move(paste->text)));
                     } else {
                         sent = channel.send(AppEvent::resize());
                     }

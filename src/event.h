@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "error.h"
 #include "tui/keys.h"
@@ -16,19 +17,24 @@ struct AppEvent {
         Key,     // a key event of any kind, unchanged
         Tick,    // a whole tick period passed without input (or the poll failed)
         Resize,  // the terminal changed size
+        Paste,   // a bracketed paste: text for an open input, never keys
     };
 
     Kind kind = Kind::Tick;
     tui::KeyEvent key;  // for Key
+    std::string text;   // for Paste: the pasted bytes as the terminal sent them
 
-    static AppEvent key_event(const tui::KeyEvent& k) { return AppEvent{Kind::Key, k}; }
-    static AppEvent tick() { return AppEvent{Kind::Tick, {}}; }
-    static AppEvent resize() { return AppEvent{Kind::Resize, {}}; }
+    static AppEvent key_event(const tui::KeyEvent& k) { return AppEvent{Kind::Key, k, {}}; }
+    static AppEvent tick() { return AppEvent{Kind::Tick, {}, {}}; }
+    static AppEvent resize() { return AppEvent{Kind::Resize, {}, {}}; }
+    static AppEvent paste(std::string pasted) { return AppEvent{Kind::Paste, {}, std::move(pasted)}; }
 
     bool is_key() const { return kind == Kind::Key; }
     bool is_tick() const { return kind == Kind::Tick; }
-    // The key event, or null for a tick or a resize.
+    // The key event, or null for any other event.
     const tui::KeyEvent* as_key() const { return kind == Kind::Key ? &key : nullptr; }
+    // The pasted text, or null for any other event.
+    const std::string* as_paste() const { return kind == Kind::Paste ? &text : nullptr; }
 
     friend bool operator==(const AppEvent&, const AppEvent&) = default;
 };

@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/read_snapshot.h"
+#include "app/reselect.h"
 
 #include <algorithm>
 
@@ -89,16 +90,21 @@ void AppState::notify(NotificationLevel level, std::string&& message) {
 Status AppState::refresh_experiments() {
     QTRY(std::vector<Experiment> list, db.list_experiments());
     if (!show_archived) drop_archived_experiments(list);
-    // The selection stays on the same experiment, wherever the reload put it.
+    // The selection stays on the same experiment, wherever the reload put it; one that is
+    // no longer listed leaves it on what takes its place in the tree.
     const Experiment* before = current_experiment();
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
-    experiments = std::move(list);
-    if (selected_id) {
-        if (const auto index = index_of_id(experiments, *selected_id)) {
-            selected_experiment = *index;
-        } else {
-            clear_selection();
-        }
+    const std::size_t at = selected_experiment.value_or(0);
+    std::vector<Experiment> old = std::exchange(experiments, std::move(list));
+    if (!selected_id) return {};
+    if (const auto index = index_of_id(experiments, *selected_id)) {
+        selected_experiment = *index;
+    } else if (const auto in_place = experiment_in_place_of(old, at, experiments)) {
+        const std::string id = experiments[*in_place].id;
+        follow_tree_selection(id);
+        pending_select = id;  // the tree's highlight follows on the next frame
+    } else {
+        clear_selection();
     }
     return {};
 }
@@ -110,16 +116,19 @@ Status AppState::refresh_runs() {
     store_cache_.sync(db);
     QTRY(std::vector<Run> list, store_cache_.get(store_cache_.runs, id, [&] { return db.list_runs(id); }));
     if (!show_archived) drop_archived_runs(list);
-    // The run selection stays on the same run while it is listed.
+    // The run selection stays on the same run while it is listed; when it is gone, on the
+    // run that takes its place, with that run's metrics and preview.
     const Run* before = current_run();
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
-    runs = std::move(list);
-    if (selected_id) {
-        if (const auto index = index_of_id(runs, *selected_id)) {
-            selected_run = *index;
-        } else {
-            clear_run_selection();
-        }
+    const std::size_t at = selected_run.value_or(0);
+    std::vector<Run> old = std::exchange(runs, std::move(list));
+    if (!selected_id) return {};
+    if (const auto index = index_of_id(runs, *selected_id)) {
+        selected_run = *index;
+    } else if (const auto in_place = run_in_place_of(old, at, runs)) {
+        (void)select_run(*in_place, RunLoad::PreviewAndLatestMetrics);
+    } else {
+        clear_run_selection();
     }
     return {};
 }

@@ -7,8 +7,10 @@
 // Every change of the selected experiment or run goes through the selection
 // operations below, so that the tree, the detail panel, the shell and start-up
 // select alike. Reloads keep the selection on the same records: refresh_experiments
-// follows the selected experiment's id and refresh_runs the selected run's id, and a
-// record that is gone leaves nothing selected. Read the selection through
+// follows the selected experiment's id and refresh_runs the selected run's id. A record
+// that is gone leaves the selection in its place (app/reselect.h): the next run or the
+// last; the next sibling experiment, the last sibling or the parent, which the tree is
+// asked to highlight (pending_select). Only an emptied list selects nothing. Read the selection through
 // current_experiment() and current_run(), which check the index, never by indexing a
 // list directly.
 #include <algorithm>
@@ -158,19 +160,48 @@ public:
     Status reload_compare_data();
 
     // ---- marks, deletes, registry, TODOs ----
+    // Every change of marked_runs ends with marks_changed(): a baseline that is no longer
+    // marked is dropped, selection_cursor stays on a mark (0 with none), the marked
+    // experiments are refreshed, and with no mark left the window's focus goes back to the
+    // tree and a compare or diff view back to the explorer, its compare data dropped.
+    void marks_changed();
+    // Remove every copy of the ids, then marks_changed().
     void unmark_run(const std::string& id);
     void unmark_run(const std::vector<std::string>& ids);
-    // Unmarks marked_runs[index] (nothing when out of range), as the selection window does:
-    // the cursor moves onto the last mark when it pointed past the end, and the baseline
-    // keeps its index (so the star moves to the next run) unless that is past the end,
-    // where it becomes 0. With no mark left: baseline and cursor 0, the compare data
-    // dropped, the explorer shown with the tree focused. Then the marked experiments are
-    // refreshed and, in the compare or diff view, the compare data reloaded and scrolled
-    // to the top (a failed reload is dropped).
+    // Unmarks marked_runs[index] (nothing when out of range), as the selection window does,
+    // then, in the compare or diff view, reloads the compare data and scrolls it to the top
+    // (a failed reload is dropped).
     void unmark_run_at(std::size_t index);
     void refresh_marked_experiments();
+
+    // ---- the baseline of the diff ----
+    // The baseline is a marked run, known by id, so that removing other marks or a
+    // compared run that went missing never moves it onto another run. The window's star
+    // and the diff both read it through these.
+    // Makes marked_runs[mark] the baseline (nothing when out of range).
+    void set_baseline(std::size_t mark);
+    // The index into marked_runs of the baseline: the chosen run while it is marked and,
+    // while compare data is loaded, among the compared runs; otherwise the first mark that
+    // is. 0 without marks.
+    std::size_t baseline_mark() const;
+    // The index into compare->runs of that run; 0 when there is none.
+    std::size_t baseline_compared() const;
+
+    // ---- the selection window's focus ----
+    // The window takes the focus only while it is drawn: it has marks and the last frame
+    // found room for it.
+    bool selection_can_focus() const { return !marked_runs.empty() && selection_window_drawn; }
+    // Gives the window the focus when it can take it; false, nothing changed, otherwise.
+    bool focus_selection();
+    // Written by every frame: whether the window was drawn. A window that was not drawn
+    // gives its focus back to the tree.
+    void set_selection_window_drawn(bool drawn);
     Status delete_run(const std::string& id);
     Status delete_experiment(const std::string& id);
+    // Asks whether to delete this experiment's subtree. The question says "and all
+    // descendants" when the store holds child experiments or runs of it (archived ones
+    // included), or when that cannot be read: the user must know what goes.
+    void ask_delete_experiment(const Experiment& experiment);
     Status load_registry_data();
     Status load_todo_data();
     // Ids from the root down to the experiment, following parent_id through the
@@ -225,7 +256,7 @@ public:
     std::optional<std::string> pending_select;
     std::optional<SearchState> search;
     std::optional<TagPickerState> tag_picker;
-    std::optional<std::string> note_input;
+    std::optional<NoteInputState> note_input;
 
     // Summary, database and marks
     SelectionSummary selection_summary;
@@ -237,8 +268,11 @@ public:
     std::uint64_t summary_viewport_height = 0;
     std::uint64_t info_content_height = 0;
     std::uint64_t info_viewport_height = 0;
-    std::size_t baseline = 0;  // index into marked_runs
-    std::size_t selection_cursor = 0;
+    std::size_t help_scroll = 0;  // first row of the help's text shown
+    std::size_t help_content_height = 0;
+    std::size_t help_viewport_height = 0;
+    std::optional<std::string> baseline_run;  // the run chosen by b; absent: the first mark
+    std::size_t selection_cursor = 0;  // index into marked_runs
     std::size_t registry_cursor = 0;
     std::size_t lineage_cursor = 0;
     std::size_t todo_cursor = 0;
@@ -252,6 +286,7 @@ public:
     bool show_help = false;
     bool pending_g = false;
     bool show_archived = false;
+    bool selection_window_drawn = false;  // by the last frame
     Focus focus = Focus::Tree;
     TodoFilter todo_filter = TodoFilter::All;
     ViewMode view = ViewMode::Explorer;
@@ -265,7 +300,8 @@ private:
     // run lists, the latest metrics, the previews and the records looked up while drawing;
     // drawing takes a const state, and keeping a read changes nothing it shows).
     mutable StoreCache store_cache_;
-    void clamp_baseline();
+    // The index into compare->runs of the run with this id, when compare data is loaded.
+    std::optional<std::size_t> compared_index(const std::string& run_id) const;
     bool select_jump_target(const std::string& experiment_id);
 };
 

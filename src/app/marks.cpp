@@ -8,31 +8,84 @@
 
 namespace quillet {
 
+void AppState::marks_changed() {
+    if (baseline_run && std::find(marked_runs.begin(), marked_runs.end(), *baseline_run) == marked_runs.end()) {
+        baseline_run.reset();
+    }
+    const std::size_t n = marked_runs.size();
+    if (selection_cursor >= n) selection_cursor = n > 0 ? n - 1 : 0;
+    refresh_marked_experiments();
+    if (n > 0) return;
+    // The window is gone: nothing may keep a focus or a view that only it could leave.
+    if (focus == Focus::Selection) focus = Focus::Tree;
+    if (view == ViewMode::Compare || view == ViewMode::Diff) {
+        compare.reset();
+        view = ViewMode::Explorer;
+        focus = Focus::Tree;
+    }
+}
+
 void AppState::unmark_run(const std::string& id) {
     std::erase(marked_runs, id);
+    marks_changed();
 }
 
 void AppState::unmark_run(const std::vector<std::string>& ids) {
     const std::unordered_set<std::string> gone(ids.begin(), ids.end());
     std::erase_if(marked_runs, [&](const std::string& id) { return gone.contains(id); });
+    marks_changed();
 }
 
 void AppState::unmark_run_at(std::size_t index) {
     if (index >= marked_runs.size()) return;
     marked_runs.erase(marked_runs.begin() + static_cast<std::ptrdiff_t>(index));
-    clamp_baseline();  // 0 as well when no mark is left
-    if (const std::size_t left = marked_runs.size(); left > 0) {
-        if (selection_cursor >= left) selection_cursor = left - 1;
-    } else {
-        selection_cursor = 0;
-        compare.reset();
-        focus = Focus::Tree;
-        view = ViewMode::Explorer;
-    }
-    refresh_marked_experiments();
+    marks_changed();
     if (view == ViewMode::Compare || view == ViewMode::Diff) {
         if (reload_compare_data().ok() && compare) compare->scroll = 0;
     }
+}
+
+void AppState::set_baseline(std::size_t mark) {
+    if (mark < marked_runs.size()) baseline_run = marked_runs[mark];
+}
+
+std::optional<std::size_t> AppState::compared_index(const std::string& run_id) const {
+    if (!compare) return std::nullopt;
+    const auto& runs = compare->runs;
+    const auto found = std::find_if(runs.begin(), runs.end(), [&](const CompareRunData& r) { return r.run.id == run_id; });
+    if (found == runs.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - runs.begin());
+}
+
+std::size_t AppState::baseline_mark() const {
+    // Without compare data every mark can be the baseline; with it, only a compared one.
+    const auto usable = [&](std::size_t i) { return !compare || compared_index(marked_runs[i]).has_value(); };
+    if (baseline_run) {
+        const auto chosen = std::find(marked_runs.begin(), marked_runs.end(), *baseline_run);
+        if (chosen != marked_runs.end() && usable(static_cast<std::size_t>(chosen - marked_runs.begin()))) {
+            return static_cast<std::size_t>(chosen - marked_runs.begin());
+        }
+    }
+    for (std::size_t i = 0; i < marked_runs.size(); ++i) {
+        if (usable(i)) return i;
+    }
+    return 0;
+}
+
+std::size_t AppState::baseline_compared() const {
+    if (marked_runs.empty()) return 0;
+    return compared_index(marked_runs[baseline_mark()]).value_or(0);
+}
+
+bool AppState::focus_selection() {
+    if (!selection_can_focus()) return false;
+    focus = Focus::Selection;
+    return true;
+}
+
+void AppState::set_selection_window_drawn(bool drawn) {
+    selection_window_drawn = drawn;
+    if (!selection_can_focus() && focus == Focus::Selection) focus = Focus::Tree;
 }
 
 void AppState::refresh_marked_experiments() {
@@ -41,10 +94,6 @@ void AppState::refresh_marked_experiments() {
         auto run = db.get_run(id);
         if (run.ok() && run->has_value()) marked_experiments.insert((*run)->experiment_id);
     }
-}
-
-void AppState::clamp_baseline() {
-    if (baseline >= marked_runs.size()) baseline = 0;
 }
 
 Status AppState::load_registry_data() {

@@ -105,11 +105,23 @@ struct DeleteConfirmState {
     DeleteKind kind = DeleteKind::Run;
     std::string id;
     std::string label;  // the name or short id shown in the question
+    // An experiment whose delete takes child experiments or runs with it: the question
+    // says so.
+    bool with_descendants = false;
 };
 
 struct ArchiveConfirmState {
     std::string id;    // the experiment id
     std::string name;  // shown in the question
+};
+
+// The append-note popup: the record the note goes to, fixed when the popup opens, so that a
+// selection that moves meanwhile (a live refresh, a deleted run) cannot send it elsewhere,
+// and the line typed so far (typing always appends).
+struct NoteInputState {
+    EditTable target_table = EditTable::Runs;
+    std::string target_id;
+    std::string text;
 };
 
 struct RunRenameState {

@@ -141,6 +141,14 @@ Result<std::optional<Run>> Db::get_run(std::string_view id) const {
     return rows::first<Run>(st, rows::run);
 }
 
+Result<bool> Db::experiment_has_contents(std::string_view id) const {
+    QTRY(auto st, connection_->prepare_cached("SELECT EXISTS (SELECT 1 FROM experiments WHERE parent_id = ?1) "
+                                              "OR EXISTS (SELECT 1 FROM runs WHERE experiment_id = ?1)"));
+    QTRY_STATUS(st.bind(1, id));
+    QTRY(std::int64_t found, rows::count(st));
+    return found != 0;
+}
+
 Result<std::vector<Run>> Db::recent_runs(std::int64_t limit) const {
     QTRY(auto st, connection_->prepare_cached(
                       "SELECT id, experiment_id, name, config, started_at, ended_at, status, hostname, git_sha, "

@@ -49,6 +49,9 @@ public:
     Result<std::optional<Experiment>> get_experiment(std::string_view id) const;
     Result<std::vector<Run>> list_runs(std::string_view experiment_id) const;  // by started_at
     Result<std::optional<Run>> get_run(std::string_view id) const;
+    // True when some experiment names this one as its parent or some run belongs to it,
+    // archived ones included: deleting it then deletes more than its own row.
+    Result<bool> experiment_has_contents(std::string_view id) const;
     Result<std::vector<Run>> recent_runs(std::int64_t limit) const;  // newest first; negative: all
 
     // ---- search: experiment hits (at most 20) then run hits (at most 20)
@@ -92,13 +95,15 @@ public:
 
     // ---- edits: each opens its own write connection on `db_path` (defined with the edits,
     // src/db/edits.cpp, subtree_edits.cpp, todo_edits.cpp)
+    // Fails with "the run no longer exists" when no run has the id.
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
     static Status set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                              std::string_view status);
     static Status update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                               std::string_view tags);
-    // Appends under the write lock, so a note another process adds meanwhile stays.
+    // Appends under the write lock, so a note another process adds meanwhile stays. Fails
+    // with "the run no longer exists" (or "the experiment ...") when no row has the id.
     static Status append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                               std::string_view note);
     static Status replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,

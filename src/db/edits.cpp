@@ -30,6 +30,12 @@ Result<std::optional<std::string>> notes_of(sqlite::Connection& connection, cons
     return std::optional<std::string>(notes.value_or(std::string()));
 }
 
+// An edit of one record that no row has the id of: deleted meanwhile (by the tracker, by
+// hand). The caller must not report what did not happen.
+Error record_gone(EditTable table) {
+    return Error(table == EditTable::Runs ? "the run no longer exists" : "the experiment no longer exists");
+}
+
 }  // namespace
 
 Status Db::rename_run(const std::filesystem::path& db_path, std::string_view run_id, std::string_view new_name) {
@@ -37,7 +43,9 @@ Status Db::rename_run(const std::filesystem::path& db_path, std::string_view run
     std::optional<std::string_view> name;
     if (!trimmed.empty()) name = trimmed;
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, "UPDATE runs SET name = ? WHERE id = ?", name, run_id);
+    QTRY_STATUS(execute(connection, "UPDATE runs SET name = ? WHERE id = ?", name, run_id));
+    if (connection.changes() == 0) return record_gone(EditTable::Runs);
+    return {};
 }
 
 Status Db::set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
@@ -63,6 +71,7 @@ Status Db::append_note(const std::filesystem::path& db_path, EditTable table, st
     // in between cannot be overwritten.
     QTRY(sqlite::Transaction transaction, sqlite::Transaction::begin(connection, sqlite::Transaction::Kind::Immediate));
     QTRY(const std::optional<std::string> old_notes, notes_of(connection, select, id));
+    if (!old_notes) return record_gone(table);  // the transaction rolls back: nothing written
     const std::string new_notes =
         old_notes && !old_notes->empty() ? fmt::format("{}\n{}", *old_notes, note) : std::string(note);
     QTRY_STATUS(execute(connection, update, new_notes, id));

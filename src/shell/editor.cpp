@@ -113,7 +113,8 @@ Result<bool> run_editor(const std::string& program, const std::filesystem::path&
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return os_error(rc);
+    // Named after the program as the variable gave it, so the user sees what to set.
+    if (rc != 0) return Error(fmt::format("{}: {}", program, std::strerror(rc)));
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

@@ -31,7 +31,8 @@ std::string choose_editor();
 
 // Runs `program` with `file` as its only argument on the inherited terminal and waits.
 // SIGINT and SIGQUIT are ignored by this process meanwhile, as system(3) does. Gives
-// true for exit status 0, false for any other end, or the error when it cannot start.
+// true for exit status 0, false for any other end, or the error when it cannot start,
+// "{program}: {reason}" (the program as given, so the message says what to set).
 Result<bool> run_editor(const std::string& program, const std::filesystem::path& file);
 
 }  // namespace editor_detail

@@ -50,7 +50,7 @@ void on_fatal_signal(int sig) {
 void restore_terminal_after_fatal() {
     if (!g_armed.exchange(false)) return;
     tcsetattr(g_tty_fd, TCSANOW, &g_cooked);
-    static constexpr char kLeave[] = "\x1b[?2026l\x1b[0m\x1b[?1049l\x1b[?25h";
+    static constexpr char kLeave[] = "\x1b[?2026l\x1b[?2004l\x1b[0m\x1b[?1049l\x1b[?25h";
     ssize_t ignored = write(g_out_fd, kLeave, sizeof kLeave - 1);
     (void)ignored;
 }

@@ -16,6 +16,11 @@ void insert_char(std::string& s, std::size_t index, char32_t c) {
     s.insert(prefix_by_scalars(s, index).size(), encoded);
 }
 
+std::size_t insert_text(std::string& s, std::size_t index, std::string_view t) {
+    s.insert(prefix_by_scalars(s, index).size(), t);
+    return char_count(t);
+}
+
 void erase_char(std::string& s, std::size_t index) {
     const std::size_t from = prefix_by_scalars(s, index).size();
     if (from >= s.size()) return;

@@ -14,6 +14,10 @@ std::size_t char_count(std::string_view s);
 // Inserts `c` before character `index` (at the end when the text has fewer characters).
 void insert_char(std::string& s, std::size_t index, char32_t c);
 
+// Inserts `t` before character `index` (at the end when the text has fewer characters) and
+// gives the number of characters inserted.
+std::size_t insert_text(std::string& s, std::size_t index, std::string_view t);
+
 // Removes character `index`; nothing when there is none.
 void erase_char(std::string& s, std::size_t index);
 

@@ -1,5 +1,7 @@
 #include "text/width.h"
 
+#include <vector>
+
 #include <utf8proc.h>
 
 namespace text {
@@ -172,6 +174,31 @@ std::string cut_to_width(std::string_view s, std::size_t columns) {
     if (display_width(s) <= columns) return std::string(s);
     if (columns == 0) return {};
     return std::string(prefix_by_width(s, columns - 1)) + "\u2026";
+}
+
+std::string_view suffix_by_width(std::string_view s, std::size_t columns) {
+    if (display_width(s) <= columns) return s;
+    // The clusters' starts and widths, then as many from the end as fit.
+    struct Cluster {
+        std::size_t begin;
+        std::size_t width;
+    };
+    std::vector<Cluster> clusters;
+    detail::walk_clusters(
+        s,
+        [](void* p, std::size_t begin, std::size_t, int w) {
+            static_cast<std::vector<Cluster>*>(p)->push_back({begin, static_cast<std::size_t>(w)});
+            return true;
+        },
+        &clusters);
+    std::size_t used = 0;
+    std::size_t start = s.size();
+    for (auto it = clusters.rbegin(); it != clusters.rend(); ++it) {
+        if (used + it->width > columns) break;
+        used += it->width;
+        start = it->begin;
+    }
+    return s.substr(start);
 }
 
 std::string_view prefix_by_scalars(std::string_view s, std::size_t n) {

@@ -54,6 +54,9 @@ std::string strip_controls(std::string_view s);
 // The longest prefix of `s` whose display width is at most `columns`, cut between grapheme
 // clusters (a wide cluster that would straddle the limit is left out).
 std::string_view prefix_by_width(std::string_view s, std::size_t columns);
+// The longest end of `s` whose display width is at most `columns`, cut between grapheme
+// clusters (a wide cluster that would straddle the limit is left out).
+std::string_view suffix_by_width(std::string_view s, std::size_t columns);
 // The prefix of `s` holding its first `n` scalar values (all of `s` when it has fewer).
 std::string_view prefix_by_scalars(std::string_view s, std::size_t n);
 // `s` followed by blanks up to `columns` display columns; a wider text is returned whole.

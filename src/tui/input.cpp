@@ -151,10 +151,10 @@ std::optional<Event> InputReader::read() {
             if (n > 0 && (p.revents & POLLIN) && read_available()) continue;
             decoder_.flush();
         }
-        while (auto k = decoder_.next()) queue_.push_back(*k);
+        while (auto e = decoder_.next()) queue_.push_back(std::move(*e));
     }
     if (queue_.empty()) return std::nullopt;
-    Event e = queue_.front();
+    Event e = std::move(queue_.front());
     queue_.pop_front();
     return e;
 }

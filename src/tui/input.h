@@ -11,12 +11,13 @@
 //
 // poll() waits for terminal bytes, for a size change (SIGWINCH, turned into a ResizeEvent
 // with the new size), or for a Waker; read() reads what is available and returns the next
-// event, or nothing when the bytes held no event (mouse, focus, paste and unknown sequences
-// are swallowed) or the read failed. A lone ESC is told from the start of a sequence by
-// waiting briefly for more bytes; a paste whose end marker has not come ends once no byte
-// arrives for paste_wait. After the terminal hangs up, poll() just waits out its
+// event (a key, a paste or a resize), or nothing when the bytes held no event (mouse, focus
+// and unknown sequences are swallowed) or the read failed. A lone ESC is told from the
+// start of a sequence by waiting briefly for more bytes; a paste whose end marker has not
+// come ends, with what it holds, once no byte arrives for paste_wait. After the terminal hangs up, poll() just waits out its
 // time-out (or a wake) and reports Timeout, so a loop around it does not spin.
-// The reader enables nothing in the terminal (no mouse, no key-release reporting).
+// The reader enables nothing in the terminal (no mouse, no key-release reporting; bracketed
+// paste goes on and off with the screen, terminal.h).
 #include <chrono>
 #include <deque>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -157,35 +158,70 @@ void KeyDecoder::flush() {
     if (in_paste_) {
         // The end marker did not come in time: it was lost, or never meant. What is held
         // is the paste's last bytes; the paste ends with them.
-        consume(buf_.size());
-        in_paste_ = false;
+        keep_pasted(buf_.size());
+        end_paste();
     }
     while (!buf_.empty() && decode_one(true) == Step::Done) {
     }
 }
 
-std::optional<KeyEvent> KeyDecoder::next() {
+std::optional<Event> KeyDecoder::next() {
     if (out_.empty()) return std::nullopt;
-    KeyEvent k = out_.front();
+    Event e = std::move(out_.front());
     out_.pop_front();
-    return k;
+    return e;
+}
+
+void KeyDecoder::keep_pasted(std::size_t n) {
+    n = std::min(n, buf_.size());
+    if (!paste_full_) {
+        const std::size_t room = max_paste_bytes - paste_.size();
+        if (n <= room) {
+            paste_.append(buf_, 0, n);
+        } else {
+            paste_.append(buf_, 0, room);
+            paste_full_ = true;
+            // Cut between characters: drop a sequence the limit split.
+            std::size_t lead = paste_.size();
+            while (lead > 0 && paste_.size() - lead < 3 &&
+                   (static_cast<unsigned char>(paste_[lead - 1]) & 0xC0) == 0x80) {
+                --lead;
+            }
+            if (lead > 0) {
+                const std::size_t len = utf8_length(static_cast<unsigned char>(paste_[lead - 1]));
+                if (len > 0 && paste_.size() - (lead - 1) < len) paste_.resize(lead - 1);
+            }
+        }
+    }
+    consume(n);
+}
+
+void KeyDecoder::end_paste() {
+    out_.emplace_back(PasteEvent{std::move(paste_)});
+    paste_.clear();
+    paste_full_ = false;
+    in_paste_ = false;
+}
+
+KeyDecoder::Step KeyDecoder::decode_paste() {
+    // Everything up to the end marker is text, escape sequences included: none of it is
+    // ever read as keys. A paste whose marker never comes ends at the reader's pause
+    // (flush) instead.
+    const std::size_t end = buf_.find(kPasteEnd);
+    if (end != std::string::npos) {
+        keep_pasted(end);
+        consume(kPasteEnd.size());
+        end_paste();
+        return Step::Done;
+    }
+    // Hold back a tail that may be the start of the end marker, to be matched with the
+    // next read.
+    if (buf_.size() >= kPasteEnd.size()) keep_pasted(buf_.size() - (kPasteEnd.size() - 1));
+    return Step::NeedMore;
 }
 
 KeyDecoder::Step KeyDecoder::decode_one(bool final) {
-    if (in_paste_) {
-        // Pasted text is dropped whole, up to the end marker. Nothing of it is kept, so a
-        // paste of any length costs no memory, and none of it is ever read as keys: a
-        // paste whose marker never comes ends at the reader's pause (flush) instead.
-        const std::size_t end = buf_.find(kPasteEnd);
-        if (end != std::string::npos) {
-            consume(end + kPasteEnd.size());
-            in_paste_ = false;
-            return Step::Done;
-        }
-        // Keep a tail that may be the start of the end marker.
-        if (buf_.size() >= kPasteEnd.size()) consume(buf_.size() - (kPasteEnd.size() - 1));
-        return Step::NeedMore;
-    }
+    if (in_paste_) return decode_paste();
     const auto b = static_cast<unsigned char>(buf_[0]);
     if (b == static_cast<unsigned char>(kEsc)) return decode_escape(final);
     if (b < 0x80) {
@@ -396,6 +432,13 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool final) {
         if (params.size() <= 2) emit(with_modifiers(*k, params));
     }
     return Step::Done;
+}
+
+std::string describe(const Event& event) {
+    if (const auto* key = std::get_if<KeyEvent>(&event)) return describe(*key);
+    if (const auto* paste = std::get_if<PasteEvent>(&event)) return "Paste(\"" + paste->text + "\")";
+    const auto& size = std::get<ResizeEvent>(event);
+    return "Resize(" + std::to_string(size.width) + "x" + std::to_string(size.height) + ")";
 }
 
 std::string describe(const KeyEvent& key) {

@@ -14,12 +14,15 @@
 //     Meta 32) and an optional event-type sub-parameter (press, repeat, release);
 //     CSI Z is BackTab with Shift; CSI codepoint;mods u is a character key;
 //   - UTF-8 split across reads is reassembled;
-//   - mouse reports, focus reports, bracketed paste and any unknown sequence are swallowed.
-//     A paste ends at its end marker or at flush(), so that a lost end marker cannot
-//     swallow every later key; however long it is, no pasted byte is ever read as a key.
+//   - a bracketed paste (ESC[200~ ... ESC[201~) is one PasteEvent with the bytes between the
+//     markers, unchanged; it ends at its end marker, also when the marker is split across
+//     reads, or at flush(), so that a lost end marker cannot swallow every later key. No
+//     pasted byte is ever read as a key. Only the first max_paste_bytes of a paste are
+//     kept (cut between UTF-8 sequences), so a paste of any length costs bounded memory;
+//   - mouse reports, focus reports and any unknown sequence are swallowed.
 // A sequence that may still be incomplete at the end of the input stays pending: feed more
 // bytes, or call flush() once no more arrive soon (a lone ESC then becomes Esc; an open
-// paste ends).
+// paste ends with what it holds).
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -99,10 +102,20 @@ struct ResizeEvent {
     friend constexpr bool operator==(const ResizeEvent&, const ResizeEvent&) = default;
 };
 
-using Event = std::variant<KeyEvent, ResizeEvent>;
+// The text of one bracketed paste as the terminal sent it: any bytes, line breaks and
+// control characters included. What an input makes of it is the receiver's business.
+struct PasteEvent {
+    std::string text;
+    friend bool operator==(const PasteEvent&, const PasteEvent&) = default;
+};
+
+using Event = std::variant<KeyEvent, PasteEvent, ResizeEvent>;
 
 // Readable form for tests and diagnostics, e.g. "Ctrl+Alt+Left", "Shift+'A'", "F5".
 std::string describe(const KeyEvent& key);
+// The same for any event: a key as above, "Paste(\"text\")" (the bytes unchanged),
+// "Resize(80x24)".
+std::string describe(const Event& event);
 
 class KeyDecoder {
 public:
@@ -114,8 +127,11 @@ public:
     bool pending() const { return !buf_.empty() && !in_paste_; }
     // True inside a bracketed paste whose end marker has not come yet.
     bool in_paste() const { return in_paste_; }
-    // The next decoded event, if any.
-    std::optional<KeyEvent> next();
+    // The next decoded event (a KeyEvent or a PasteEvent), if any.
+    std::optional<Event> next();
+
+    // The most of one paste that is kept.
+    static constexpr std::size_t max_paste_bytes = std::size_t{1} << 20;
 
 private:
     enum class Step { Done, NeedMore };
@@ -123,12 +139,17 @@ private:
     Step decode_escape(bool final);
     Step decode_csi(std::size_t start, bool final);
     Step decode_ss3(bool final);
-    void emit(KeyEvent k) { out_.push_back(k); }
+    Step decode_paste();
+    void keep_pasted(std::size_t n);
+    void end_paste();
+    void emit(KeyEvent k) { out_.emplace_back(k); }
     void consume(std::size_t n) { buf_.erase(0, n); }
 
     std::string buf_;
-    std::deque<KeyEvent> out_;
+    std::deque<Event> out_;
     bool in_paste_ = false;
+    std::string paste_;         // the open paste's text so far
+    bool paste_full_ = false;   // max_paste_bytes reached: the rest is dropped
 };
 
 }  // namespace tui

@@ -72,11 +72,13 @@ std::error_code RawMode::restore() {
 std::error_code enter_screen(int fd) {
     std::string s(ansi::enter_alternate_screen);
     s += ansi::hide_cursor;
+    s += ansi::enable_bracketed_paste;
     return write_all(fd, s);
 }
 
 std::error_code leave_screen(int fd) {
-    std::string s(ansi::reset_attributes);
+    std::string s(ansi::disable_bracketed_paste);
+    s += ansi::reset_attributes;
     s += ansi::show_cursor;
     s += ansi::leave_alternate_screen;
     return write_all(fd, s);

@@ -2,7 +2,7 @@
 // The terminal backend.
 //
 //   RawMode            termios raw mode; the guard restores the saved settings when it goes.
-//   enter_screen/...   alternate screen and cursor visibility.
+//   enter_screen/...   alternate screen, cursor visibility and bracketed paste.
 //   terminal_size      the size from the terminal (TIOCGWINSZ).
 //   Terminal           keeps the last frame's buffer and writes only the cells that changed:
 //                      cursor moves only where the next changed cell is not where the
@@ -37,6 +37,8 @@ inline constexpr std::string_view clear_screen = "\x1b[2J";
 inline constexpr std::string_view reset_attributes = "\x1b[0m";
 inline constexpr std::string_view begin_synchronized = "\x1b[?2026h";
 inline constexpr std::string_view end_synchronized = "\x1b[?2026l";
+inline constexpr std::string_view enable_bracketed_paste = "\x1b[?2004h";
+inline constexpr std::string_view disable_bracketed_paste = "\x1b[?2004l";
 }  // namespace ansi
 
 // Writes all of `bytes`, retrying on EINTR and short writes.
@@ -67,8 +69,9 @@ private:
     termios saved_{};
 };
 
-// Alternate screen on and cursor hidden; and the reverse (cursor shown, attributes reset,
-// alternate screen left).
+// Alternate screen on, cursor hidden and bracketed paste on (a paste then arrives marked as
+// one, not as typed keys); and the reverse (bracketed paste off, cursor shown, attributes
+// reset, alternate screen left), for every way the terminal is handed back.
 std::error_code enter_screen(int fd);
 std::error_code leave_screen(int fd);
 

@@ -78,7 +78,7 @@ AppAction handle_analysis_event(const AppEvent& event, AppState& state, Analysis
     } else if (key->is_char('C', KeyModifiers::Shift)) {
         if (self == AnalysisTab::Diff) switch_analysis_view(state, ViewMode::Compare);
     } else if (key->is_char('3') || key->is(KeyCode::Tab) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
-        if (!state.marked_runs.empty()) state.focus = Focus::Selection;
+        (void)state.focus_selection();
     } else if (key->is(KeyCode::Esc)) {
         leave_analysis_view(state);
     } else if (key->is_char('q')) {

@@ -174,7 +174,7 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(U't')) {
         open_tag_picker(state);
     } else if (key.is_char(U'n')) {
-        state.note_input = std::string();
+        open_note_input(state);
     } else if (key.is_char(U'x')) {
         if (const Run* run = state.current_run()) {
             state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};
@@ -211,7 +211,7 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         state.focus = Focus::Tree;
         state.view = ViewMode::Explorer;
     } else if (key.is(KeyCode::Tab)) {
-        state.focus = state.marked_runs.empty() ? Focus::Tree : Focus::Selection;
+        if (!state.focus_selection()) state.focus = Focus::Tree;
     } else if (key.is(KeyCode::BackTab, kShift)) {
         state.focus = Focus::Tree;
     }

@@ -30,8 +30,13 @@ public:
     void render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const;
     void render_tag_picker(tui::Frame& frame, tui::Rect area, const TagPickerState& picker) const;
 
-    // Anything but a key gives AppAction::None.
+    // Anything but a key gives AppAction::None; a paste goes to the open popup
+    // (handle_paste).
     AppAction handle_event(const AppEvent& event, AppState& state) {
+        if (const std::string* pasted = event.as_paste()) {
+            handle_paste(*pasted, state);
+            return AppAction::none();
+        }
         const tui::KeyEvent* key = event.as_key();
         return key ? handle_key(*key, state) : AppAction::none();
     }
@@ -39,12 +44,20 @@ public:
     // the note popup) and the result is AppAction::None. A failed rename, note or tag write
     // posts an Error notification, so typed text is never dropped without a word.
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
+    // A paste goes, as one edit, into the popup that would take typed keys: the tag
+    // picker's query (then filtered once), the rename input at its cursor, or the note.
+    // With no popup open it is dropped.
+    static void handle_paste(std::string_view pasted, AppState& state);
 
     // Opens the rename popup on the selected run; nothing without a valid selected run.
     static void open_run_rename(AppState& state);
     // Opens the tag picker on the selected run, or, with no run selected, on the selected
     // experiment; nothing when the selection it needs is out of range or absent.
     static void open_tag_picker(AppState& state);
+    // Opens the note popup with an empty line, its target fixed now: the selected run, or,
+    // with no run selected, the selected experiment; nothing when the selection it needs is
+    // out of range or absent (as for the tag picker).
+    static void open_note_input(AppState& state);
 
     SummaryRenderer renderer;
     Theme theme;

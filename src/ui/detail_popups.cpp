@@ -24,10 +24,9 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-constexpr std::size_t kTagRows = 8;  // the picker lists at most this many; it does not scroll
+constexpr std::size_t kTagRows = 8;  // the picker shows at most this many rows and scrolls past them
 
 const Style kCursor = Style{}.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
-const Style kBlink = Style{}.add(tui::Modifier::SlowBlink);
 
 // Lines from the top of `inner`, each cut at its right edge.
 void draw_lines(tui::Buffer& buf, tui::Rect inner, const std::vector<Line>& lines) {
@@ -82,6 +81,27 @@ void toggle_or_create(TagPickerState& picker) {
     }
 }
 
+// The record the tag picker and the note popup edit, chosen when they open.
+struct EditTarget {
+    EditTable table = EditTable::Runs;
+    std::string id;
+    std::optional<std::string> record_tags;
+};
+
+// The selected run or, with no run selected, the selected experiment. Nothing for a stale
+// run index (no fall-back to the experiment: the user chose a run) or no selection.
+std::optional<EditTarget> edit_target(const AppState& state) {
+    if (state.selected_run) {
+        const Run* run = state.current_run();
+        if (run == nullptr) return std::nullopt;
+        return EditTarget{EditTable::Runs, run->id, run->tags};
+    }
+    if (const Experiment* experiment = state.current_experiment()) {
+        return EditTarget{EditTable::Experiments, experiment->id, experiment->tags};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -95,22 +115,18 @@ void DetailPanel::open_run_rename(AppState& state) {
     state.run_rename = std::move(rename);
 }
 
+void DetailPanel::open_note_input(AppState& state) {
+    std::optional<EditTarget> target = edit_target(state);
+    if (!target) return;
+    state.note_input = NoteInputState{target->table, std::move(target->id), std::string()};
+}
+
 void DetailPanel::open_tag_picker(AppState& state) {
-    EditTable table = EditTable::Runs;
-    std::string id;
-    std::optional<std::string> tags;
-    if (state.selected_run) {
-        const Run* run = state.current_run();
-        if (run == nullptr) return;  // a stale run index: no fall-back to the experiment
-        id = run->id;
-        tags = run->tags;
-    } else if (const Experiment* experiment = state.current_experiment()) {
-        table = EditTable::Experiments;
-        id = experiment->id;
-        tags = experiment->tags;
-    } else {
-        return;
-    }
+    std::optional<EditTarget> target = edit_target(state);
+    if (!target) return;
+    const EditTable table = target->table;
+    std::string id = std::move(target->id);
+    const std::optional<std::string>& tags = target->record_tags;
     TagPickerState picker;
     picker.assigned = assigned_tags(tags);
     for (const TagDef& def : state.config.tags.definitions) {
@@ -133,13 +149,13 @@ void DetailPanel::open_tag_picker(AppState& state) {
 void DetailPanel::render_note_popup(tui::Frame& frame, tui::Rect area, const std::string& note) const {
     const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Append Note ", theme);
-    draw_lines(frame.buffer(), inner, {Line{Span(note), Span("_", kBlink)}});
+    draw_lines(frame.buffer(), inner, {typed_input_line(note, inner.width)});
 }
 
 void DetailPanel::render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const {
     const tui::Rect box = area.centered(popup_width(area, 50), 3);
     const tui::Rect inner = popup_frame(frame, box, " Rename Run ", theme);
-    draw_lines(frame.buffer(), inner, {Line(cursor_spans(rename.input, rename.cursor, Style{}, kCursor))});
+    draw_lines(frame.buffer(), inner, {Line(cursor_spans(rename.input, rename.cursor, Style{}, kCursor, inner.width))});
 }
 
 void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const TagPickerState& picker) const {
@@ -154,8 +170,12 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
     const tui::Rect inner = popup_frame(frame, box, std::move(title), theme);
 
     std::vector<Line> lines;
-    lines.push_back(prompt_input_line(" > ", picker.query, theme.accent));
-    for (std::size_t pos = 0; pos < shown; ++pos) {
+    lines.push_back(prompt_input_line(" > ", picker.query, theme.accent, inner.width));
+    // The candidate rows that fit under the query line, above the create row, in the window
+    // that holds the cursor.
+    const std::size_t fit = std::min<std::size_t>(shown, tui::sat_sub(tui::sat_sub(inner.height, 1), is_new ? 1 : 0));
+    const std::size_t first = list_window_start(picker.cursor, fit);
+    for (std::size_t pos = first; pos < first + fit && pos < picker.filtered.size(); ++pos) {
         const std::size_t index = picker.filtered[pos];
         const TagCandidate& candidate = picker.candidates[index];
         const Style row = pos == picker.cursor ? theme.highlight_style : Style{};
@@ -177,21 +197,34 @@ void DetailPanel::render_tag_picker(tui::Frame& frame, tui::Rect area, const Tag
 // ---------------------------------------------------------------------------------------
 // Keys
 
+void DetailPanel::handle_paste(std::string_view pasted, AppState& state) {
+    if (state.tag_picker) {
+        if (paste_at_end(state.tag_picker->query, pasted)) state.tag_picker->apply_filter();
+    } else if (state.run_rename) {
+        (void)paste_at_cursor(state.run_rename->input, state.run_rename->cursor, pasted);
+    } else if (state.note_input) {
+        (void)paste_at_end(state.note_input->text, pasted);
+    }
+}
+
 void DetailPanel::handle_rename_key(const tui::KeyEvent& key, AppState& state) {
     RunRenameState& rename = *state.run_rename;
-    if (edit_at_cursor(rename.input, rename.cursor, key)) return;
-    if (key.code == KeyCode::Esc) {
-        state.run_rename.reset();
-    } else if (key.code == KeyCode::Enter) {
-        // Taken out first: the popup closes whatever the write gives.
-        const RunRenameState done = std::move(rename);
-        state.run_rename.reset();
-        (void)rename_run_and_report(state, done.run_id, done.input);
+    switch (name_editor_key(rename.input, rename.cursor, key)) {
+        case NameEditorKey::Cancel: state.run_rename.reset(); return;
+        case NameEditorKey::Submit: {
+            // Taken out first: the popup closes whatever the write gives.
+            const RunRenameState done = std::move(rename);
+            state.run_rename.reset();
+            (void)rename_run_and_report(state, done.run_id, done.input);
+            return;
+        }
+        case NameEditorKey::Edited:
+        case NameEditorKey::Ignored: return;
     }
 }
 
 void DetailPanel::handle_note_key(const tui::KeyEvent& key, AppState& state) {
-    std::string& note = *state.note_input;
+    std::string& note = state.note_input->text;
     if (is_typed_char(key)) {
         text::append_utf8(note, key.ch);
     } else if (key.code == KeyCode::Backspace) {
@@ -199,20 +232,13 @@ void DetailPanel::handle_note_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.code == KeyCode::Esc) {
         state.note_input.reset();
     } else if (key.code == KeyCode::Enter) {
-        const std::string typed = std::move(note);
+        const NoteInputState done = std::move(*state.note_input);
         state.note_input.reset();
-        const std::string_view trimmed = text::trim(typed);
+        const std::string_view trimmed = text::trim(done.text);
         if (trimmed.empty()) return;
-        Status appended;
-        if (state.selected_run) {
-            const Run* run = state.current_run();
-            if (run == nullptr) return;  // a stale run index: no fall-back to the experiment
-            appended = Db::append_note(state.db_path(), EditTable::Runs, run->id, trimmed);
-        } else if (const Experiment* experiment = state.current_experiment()) {
-            appended = Db::append_note(state.db_path(), EditTable::Experiments, experiment->id, trimmed);
-        } else {
-            return;
-        }
+        // To the record the popup was opened for, whatever is selected now; a record gone
+        // meanwhile fails the write rather than sending the note elsewhere.
+        const Status appended = Db::append_note(state.db_path(), done.target_table, done.target_id, trimmed);
         // The popup is gone, so the user must hear that the typed text was not kept.
         if (!appended) state.notify(NotificationLevel::Error, fmt::format("Note failed: {}", appended.error().message()));
     }

@@ -255,7 +255,7 @@ void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t b
 void DiffView::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
     if (!state.compare || state.compare->runs.size() < 2) return;
     CompareData& data = *state.compare;
-    const std::size_t baseline = std::min(state.baseline, data.runs.size() - 1);
+    const std::size_t baseline = state.baseline_compared();
 
     std::string others;
     bool first = true;

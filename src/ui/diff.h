@@ -5,8 +5,8 @@
 // the baseline's name and shape. Twin of the compare view: it draws the same CompareData,
 // shares its scroll offset and its keys (analysis_sections.h), Shift+C goes back to compare.
 //
-// The baseline is min(AppState::baseline, runs − 1) (never written back); the others are
-// the remaining runs in CompareData order. A run's colour is the palette entry of its own
+// The baseline is the compared run AppState::baseline_compared() names, the one the
+// selection window stars; the others are the remaining runs in CompareData order. A run's colour is the palette entry of its own
 // position, the baseline's included. A delta whose magnitude is below 2^-52 is no change.
 #include <cstddef>
 #include <optional>

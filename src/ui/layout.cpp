@@ -9,6 +9,7 @@
 #include "tui/layout.h"
 #include "tui/paragraph.h"
 #include "ui/help.h"
+#include "ui/list_window.h"
 
 namespace quillet {
 
@@ -21,6 +22,26 @@ using tui::KeyModifiers;
 bool text_entry_open(const AppState& s) {
     return s.tag_picker || s.run_rename || s.note_input || s.todo_input || (s.run_picker && s.run_picker->filter) ||
            (s.run_browser && (s.run_browser->filter || s.run_browser->rename_input));
+}
+
+// gg and G with a popup open over the views: its own list's cursor goes to the first or
+// last row, and a confirmation takes them as nothing, so that the keys never move a panel
+// behind the popup. True when such a popup is open.
+bool popup_takes_list_end(AppState& s, bool last) {
+    if (s.delete_confirm || s.archive_confirm) return true;
+    if (s.run_picker) {
+        cursor_to_end(s.run_picker->cursor, s.run_picker->filtered.size(), last);
+        return true;
+    }
+    if (s.run_browser) {
+        cursor_to_end(s.run_browser->cursor, s.run_browser->filtered.size(), last);
+        return true;
+    }
+    if (s.todo_scope_picker) {
+        cursor_to_end(s.todo_scope_picker->cursor, s.todo_scope_picker->items.size(), last);
+        return true;
+    }
+    return false;
 }
 
 bool is_full_screen_view(ViewMode v) {
@@ -89,6 +110,13 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
                                  {tui::Constraint::min(0), tui::Constraint::length(1)});
     const tui::Rect main = rows[0];
     const tui::Rect status = rows[1];
+    // The selection window is drawn over the explorer, compare and diff screens when it
+    // fits, and only then holds the focus: settled first, so every panel of this frame
+    // shows the focus it really has.
+    const bool window_screen = state.view == ViewMode::Explorer || state.view == ViewMode::Detail ||
+                               state.view == ViewMode::Compare || state.view == ViewMode::Diff;
+    state.set_selection_window_drawn(window_screen &&
+                                     !SelectionWindow::window_area(main, state.marked_runs.size()).empty());
 
     switch (state.view) {
         case ViewMode::Compare:
@@ -120,12 +148,16 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
     if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser);
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
-    if (state.note_input) detail_.render_note_popup(frame, area, *state.note_input);
+    if (state.note_input) detail_.render_note_popup(frame, area, state.note_input->text);
     if (state.run_rename) detail_.render_run_rename_popup(frame, area, *state.run_rename);
     if (state.tag_picker) detail_.render_tag_picker(frame, area, *state.tag_picker);
     if (state.notification) render_toast(frame, area, *state.notification);
     if (state.search) search_.render(frame, area, *state.search);
-    if (state.show_help) help::render(frame, area, help_theme_);
+    if (state.show_help) {
+        const help::HelpMeasure measured = help::render(frame, area, help_theme_, state.help_scroll);
+        state.help_content_height = measured.content_rows;
+        state.help_viewport_height = measured.viewport_rows;
+    }
 
     // Last, so no overlay ever hides it.
     status_bar_.render(frame, status, state, detail_.tab);
@@ -174,6 +206,10 @@ void AppLayout::render_toast(tui::Frame& frame, tui::Rect area, const Notificati
 // Dispatch
 
 AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
+    if (event.as_paste()) {
+        dispatch_paste(event, state);
+        return AppAction::none();
+    }
     const tui::KeyEvent* key = event.as_key();
 
     // 1. The search popup takes every key; other events are dropped while it is open.
@@ -181,9 +217,10 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         if (key) (void)search_.handle_key(*key, state);
         return AppAction::none();
     }
-    // 2. The help overlay is closed by any key, which does nothing else.
+    // 2. The help overlay scrolls on its own keys and is closed by any other, which does
+    // nothing else.
     if (state.show_help) {
-        if (key) state.show_help = false;
+        if (key) help::handle_key(*key, state);
         return AppAction::none();
     }
     // 3. Ticks and resizes skip the keys; an open text input gets every key.
@@ -192,6 +229,32 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         return dispatch_from_confirmations(event, state);
     }
     return dispatch_key(*key, state);
+}
+
+// A paste follows the road a typed character takes while a text input is open, and stops
+// wherever that road reaches no input.
+void AppLayout::dispatch_paste(const AppEvent& event, AppState& state) {
+    const std::string& pasted = *event.as_paste();
+    if (state.search) {
+        search_.handle_paste(pasted, state);
+        return;
+    }
+    if (state.show_help || !text_entry_open(state)) return;
+    if (state.delete_confirm || state.archive_confirm) return;
+    if (state.run_picker) {
+        popups_.handle_run_picker_paste(pasted, state);
+        return;
+    }
+    if (state.run_browser) {
+        popups_.handle_run_browser_paste(pasted, state);
+        return;
+    }
+    if (state.focus == Focus::Selection && !state.marked_runs.empty()) return;
+    if (is_full_screen_view(state.view)) {
+        if (state.view == ViewMode::Todo) (void)todo_.handle_event(event, state);
+        return;
+    }
+    if (state.focus == Focus::Detail) (void)detail_.handle_event(event, state);
 }
 
 // 4. Global keys.
@@ -214,6 +277,7 @@ AppAction AppLayout::dispatch_key(const tui::KeyEvent& key, AppState& state) {
     }
     if (key.is_char('?')) {
         state.show_help = true;
+        state.help_scroll = 0;
         return AppAction::none();
     }
     if (key.is_char('l')) return handle_event(AppEvent::key_event(tui::KeyEvent::key(KeyCode::Tab)), state);
@@ -253,7 +317,7 @@ AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState
 
 // 6. The selection window, when it has the focus.
 AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& state) {
-    if (state.focus == Focus::Selection && !state.marked_runs.empty()) {
+    if (state.focus == Focus::Selection && state.selection_can_focus()) {
         const tui::KeyEvent* key = event.as_key();
         if (!key) {
             if (is_full_screen_view(state.view)) return dispatch_view(event, state);
@@ -297,7 +361,7 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char('2')) {
         state.focus_detail();
     } else if (key.is_char('3')) {
-        if (!state.marked_runs.empty()) state.focus = Focus::Selection;
+        (void)state.focus_selection();
     } else if (key.is_char('M', KeyModifiers::Shift)) {
         (void)state.load_registry_data();
         state.view = ViewMode::Registry;
@@ -330,6 +394,7 @@ AppAction AppLayout::dispatch_panels(const AppEvent& event, AppState& state) {
 }
 
 void AppLayout::go_top(AppState& state) {
+    if (popup_takes_list_end(state, false)) return;
     switch (state.view) {
         case ViewMode::Compare:
         case ViewMode::Diff:
@@ -342,7 +407,7 @@ void AppLayout::go_top(AppState& state) {
         case ViewMode::Detail: break;
     }
     switch (state.focus) {
-        case Focus::Tree: tree_.select_first(); return;
+        case Focus::Tree: tree_.select_first(state); return;
         case Focus::Detail:
             if (detail_.tab == DetailTab::Info) {
                 state.info_scroll = 0;
@@ -355,6 +420,7 @@ void AppLayout::go_top(AppState& state) {
 }
 
 void AppLayout::go_bottom(AppState& state) {
+    if (popup_takes_list_end(state, true)) return;
     switch (state.view) {
         case ViewMode::Compare:
         case ViewMode::Diff:
@@ -373,7 +439,7 @@ void AppLayout::go_bottom(AppState& state) {
         case ViewMode::Detail: break;
     }
     switch (state.focus) {
-        case Focus::Tree: tree_.select_last(); return;
+        case Focus::Tree: tree_.select_last(state); return;
         case Focus::Detail:
             if (detail_.tab == DetailTab::Info) {
                 state.info_scroll = bottom_scroll(state.info_content_height, state.info_viewport_height);

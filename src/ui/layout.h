@@ -29,7 +29,10 @@ public:
     // Draws one whole frame from the state. Members write back what they measured.
     void render(tui::Frame& frame, AppState& state);
 
-    // Routes one event (key, tick or resize) and says what the main loop should do.
+    // Routes one event (key, paste, tick or resize) and says what the main loop should do.
+    // A paste is text for the input that would take typed keys just now, inserted there as
+    // one edit; with no text input open it is dropped. It is never read as keys: it never
+    // answers a question, closes the help or reaches a key binding.
     AppAction handle_event(const AppEvent& event, AppState& state);
 
     // The detail panel's current tab, recorded in the session at quit.
@@ -42,6 +45,7 @@ private:
     void render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const;
 
     AppAction dispatch_key(const tui::KeyEvent& key, AppState& state);
+    void dispatch_paste(const AppEvent& event, AppState& state);
     AppAction dispatch_from_confirmations(const AppEvent& event, AppState& state);
     AppAction dispatch_from_selection(const AppEvent& event, AppState& state);
     AppAction dispatch_view(const AppEvent& event, AppState& state);

@@ -22,4 +22,9 @@ constexpr void cursor_down(std::size_t& cursor, std::size_t count) {
     if (count > 0 && cursor < count - 1) ++cursor;
 }
 
+// The first or the last of `count` rows (gg and G); an empty list keeps the cursor at 0.
+constexpr void cursor_to_end(std::size_t& cursor, std::size_t count, bool last) {
+    cursor = last && count > 0 ? count - 1 : 0;
+}
+
 }  // namespace quillet

@@ -1,5 +1,8 @@
 #include "ui/popup.h"
 
+#include <algorithm>
+
+#include "text/width.h"
 #include "ui/popup_box.h"
 
 namespace quillet {
@@ -11,14 +14,23 @@ using tui::Style;
 }  // namespace
 
 void PopupRenderer::render_delete_confirm(tui::Frame& frame, tui::Rect area, const DeleteConfirmState& confirm) const {
+    std::string question;
+    if (confirm.kind == DeleteKind::Run) {
+        question = " Delete run " + confirm.label + "?";
+    } else if (confirm.with_descendants) {
+        question = " Delete experiment '" + confirm.label + "' and all descendants?";
+    } else {
+        question = " Delete experiment " + confirm.label + "?";
+    }
+    // 44 columns, wider where the question needs it (borders and a blank after it), so
+    // that the words saying what goes are not cut while the screen has room.
+    const std::size_t wanted = std::max<std::size_t>(44, text::display_width(question) + 3);
     const Style key = Style{}.fg_(theme_.accent).add(tui::Modifier::Bold);
     const tui::Rect inner =
-        popup_frame(frame, area.centered(44, 5), " Delete ",
+        popup_frame(frame, area.centered(tui::clamp_u16(wanted), 5), " Delete ",
                     Line{Span(" [y]", key), Span(" confirm  "), Span("[esc]", key), Span(" cancel ")}, theme_.error);
     if (inner.empty()) return;
-    const char* kind = confirm.kind == DeleteKind::Run ? "run" : "experiment";
-    frame.buffer().set_line(inner.x, inner.y, Line{Span(std::string(" Delete ") + kind + " " + confirm.label + "?")},
-                            inner.width);
+    frame.buffer().set_line(inner.x, inner.y, Line{Span(question)}, inner.width);
 }
 
 void PopupRenderer::render_archive_confirm(tui::Frame& frame, tui::Rect area, const ArchiveConfirmState& confirm) const {

@@ -3,6 +3,8 @@
 // the run browser (look through a leaf's runs, filter, rename, delete, pick one), and the
 // delete and archive questions. It keeps only its own copy of the theme; every popup's
 // state lives in AppState.
+#include <string_view>
+
 #include "app/app_state.h"
 #include "app/popups.h"
 #include "tui/frame.h"
@@ -24,6 +26,8 @@ public:
     // writes the ticks into the marks and closes. True when this key closed the picker
     // (false when none is open).
     bool handle_run_picker_key(const tui::KeyEvent& key, AppState& state) const;
+    // A paste goes into the open filter line; without one it is dropped.
+    void handle_run_picker_paste(std::string_view pasted, AppState& state) const;
 
     // The same box for the run browser, with the name editor in place of the cursor row's
     // name while renaming. Writes back the scroll.
@@ -32,8 +36,14 @@ public:
     // shows the run in the detail panel and closes, Esc closes. True when this key closed
     // the browser (false when none is open).
     bool handle_run_browser_key(const tui::KeyEvent& key, AppState& state) const;
+    // A paste goes into the name being edited, at its cursor, or else into the open filter
+    // line; with neither open it is dropped.
+    void handle_run_browser_paste(std::string_view pasted, AppState& state) const;
 
-    // A 44×5 box centred in `area`: " Delete run {label}?" with its y/esc hints.
+    // A box centred in `area`: " Delete run {label}?", " Delete experiment {label}?" or, for
+    // one with descendants, " Delete experiment '{label}' and all descendants?", with its
+    // y/esc hints. 5 rows, and 44 columns or as many as the question needs (its display
+    // width + 3), at most the area's; a longer question is cut at the box.
     void render_delete_confirm(tui::Frame& frame, tui::Rect area, const DeleteConfirmState& confirm) const;
     // A box as wide as the question (by bytes) centred in `area`.
     void render_archive_confirm(tui::Frame& frame, tui::Rect area, const ArchiveConfirmState& confirm) const;

@@ -1,8 +1,11 @@
 #include "ui/popup_box.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "text/edit.h"
+#include "text/paste.h"
+#include "text/width.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/run_list_text.h"
@@ -34,9 +37,18 @@ tui::Rect popup_frame(tui::Frame& frame, tui::Rect box, std::string title, const
     return popup_frame(frame, box, std::move(title), tui::Line{}, theme.accent);
 }
 
-tui::Line prompt_input_line(std::string_view prompt, std::string_view text, tui::Color color) {
-    return tui::Line{tui::Span(prompt, tui::Style{}.fg_(color)), tui::Span(text),
+tui::Line typed_input_line(std::string_view text, std::size_t width) {
+    constexpr std::size_t kCursorWidth = 1;  // the "_"
+    const std::size_t room = width > kCursorWidth ? width - kCursorWidth : 0;
+    return tui::Line{tui::Span(text::suffix_by_width(text, room)),
                      tui::Span("_", tui::Style{}.add(tui::Modifier::SlowBlink))};
+}
+
+tui::Line prompt_input_line(std::string_view prompt, std::string_view text, tui::Color color, std::size_t width) {
+    const std::size_t prompt_width = text::display_width(prompt);
+    tui::Line line = typed_input_line(text, width > prompt_width ? width - prompt_width : 0);
+    line.spans.insert(line.spans.begin(), tui::Span(prompt, tui::Style{}.fg_(color)));
+    return line;
 }
 
 bool is_typed_char(const tui::KeyEvent& key) {
@@ -68,13 +80,37 @@ bool edit_at_cursor(std::string& input, std::uint64_t& cursor, const tui::KeyEve
     return true;
 }
 
+bool paste_at_cursor(std::string& input, std::uint64_t& cursor, std::string_view pasted) {
+    const std::string line = text::paste_as_line(pasted);
+    if (line.empty()) return false;
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, text::char_count(input)));
+    cursor = at + text::insert_text(input, at, line);
+    return true;
+}
+
+bool paste_at_end(std::string& input, std::string_view pasted) {
+    std::uint64_t end = std::numeric_limits<std::uint64_t>::max();  // taken as the end
+    return paste_at_cursor(input, end, pasted);
+}
+
+NameEditorKey name_editor_key(std::string& input, std::uint64_t& cursor, const tui::KeyEvent& key) {
+    if (edit_at_cursor(input, cursor, key)) return NameEditorKey::Edited;
+    if (key.code == tui::KeyCode::Enter) return NameEditorKey::Submit;
+    if (key.code == tui::KeyCode::Esc) return NameEditorKey::Cancel;
+    return NameEditorKey::Ignored;
+}
+
 std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor, tui::Style text_style,
-                                    tui::Style mark_style) {
+                                    tui::Style mark_style, std::size_t width) {
     const std::size_t count = text::char_count(input);
     const std::size_t p = static_cast<std::size_t>(std::min<std::uint64_t>(cursor, count));
     const std::size_t at = char_to_byte_index(input, p);
     const std::size_t after = char_to_byte_index(input, p + 1);
-    std::vector<tui::Span> spans{tui::Span(input.substr(0, at), text_style)};
+    // The mark keeps at least one column, so a blank or a character of width 0 still shows.
+    const std::size_t mark_width =
+        p < count ? std::max<std::size_t>(1, text::display_width(input.substr(at, after - at))) : 1;
+    const std::size_t room = width > mark_width ? width - mark_width : 0;
+    std::vector<tui::Span> spans{tui::Span(text::suffix_by_width(input.substr(0, at), room), text_style)};
     if (p < count) {
         spans.emplace_back(input.substr(at, after - at), mark_style);
         if (after < input.size()) spans.emplace_back(input.substr(after), text_style);

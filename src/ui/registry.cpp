@@ -47,11 +47,15 @@ void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& sta
         return;
     }
     const tui::Rect inner = block.inner(area.intersection(frame.area()));
-    // The header takes the first inner row; only the rows below it that show are built.
-    const std::size_t shown = std::min<std::size_t>(state.models.size(), tui::sat_sub(inner.height, 1));
+    // The header takes the first inner row; only the rows below it that show are built, from
+    // the row that keeps the cursor in view.
+    const std::size_t height = tui::sat_sub(inner.height, 1);
+    const std::size_t cursor = std::min(state.registry_cursor, state.models.size() - 1);
+    const std::size_t first = list_window_start(cursor, height);
+    const std::size_t shown = std::min(state.models.size() - first, height);
     std::vector<tui::Row> rows;
     rows.reserve(shown);
-    for (std::size_t i = 0; i < shown; ++i) {
+    for (std::size_t i = first; i < first + shown; ++i) {
         const Model& m = state.models[i];
         rows.emplace_back(std::vector<Line>{Line(m.name), Line(m.version), Line(m.framework.value_or("-")),
                                             Line(registry_run_cell(state, m)), Line(m.artifact_path),
@@ -67,7 +71,7 @@ void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& sta
     table.header(tui::Row(std::move(header), Style{}.add(tui::Modifier::Bold)))
         .block(block)
         .highlight_style(theme_.highlight_style)
-        .selected(state.registry_cursor);
+        .selected(shown > 0 ? std::optional<std::size_t>(cursor - first) : std::nullopt);
     frame.render_widget(table, area);
 }
 

@@ -26,16 +26,6 @@ const Run* cursor_run(const RunBrowserState& browser) {
     return &browser.runs[browser.filtered[browser.cursor]];
 }
 
-// In rename mode only a typed character takes a modifier: Shift+Left and the like do
-// nothing.
-void rename_key(RunBrowserState& browser, const tui::KeyEvent& key) {
-    if (key.modifiers != KeyModifiers::None && !is_typed_char(key)) return;
-    if (edit_at_cursor(*browser.rename_input, browser.rename_cursor, key)) return;
-    if (key.is(KeyCode::Esc)) {
-        browser.rename_input.reset();
-        browser.rename_cursor = 0;
-    }
-}
 
 // Writes the edited name of the run under the cursor; the browser's copy follows the
 // store and the explorer's runs.
@@ -70,6 +60,8 @@ void show_run(const RunBrowserState& browser, AppState& state) {
 }  // namespace
 
 void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBrowserState& browser) const {
+    // The editor's row inside the borders, less its two leading blanks and the one after it.
+    const std::size_t editor_width = tui::sat_sub(run_list_popup_area(area).width, std::uint16_t{2 + 2 + 1});
     std::vector<Span> footer;
     if (browser.filter) {
         footer = search_footer_spans(theme_.accent, theme_.accent_dim);
@@ -85,8 +77,9 @@ void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBro
                     [&](const Run& run, bool on_cursor) {
                         if (on_cursor && browser.rename_input) {
                             const Style text = theme_.highlight_style;
-                            std::vector<Span> spans = cursor_spans(*browser.rename_input, browser.rename_cursor, text,
-                                                                   text.add(Modifier::Reversed | Modifier::SlowBlink));
+                            std::vector<Span> spans =
+                                cursor_spans(*browser.rename_input, browser.rename_cursor, text,
+                                             text.add(Modifier::Reversed | Modifier::SlowBlink), editor_width);
                             spans.insert(spans.begin(), Span("  ", text));
                             spans.emplace_back(" ", text);
                             return spans;
@@ -100,10 +93,15 @@ bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& s
     if (!state.run_browser) return false;
     RunBrowserState& browser = *state.run_browser;
     if (browser.rename_input) {
-        if (key.is(KeyCode::Enter)) {
-            save_rename(browser, state);
-        } else {
-            rename_key(browser, key);
+        // The detail panel's rename popup takes the same keys the same way.
+        switch (name_editor_key(*browser.rename_input, browser.rename_cursor, key)) {
+            case NameEditorKey::Submit: save_rename(browser, state); break;
+            case NameEditorKey::Cancel:
+                browser.rename_input.reset();
+                browser.rename_cursor = 0;
+                break;
+            case NameEditorKey::Edited:
+            case NameEditorKey::Ignored: break;
         }
         return false;
     }
@@ -123,6 +121,16 @@ bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& s
         return true;
     }
     return false;
+}
+
+void PopupRenderer::handle_run_browser_paste(std::string_view pasted, AppState& state) const {
+    if (!state.run_browser) return;
+    RunBrowserState& browser = *state.run_browser;
+    if (browser.rename_input) {
+        (void)paste_at_cursor(*browser.rename_input, browser.rename_cursor, pasted);
+    } else {
+        run_list_filter_paste(browser, pasted);
+    }
 }
 
 }  // namespace quillet

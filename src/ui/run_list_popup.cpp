@@ -29,7 +29,7 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
 
     std::vector<tui::Line> lines;
     lines.emplace_back();
-    if (list.filter) lines.push_back(search_input_line(*list.filter, theme.accent));
+    if (list.filter) lines.push_back(search_input_line(*list.filter, theme.accent, inner.width));
     // The header lines and the blank line that closes the list.
     const std::size_t reserved = lines.size() + 1;
     if (inner.height <= reserved) {
@@ -81,6 +81,10 @@ void run_list_filter_key(RunListState& list, const tui::KeyEvent& key) {
         case tui::KeyCode::Down: cursor_down(list.cursor, list.filtered.size()); return;
         default: return;
     }
+}
+
+void run_list_filter_paste(RunListState& list, std::string_view pasted) {
+    if (list.filter && paste_at_end(*list.filter, pasted)) list.apply_filter();
 }
 
 bool run_list_shared_key(RunListState& list, const tui::KeyEvent& key) {

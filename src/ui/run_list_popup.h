@@ -4,6 +4,7 @@
 // the filter line and of the cursor.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/popups.h"
@@ -40,6 +41,10 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
 // characters edit the filter and re-apply it; Enter closes the line, restoring every row
 // only when the filter was empty; Esc closes it and restores every row; Up and Down move.
 void run_list_filter_key(RunListState& list, const tui::KeyEvent& key);
+
+// A paste while the filter line is open goes into the filter as one edit and re-applies
+// it; with the line closed it is dropped.
+void run_list_filter_paste(RunListState& list, std::string_view pasted);
 
 // The keys the picker and the browser share: every key while the filter line is open and,
 // in list mode, Up or k, Down or j (one row, within the rows) and "/" (an empty filter line

@@ -79,7 +79,9 @@ std::string differing_config_summary(const Run& run, const std::vector<std::stri
     return out;
 }
 
-tui::Line search_input_line(std::string_view filter, tui::Color color) { return prompt_input_line(" / ", filter, color); }
+tui::Line search_input_line(std::string_view filter, tui::Color color, std::size_t width) {
+    return prompt_input_line(" / ", filter, color, width);
+}
 
 std::vector<tui::Span> footer_spans(std::initializer_list<std::pair<const char*, const char*>> pairs,
                                     tui::Color key_color, tui::Color label_color) {

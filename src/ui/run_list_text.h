@@ -30,8 +30,8 @@ std::vector<std::string> differing_config_keys(const std::vector<Run>& runs);
 // "key=value" for each of `keys` the run's configuration has, joined by one blank.
 std::string differing_config_summary(const Run& run, const std::vector<std::string>& keys);
 
-// The filter line: prompt_input_line (ui/popup_box.h) with the prompt " / ".
-tui::Line search_input_line(std::string_view filter, tui::Color color);
+// The filter line, `width` columns wide: prompt_input_line (ui/popup_box.h) with the prompt " / ".
+tui::Line search_input_line(std::string_view filter, tui::Color color, std::size_t width);
 
 // A footer of (key, label) pairs: each key in `key_color`, each label in `label_color`.
 std::vector<tui::Span> footer_spans(std::initializer_list<std::pair<const char*, const char*>> pairs,

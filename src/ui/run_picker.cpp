@@ -51,7 +51,7 @@ void apply_and_close(AppState& state) {
     for (const std::string& id : picker.selected) {
         if (!contains(state.marked_runs, id)) state.marked_runs.push_back(id);
     }
-    state.refresh_marked_experiments();
+    state.marks_changed();
 }
 
 }  // namespace
@@ -81,6 +81,10 @@ bool PopupRenderer::handle_run_picker_key(const tui::KeyEvent& key, AppState& st
         return true;
     }
     return false;
+}
+
+void PopupRenderer::handle_run_picker_paste(std::string_view pasted, AppState& state) const {
+    if (state.run_picker) run_list_filter_paste(*state.run_picker, pasted);
 }
 
 }  // namespace quillet

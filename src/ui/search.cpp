@@ -82,6 +82,10 @@ bool SearchPopup::handle_key(const tui::KeyEvent& key, AppState& state) const {
     return true;
 }
 
+void SearchPopup::handle_paste(std::string_view pasted, AppState& state) const {
+    if (state.search && paste_at_end(state.search->query, pasted)) run_search(state);
+}
+
 void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& search) const {
     // On a screen of fewer than 5 rows the box would reach below it: nothing is drawn
     // rather than a box whose bottom border is not its own.
@@ -90,11 +94,13 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     const tui::Rect inner = popup_frame(frame, box, " / Search ", theme_);
     if (inner.empty()) return;
 
-    std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent)};
+    std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent, inner.width)};
     const Style dim = Style{}.fg_(theme_.accent_dim);
     const Style cursor_dim = theme_.highlight_style.add(tui::Modifier::Dim);
-    // Rows below the box are not drawn; there is no scrolling.
-    for (std::size_t i = 0; i < search.results.size() && lines.size() < inner.height; ++i) {
+    // The rows below the query line show the window of results that holds the cursor.
+    const std::size_t rows = tui::sat_sub(inner.height, 1);
+    const std::size_t first = list_window_start(search.cursor, rows);
+    for (std::size_t i = first; i < search.results.size() && lines.size() < inner.height; ++i) {
         const SearchResult& hit = search.results[i];
         const bool on_cursor = i == search.cursor;
         lines.push_back(Line{Span(kind_tag(hit.kind), on_cursor ? cursor_dim : dim),

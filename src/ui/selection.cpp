@@ -83,16 +83,17 @@ void SelectionWindow::render(tui::Frame& frame, tui::Rect area, const AppState& 
     labels = disambiguate_labels(paths, labels);
 
     const bool focused = state.focus == Focus::Selection;
+    const std::size_t baseline = state.baseline_mark();
     std::vector<Line> lines;
     lines.reserve(n);
     for (std::size_t j = 0; j < n; ++j) {
         Style style;
         if (focused && j == state.selection_cursor) {
             style = theme_.highlight_style;
-        } else if (j == state.baseline) {
+        } else if (j == baseline) {
             style = Style{}.fg_(tui::colors::Yellow);
         }
-        lines.emplace_back(Span((j == state.baseline ? "\u2605 " : "\u00b7 ") + labels[j], style));
+        lines.emplace_back(Span((j == baseline ? "\u2605 " : "\u00b7 ") + labels[j], style));
     }
 
     frame.render_widget(tui::Clear{}, box);
@@ -113,7 +114,7 @@ void SelectionWindow::handle_event(const tui::KeyEvent& key, AppState& state) co
     } else if (key.is_char(' ')) {
         if (cursor < n) state.unmark_run_at(cursor);
     } else if (key.is_char('b')) {
-        state.baseline = cursor;
+        state.set_baseline(cursor);
     } else if (key.is_char('x')) {
         if (cursor < n) {
             const std::string& id = state.marked_runs[cursor];

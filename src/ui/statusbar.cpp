@@ -20,11 +20,13 @@ struct Hint {
 
 using Hints = std::vector<Hint>;
 
+// The run hints of the detail panel. Each key acts there on the selected run; without one
+// (or with an index past the list) none of them does.
 Hints run_hints(const AppState& state, DetailTab tab) {
     const Run* run = state.current_run();
     Hints all;
     if (run == nullptr) {
-        all = {{"S-A", "archive"}};
+        return {};
     } else if (run->status == "running") {
         all = {{"S-r", "rename", true}, {"t", "tags", true}, {"n", "note"},
                {"C-e", "edit notes"}, {"S-F", "fail"},       {"S-C", "complete"}};
@@ -43,34 +45,67 @@ Hints run_hints(const AppState& state, DetailTab tab) {
     return shown;
 }
 
+// The tree's hints for the selected experiment: Space marks a leaf's runs, x and S-A need an
+// experiment; with nothing selected none of them acts.
+Hints tree_hints(const AppState& state) {
+    const Experiment* e = state.current_experiment();
+    if (e == nullptr) return {};
+    if (e->status == "archived") return {{"S-U", "unarchive"}};
+    Hints hints;
+    if (!state.has_loaded_children(e->id) && !state.runs.empty()) hints.push_back({"Space", "mark"});
+    hints.push_back({"x", "delete"});
+    hints.push_back({"S-A", "archive"});
+    return hints;
+}
+
+// A popup, a dialog or an input that takes the keys before the view does.
+bool keys_taken_by_popup(const AppState& s) {
+    return s.show_help || s.search || s.delete_confirm || s.archive_confirm || s.run_picker || s.run_browser ||
+           s.tag_picker || s.run_rename || s.note_input || s.todo_input || s.todo_scope_picker;
+}
+
+Hints todo_hints(const AppState& state) {
+    // The item keys act on the item under the cursor.
+    if (state.todo_cursor >= state.todos.size()) return {{"a", "add"}};
+    return {{"Space", "toggle"}, {"a", "add"}, {"x", "delete"}, {"0/1/2", "priority"}};
+}
+
+// Only keys that act where the keys go now: the selection window takes them in every view
+// while it has the focus and holds marks.
 Hints hints_for(const AppState& state, DetailTab tab) {
+    if (keys_taken_by_popup(state)) return {};
+    if (state.focus == Focus::Selection && !state.marked_runs.empty()) {
+        return {{"Space", "unmark"}, {"b", "baseline"}};
+    }
     switch (state.view) {
         case ViewMode::Explorer:
+        case ViewMode::Detail:
             switch (state.focus) {
-                case Focus::Tree: {
-                    const Experiment* e = state.current_experiment();
-                    if (e != nullptr && e->status == "archived") return {{"S-U", "unarchive"}};
-                    return {{"Space", "mark"}, {"x", "delete"}, {"S-A", "archive"}};
-                }
-                case Focus::Selection:
-                    return {{"Space", "unmark"}, {"b", "baseline"}};
-                case Focus::Detail:
-                    return run_hints(state, tab);
+                case Focus::Tree: return tree_hints(state);
+                case Focus::Detail: return run_hints(state, tab);
+                case Focus::Selection: return {};
             }
             return {};
-        case ViewMode::Detail:
-            return run_hints(state, tab);
-        case ViewMode::Compare:
-        case ViewMode::Diff:
-            return {{"b", "baseline"}};
         case ViewMode::Todo:
-            return {{"Space", "toggle"}, {"a", "add"}, {"x", "delete"}, {"0/1/2", "priority"}};
+            return todo_hints(state);
+        case ViewMode::Compare:  // b acts only in the selection window (above)
+        case ViewMode::Diff:
         case ViewMode::Registry:
         case ViewMode::Lineage:
             return {};
     }
     return {};
 }
+
+}  // namespace
+
+std::vector<KeyHint> status_hints(const AppState& state, DetailTab tab) {
+    std::vector<KeyHint> out;
+    for (const Hint& h : hints_for(state, tab)) out.push_back(KeyHint{h.key, h.label});
+    return out;
+}
+
+namespace {
 
 bool anything_running(const AppState& state) {
     Result<bool> running = state.any_run_running();

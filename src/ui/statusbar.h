@@ -1,12 +1,26 @@
 #pragma once
 // The bottom row: key hints for what has the focus, the run position, and the LIVE and
 // SHOW ALL marks.
+#include <string_view>
+#include <vector>
+
 #include "app/app_state.h"
 #include "tui/frame.h"
 #include "tui/text.h"
 #include "ui/theme.h"
 
 namespace quillet {
+
+// A key hint of the status bar: the key as shown ("S-A", "C-e", "Space", "0/1/2") and its
+// label.
+struct KeyHint {
+    std::string_view key;
+    std::string_view label;
+};
+
+// The hints for what has the keys now, in order: each is a key that acts there. Nothing
+// while a popup, a dialog or an input takes the keys.
+std::vector<KeyHint> status_hints(const AppState& state, DetailTab tab);
 
 class StatusBar {
 public:

@@ -9,6 +9,7 @@
 #include "config/highlight.h"
 #include "text/number.h"
 #include "text/timestamp.h"
+#include "text/width.h"
 #include "tui/paragraph.h"
 #include "app/run_order.h"
 #include "ui/run_label.h"
@@ -112,8 +113,12 @@ std::size_t SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const Sum
     auto& buf = frame.buffer();
     if (total > area.height && area.height > 0) {
         const Style dim = fg(theme_.accent_dim);
+        // A marker takes its row alone: the rest of a legend or chart row under it would
+        // read as part of it.
         auto marker = [&](std::uint16_t row, const char* text) {
-            tui::Paragraph(tui::Text{Line{Span(text, dim)}}).render(tui::Rect{area.x, row, area.width, 1}, buf);
+            const tui::Rect line{area.x, row, area.width, 1};
+            tui::Clear{}.render(line, buf);
+            tui::Paragraph(tui::Text{Line{Span(text, dim)}}).render(line, buf);
         };
         if (scroll > 0) marker(area.y, " \u25b2 more above");
         if (std::size_t{scroll} + area.height < total) marker(static_cast<std::uint16_t>(area.bottom() - 1), " \u25bc more below");
@@ -193,29 +198,46 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::si
     }
 
     const std::size_t w = row.width();
-    const std::size_t room = input.width > w + 1 ? input.width - (w + 1) : 0;
     std::vector<std::string> chips;
-    std::vector<std::size_t> chip_bytes;
+    std::vector<std::size_t> chip_widths;
     for (const auto& tag : tags) {
         chips.push_back(" " + tag + " ");
-        chip_bytes.push_back(chips.back().size());
+        chip_widths.push_back(text::display_width(chips.back()));
     }
     auto chip_style = [&](std::size_t i) {
         if (dimmed) return dim;
         return Style{}.fg_(tui::colors::Black).bg_(tag_color(input, tags[i], i)).add(tui::Modifier::Bold);
     };
-    const auto lines = wrap_tag_chips(chip_bytes, room);
-    for (std::size_t li = 0; li < lines.size(); ++li) {
+    // Chips stay inside the pane: they wrap, and one wider than its line is cut with "…".
+    const TagChipLayout layout = layout_tag_chips(chip_widths, w, input.width);
+    for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+        const std::vector<std::size_t>& placed = layout.lines[li];
+        if (li == 0) {
+            if (placed.empty()) {
+                sink.push(std::move(row));
+                continue;
+            }
+        } else if (placed.empty()) {
+            continue;
+        }
         Line line;
+        std::size_t left = li == 0 ? layout.row_room : layout.continuation_room;
         if (li == 0) {
             line = std::move(row);
         } else {
-            line.push(Span(std::string(w + 1, ' ')));
+            line.push(Span(std::string(layout.indent, ' ')));
         }
-        for (std::size_t k = 0; k < lines[li].size(); ++k) {
-            const std::size_t i = lines[li][k];
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const std::size_t i = placed[k];
             if (li == 0 || k > 0) line.push(Span(" "));
-            line.push(Span(chips[i], chip_style(i)));
+            if (k > 0) left = left > 0 ? left - 1 : 0;
+            std::string chip = chips[i];
+            if (chip_widths[i] > left) {
+                if (left == 0) break;
+                chip = std::string(text::prefix_by_width(chip, left - 1)) + "\u2026";
+            }
+            left -= std::min(left, text::display_width(chip));
+            line.push(Span(std::move(chip), chip_style(i)));
         }
         sink.push(std::move(line));
     }

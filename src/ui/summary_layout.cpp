@@ -36,21 +36,35 @@ RunsWindow summary_runs_window(std::size_t n, std::optional<std::size_t> selecte
     return w;
 }
 
-std::vector<std::vector<std::size_t>> wrap_tag_chips(const std::vector<std::size_t>& chip_bytes,
-                                                     std::size_t room) {
-    std::vector<std::vector<std::size_t>> lines;
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < chip_bytes.size(); ++i) {
-        const std::size_t w = chip_bytes[i] + (i + 1 < chip_bytes.size() ? 1 : 0);
-        if (lines.empty() || used + w > room) {
-            lines.push_back({i});
-            used = w;
-        } else {
-            lines.back().push_back(i);
-            used += w;
-        }
+TagChipLayout layout_tag_chips(const std::vector<std::size_t>& chip_widths, std::size_t row_width,
+                               std::size_t pane_width) {
+    TagChipLayout layout;
+    const std::size_t chip_column = row_width + 1;
+    layout.row_room = pane_width > chip_column ? pane_width - chip_column : 0;
+    const std::size_t widest = chip_widths.empty() ? 0 : *std::max_element(chip_widths.begin(), chip_widths.end());
+    if (widest <= layout.row_room) {
+        layout.indent = chip_column;
+    } else {
+        layout.indent = pane_width > kChipFallbackIndent ? kChipFallbackIndent : 0;
     }
-    return lines;
+    layout.continuation_room = pane_width > layout.indent ? pane_width - layout.indent : 0;
+
+    layout.lines.emplace_back();
+    std::size_t used = 0;
+    std::size_t room = layout.row_room;
+    for (std::size_t i = 0; i < chip_widths.size(); ++i) {
+        const std::size_t w = chip_widths[i] + (i + 1 < chip_widths.size() ? 1 : 0);
+        if (used + w <= room) {
+            layout.lines.back().push_back(i);
+            used += w;
+            continue;
+        }
+        // A continuation line; a chip too wide even for an empty one is cut there.
+        layout.lines.push_back({i});
+        room = layout.continuation_room;
+        used = w;
+    }
+    return layout;
 }
 
 std::vector<std::string> parse_tag_list(const std::optional<std::string>& tags) {

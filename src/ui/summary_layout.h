@@ -25,11 +25,22 @@ struct RunsWindow {
 // `selected` outside [0, n) counts as no selection. n must be above 0.
 RunsWindow summary_runs_window(std::size_t n, std::optional<std::size_t> selected);
 
-// Distributes tag chips over the row line and continuation lines. chip_bytes[i] is the byte
-// length of chip i's text; every chip but the last also reserves one blank. `room` is what
-// the row line leaves. The first chip of each line is placed without a check.
-std::vector<std::vector<std::size_t>> wrap_tag_chips(const std::vector<std::size_t>& chip_bytes,
-                                                     std::size_t room);
+// Where a row's tag chips go inside a pane `pane_width` columns wide, after a row line
+// `row_width` columns wide. chip_widths[i] is the display width of chip i's text; every chip
+// but the last also reserves one blank. Chips follow the row line (after one blank) while
+// they fit there; the rest go on continuation lines, indented to the row line's chip column
+// when the widest chip fits below it and by kChipFallbackIndent columns otherwise. A line
+// takes chips while they fit its room; a chip that does not fit an empty continuation line
+// has that line to itself and is cut to the room by the drawer.
+struct TagChipLayout {
+    std::size_t row_room = 0;      // columns after the row line and its blank
+    std::size_t indent = 0;        // blanks that start a continuation line
+    std::size_t continuation_room = 0;
+    std::vector<std::vector<std::size_t>> lines;  // lines[0]: the chips on the row line (maybe none)
+};
+inline constexpr std::size_t kChipFallbackIndent = 4;
+TagChipLayout layout_tag_chips(const std::vector<std::size_t>& chip_widths, std::size_t row_width,
+                               std::size_t pane_width);
 
 // A run's tags text read as a JSON array of strings; absent, malformed, or any other JSON
 // gives no tags.

@@ -156,9 +156,7 @@ void TodoView::render_input(tui::Frame& frame, tui::Rect area, const AppState& s
     auto& buf = frame.buffer();
     const tui::Rect inner = popup_frame(frame, todo_input_area(area), input_title(state), theme);
     if (inner.empty()) return;
-    // No wrapping or scrolling: a long text is cut at the popup's right edge.
-    buf.set_line(inner.x, inner.y,
-                 Line{Span(*state.todo_input), Span("_", Style{}.add(tui::Modifier::SlowBlink))}, inner.width);
+    buf.set_line(inner.x, inner.y, typed_input_line(*state.todo_input, inner.width), inner.width);
 }
 
 }  // namespace quillet

@@ -40,8 +40,9 @@ public:
     // back on the whole experiment id or the run's short id.
     tui::Line render_todo_line(std::size_t index, const Todo& todo, const AppState& state) const;
 
-    // Keys only (any kind); other events change nothing. q in the list gives Quit and Esc
-    // there writes ViewMode::Explorer into AppState itself; everything else gives None.
+    // Keys (any kind) and pastes; other events change nothing. A paste goes into the open
+    // input line (paste_at_end) and is dropped anywhere else. q in the list gives Quit and
+    // Esc there writes ViewMode::Explorer into AppState itself; everything else gives None.
     AppAction handle_event(const AppEvent& event, AppState& state) const;
 
     Theme theme;

@@ -26,6 +26,12 @@ using ScopeItems = std::vector<std::pair<std::string, std::string>>;  // (id, la
 
 void reload(AppState& state) { (void)state.load_todo_data(); }
 
+// A toggle or a new priority can re-sort the list: the cursor stays on the item changed.
+void reload_onto(AppState& state, const std::string& id) {
+    reload(state);
+    if (const auto index = index_of_id(state.todos, id)) state.todo_cursor = *index;
+}
+
 void open_input(AppState& state, std::string scope_type, std::optional<std::string> scope_id) {
     state.todo_pending_scope = std::make_pair(std::move(scope_type), std::move(scope_id));
     state.todo_input = std::string();
@@ -111,6 +117,8 @@ std::optional<TodoFilter> filter_key(const tui::KeyEvent& key) {
 
 AppAction handle_list_key(const tui::KeyEvent& key, AppState& state) {
     const std::size_t count = state.todos.size();
+    // Copied: a reload replaces the list.
+    const std::string selected_id = state.todo_cursor < count ? state.todos[state.todo_cursor].id : std::string();
     if (key.is_char('j') || key.is(KeyCode::Down)) {
         cursor_down(state.todo_cursor, count);
     } else if (key.is_char('k') || key.is(KeyCode::Up)) {
@@ -118,7 +126,7 @@ AppAction handle_list_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(' ')) {
         if (edit_selected(state, "Failed to toggle: {}",
                           [](const auto& path, const std::string& id) { return Db::toggle_todo(path, id); })) {
-            reload(state);
+            reload_onto(state, selected_id);
         }
     } else if (key.is_char('x')) {
         if (edit_selected(state, "Failed to delete: {}",
@@ -131,7 +139,7 @@ AppAction handle_list_key(const tui::KeyEvent& key, AppState& state) {
         if (edit_selected(state, "Failed to set priority: {}", [&](const auto& path, const std::string& id) {
                 return Db::set_todo_priority(path, id, priority);
             })) {
-            reload(state);
+            reload_onto(state, selected_id);
         }
     } else if (key.is_char('a')) {
         start_new_todo(state);
@@ -204,6 +212,10 @@ void handle_input_key(const tui::KeyEvent& key, AppState& state) {
 }  // namespace
 
 AppAction TodoView::handle_event(const AppEvent& event, AppState& state) const {
+    if (const std::string* pasted = event.as_paste()) {
+        if (state.todo_input && !state.todo_scope_picker) (void)paste_at_end(*state.todo_input, *pasted);
+        return AppAction::none();
+    }
     const tui::KeyEvent* key = event.as_key();
     if (!key) return AppAction::none();
     if (state.todo_scope_picker) {

@@ -166,6 +166,24 @@ AppAction TreePanel::open_leaf_runs(AppState& state) {
     return AppAction::switch_view(ViewMode::Detail);
 }
 
+std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) const {
+    auto tree = tui::Tree::create(build_tree_items(state, theme));
+    if (!tree) return std::nullopt;
+    // Down the selected path one level at a time: no walk over the rest of the tree.
+    const tui::TreePath& parent = tree_state.selected();
+    const std::vector<tui::TreeItem>* level = &tree->items();
+    for (const std::string& id : parent) {
+        const auto at = std::find_if(level->begin(), level->end(),
+                                     [&](const tui::TreeItem& item) { return item.identifier() == id; });
+        if (at == level->end()) return std::nullopt;
+        level = &at->children();
+    }
+    if (parent.empty() || level->empty()) return std::nullopt;
+    tui::TreePath child = parent;
+    child.push_back(level->front().identifier());
+    return child;
+}
+
 void TreePanel::mark_runs(AppState& state) {
     if (tree_state.selected().empty()) return;
     const std::string& id = tree_state.selected().back();
@@ -186,7 +204,7 @@ void TreePanel::mark_runs(AppState& state) {
         } else {
             state.notify(NotificationLevel::Warn, fmt::format("Max {} runs for compare", MAX_COMPARE_RUNS));
         }
-        state.refresh_marked_experiments();
+        state.marks_changed();
         return;
     }
     state.run_picker = run_picker_for(title, std::move(runs), state.marked_runs);
@@ -204,8 +222,10 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         const auto index = selected_index(tree_state, state);
         if (!index) return AppAction::none();
         if (!state.has_loaded_children(state.experiments[*index].id)) return open_leaf_runs(state);
+        // Into the parent: open it and select its first child as the tree now shows it,
+        // not the row that was drawn below it before it opened.
         tree_state.open(tree_state.selected());
-        tree_state.key_down();
+        if (auto child = first_shown_child(state)) tree_state.select(std::move(*child));
         sync(state);
         return AppAction::none();
     }
@@ -231,11 +251,7 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is(KeyCode::Tab)) {
         state.focus_detail();
     } else if (key.is(KeyCode::BackTab, shift)) {
-        if (!state.marked_runs.empty()) {
-            state.focus = Focus::Selection;
-        } else {
-            state.focus_detail();
-        }
+        if (!state.focus_selection()) state.focus_detail();
     } else if (key.is_char(U' ')) {
         mark_runs(state);
     } else if (key.is_char(U'c')) {
@@ -244,8 +260,7 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         return compare_marked(state, ViewMode::Diff);
     } else if (key.is_char(U'x')) {
         if (const auto index = selected_index(tree_state, state)) {
-            const Experiment& e = state.experiments[*index];
-            state.delete_confirm = DeleteConfirmState{DeleteKind::Experiment, e.id, e.name};
+            state.ask_delete_experiment(state.experiments[*index]);
         }
     } else if (key.is_char(U'A', shift)) {
         if (const Experiment* e = state.current_experiment(); e && e->status != "archived") {

@@ -3,6 +3,7 @@
 // dots, icons, child counts and archived rows; its keys move the selection (copied into
 // AppState after every move), open a leaf's runs, mark runs, start compare and diff, and ask
 // for deletes and archives.
+#include <optional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -31,9 +32,16 @@ public:
         return key ? handle_key(*key, state) : AppAction::none();
     }
     AppAction handle_key(const tui::KeyEvent& key, AppState& state);
-    // gg and G: the first or last row of the last draw (no sync; the caller decides).
-    void select_first() { tree_state.select_first(); }
-    void select_last() { tree_state.select_last(); }
+    // gg and G: the first or last row of the last draw, which the selection then follows
+    // as after j and k, so that the highlighted row is the selected experiment.
+    void select_first(AppState& state) {
+        tree_state.select_first();
+        sync(state);
+    }
+    void select_last(AppState& state) {
+        tree_state.select_last();
+        sync(state);
+    }
     // Copies the tree's selected path into AppState (selection, runs, summary, preview).
     static void sync_selection(const tui::TreePath& path, AppState& state);
 
@@ -42,6 +50,9 @@ public:
 
 private:
     AppAction open_leaf_runs(AppState& state);
+    // The selected row's first child as the tree shows it; nothing for a row without
+    // children.
+    std::optional<tui::TreePath> first_shown_child(const AppState& state) const;
     void mark_runs(AppState& state);
     void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
 };

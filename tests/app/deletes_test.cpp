@@ -143,18 +143,23 @@ TEST(DeleteRun, MarksBaselineAndSelectionFollow) {
         std::vector<std::string> runs;
         std::string deleted;
         std::vector<std::string> marks;
-        std::size_t baseline;
+        std::optional<std::string> baseline;  // the run chosen as the baseline
+        std::size_t cursor;                   // in the selection window
         std::size_t selected;
         std::vector<std::string> marks_after;
-        std::size_t baseline_after;
+        std::size_t baseline_after;  // index into the marks left
+        std::size_t cursor_after;
         std::optional<std::size_t> selected_after;
     };
     const std::vector<Case> cases = {
-        {"only marked run", {"r1", "r2"}, "r1", {"r1"}, 2, 0, {}, 0, 0},
-        {"baseline stays in range", {"r1", "r2", "r3"}, "r2", {"r2", "r1", "r3", "r2"}, 1, 0,
-         {"r1", "r3"}, 1, 0},
-        {"baseline past the end", {"r1", "r2", "r3"}, "r3", {"r1", "r3"}, 1, 2, {"r1"}, 0, 1},
-        {"only run", {"r1"}, "r1", {}, 0, 0, {}, 0, std::nullopt},
+        {"only marked run", {"r1", "r2"}, "r1", {"r1"}, "r1", 0, 0, {}, 0, 0, 0},
+        {"the baseline stays on its run", {"r1", "r2", "r3"}, "r2", {"r2", "r1", "r3", "r2"}, "r1", 1, 0,
+         {"r1", "r3"}, 0, 1, 0},
+        {"the baseline deleted: the first mark", {"r1", "r2", "r3"}, "r3", {"r1", "r3"}, "r3", 1, 2, {"r1"}, 0, 0,
+         1},
+        {"the cursor's row deleted last: the cursor on the new last row", {"r1", "r2", "r3"}, "r3",
+         {"r1", "r2", "r3"}, std::nullopt, 2, 0, {"r1", "r2"}, 0, 1, 0},
+        {"only run", {"r1"}, "r1", {}, std::nullopt, 0, 0, {}, 0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,17 +173,19 @@ TEST(DeleteRun, MarksBaselineAndSelectionFollow) {
         ASSERT_TRUE(state.refresh_runs().ok());
         state.selected_run = c.selected;
         state.marked_runs = c.marks;
-        state.baseline = c.baseline;
+        state.baseline_run = c.baseline;
+        state.selection_cursor = c.cursor;
         state.refresh_marked_experiments();
         ASSERT_TRUE(state.delete_run(c.deleted).ok());
         EXPECT_EQ(state.marked_runs, c.marks_after);
-        EXPECT_EQ(state.baseline, c.baseline_after);
+        EXPECT_EQ(state.baseline_mark(), c.baseline_after);
+        EXPECT_EQ(state.selection_cursor, c.cursor_after);
         EXPECT_EQ(state.selected_run, c.selected_after);
         EXPECT_EQ(state.marked_experiments.empty(), c.marks_after.empty());
     }
 }
 
-TEST(DeleteExperiment, RemovesTheSubtreesDirectoriesAndClearsTheSelection) {
+TEST(DeleteExperiment, RemovesTheSubtreesDirectories) {
     AppStore store;
     store.add_experiment("root", "root", "root");
     store.add_experiment("child", "root/child", "child", "root");
@@ -188,25 +195,58 @@ TEST(DeleteExperiment, RemovesTheSubtreesDirectoriesAndClearsTheSelection) {
     store.add_run("r3", "other", {}, "completed", "2024-01-03");
     for (const char* id : {"r1", "r2", "r3"}) store.write_file(fs::path("artifacts") / id / "f", "x");
     AppState state = store.open_state();
-    state.selected_experiment = 2;  // "other" is selected, "root" is deleted
-    ASSERT_TRUE(state.refresh_runs().ok());
-    state.selected_run = 0;
-    state.latest_metrics.push_back(ScalarMetric{});
     state.marked_runs = {"r3", "r2", "r1"};
-    state.baseline = 2;
+    state.baseline_run = "r1";
     ASSERT_TRUE(state.delete_experiment("root").ok());
     EXPECT_FALSE(fs::exists(store.dir() / "artifacts/r1"));
     EXPECT_FALSE(fs::exists(store.dir() / "artifacts/r2"));
     EXPECT_TRUE(fs::exists(store.dir() / "artifacts/r3/f"));
     EXPECT_EQ(state.marked_runs, std::vector<std::string>{"r3"});
-    EXPECT_EQ(state.baseline, 0u);
+    EXPECT_FALSE(state.baseline_run) << "the deleted baseline is no longer chosen";
+    EXPECT_EQ(state.baseline_mark(), 0u);
     EXPECT_EQ(state.marked_experiments, std::set<std::string>{"other"});
     ASSERT_EQ(state.experiments.size(), 1u);
     EXPECT_EQ(state.experiments[0].id, "other");
-    EXPECT_FALSE(state.selected_experiment);
-    EXPECT_FALSE(state.selected_run);
-    EXPECT_TRUE(state.runs.empty());
-    EXPECT_TRUE(state.latest_metrics.empty());
+}
+
+// The selection after a subtree delete stays on its experiment, or takes the place of the
+// deleted one in the tree, with the tree asked to highlight it.
+TEST(DeleteExperiment, TheSelectionKeepsItsPlace) {
+    struct Case {
+        const char* name;
+        const char* selected;
+        const char* deleted;
+        const char* selected_after;
+        bool tree_asked;
+    };
+    const Case cases[] = {
+        {"another experiment stays selected", "other", "root", "other", false},
+        {"the deleted root: its next sibling", "root", "root", "other", true},
+        {"a child of the deleted root: the root's next sibling", "child", "root", "other", true},
+        {"the last root: the sibling before it", "other", "other", "root", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppStore store;
+        store.add_experiment("root", "root", "root");
+        store.add_experiment("child", "root/child", "child", "root");
+        store.add_experiment("other", "other", "other");
+        store.add_run("r1", "root", {}, "completed", "2024-01-01");
+        store.add_run("r3", "other", {}, "completed", "2024-01-03");
+        AppState state = store.open_state();
+        state.follow_tree_selection(std::string(c.selected));
+        ASSERT_TRUE(state.delete_experiment(c.deleted).ok());
+        ASSERT_NE(state.current_experiment(), nullptr);
+        EXPECT_EQ(state.current_experiment()->id, c.selected_after);
+        EXPECT_EQ(state.pending_select, c.tree_asked ? std::optional<std::string>(c.selected_after) : std::nullopt);
+        // The runs and the summary are the new experiment's own.
+        ASSERT_EQ(state.runs.size(), 1u);
+        EXPECT_EQ(state.runs[0].experiment_id, c.selected_after);
+        EXPECT_FALSE(state.selected_run);
+        const auto* leaf = state.selection_summary.leaf();
+        const auto* parent = state.selection_summary.parent();
+        EXPECT_EQ(leaf ? leaf->name : parent ? parent->name : "", c.selected_after);
+    }
 }
 
 TEST(Marks, UnmarkRemovesEveryCopyAndMarkedExperimentsSkipMissingRuns) {

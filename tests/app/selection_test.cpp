@@ -5,11 +5,13 @@
 #include <functional>
 
 #include "app/app_store.h"
+#include "app/reselect.h"
 
 namespace quillet {
 namespace {
 
 using testing::AppStore;
+using testing::Opt;
 
 const std::string* selected_experiment_id(const AppState& s) {
     const Experiment* e = s.current_experiment();
@@ -32,6 +34,8 @@ struct ThreeRoots {
         store.add_run("r2", "b", {}, "completed", "2024-02-02");
         store.add_run("r3", "b", {}, "running", "2024-02-03");
         store.add_metric("r2", 1, "loss", 0.5);
+        store.add_metric("r1", 1, "loss", 0.7);
+        store.add_metric("r3", 1, "loss", 0.4);
     }
 };
 
@@ -101,24 +105,56 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_TRUE(s.refresh_live().ok());
                    },
                    "b", "r2"},
-        ReloadCase{"the tracker deletes the selected run",
+        ReloadCase{"the tracker deletes the selected run: the next run takes its place",
                    [](AppStore& store, AppState& s) {
                        store.exec("DELETE FROM runs WHERE id = 'r2';");
                        ASSERT_TRUE(s.refresh_live().ok());
                    },
+                   "b", "r3"},
+        ReloadCase{"the selected run and the runs after it go: the last run",
+                   [](AppStore& store, AppState& s) {
+                       store.exec("DELETE FROM runs WHERE id IN ('r2', 'r3');");
+                       ASSERT_TRUE(s.refresh_live().ok());
+                   },
+                   "b", "r1"},
+        ReloadCase{"the run before the selected one goes with it: still the next run",
+                   [](AppStore& store, AppState& s) {
+                       store.exec("DELETE FROM runs WHERE id IN ('r1', 'r2');");
+                       ASSERT_TRUE(s.refresh_live().ok());
+                   },
+                   "b", "r3"},
+        ReloadCase{"every run goes: no run selected",
+                   [](AppStore& store, AppState& s) {
+                       store.exec("DELETE FROM runs;");
+                       ASSERT_TRUE(s.refresh_live().ok());
+                   },
                    "b", nullptr},
-        ReloadCase{"the tracker deletes the selected experiment",
+        ReloadCase{"the tracker deletes the selected experiment: the sibling before it",
                    [](AppStore& store, AppState& s) {
                        store.exec("DELETE FROM runs; DELETE FROM experiments WHERE id = 'b';");
                        ASSERT_TRUE(s.refresh_live().ok());
+                       EXPECT_EQ(s.pending_select, std::optional<std::string>("a"));
+                   },
+                   "a", nullptr},
+        ReloadCase{"the tracker archives the selected experiment while archived ones are hidden",
+                   [](AppStore& store, AppState& s) {
+                       store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'b';");
+                       ASSERT_TRUE(s.refresh_live().ok());
+                       EXPECT_EQ(s.pending_select, std::optional<std::string>("a"));
+                   },
+                   "a", nullptr},
+        ReloadCase{"every experiment goes: nothing selected",
+                   [](AppStore& store, AppState& s) {
+                       store.exec("DELETE FROM runs; DELETE FROM experiments;");
+                       ASSERT_TRUE(s.refresh_live().ok());
                    },
                    nullptr, nullptr},
-        ReloadCase{"archiving the selected run while archived runs are hidden",
+        ReloadCase{"archiving the selected run while archived runs are hidden: the next run",
                    [](AppStore& store, AppState& s) {
                        store.exec("UPDATE runs SET status = 'archived' WHERE id = 'r2';");
                        ASSERT_TRUE(s.refresh_runs().ok());
                    },
-                   "b", nullptr}),
+                   "b", "r3"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -126,6 +162,81 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+std::vector<Experiment> experiments_of(const std::vector<std::pair<std::string, Opt>>& rows) {
+    std::vector<Experiment> list;
+    for (const auto& [id, parent] : rows) {
+        Experiment e;
+        e.id = id;
+        e.parent_id = parent;
+        list.push_back(std::move(e));
+    }
+    return list;
+}
+
+// The tree before: r1 (with a1, a2, a3 under it), r2 (with b1), r3.
+TEST(InPlaceOf, AGoneExperimentLeavesItsPlaceToASiblingOrItsParent) {
+    const auto before = experiments_of({{"r1", {}}, {"a1", "r1"}, {"a2", "r1"}, {"a3", "r1"},
+                                        {"r2", {}}, {"b1", "r2"}, {"r3", {}}});
+    struct Case {
+        const char* what;
+        const char* gone;
+        std::vector<const char*> left;
+        const char* expected;  // null: nothing
+    };
+    const Case cases[] = {
+        {"the next sibling", "a2", {"r1", "a1", "a3", "r2", "b1", "r3"}, "a3"},
+        {"the next sibling still listed", "a1", {"r1", "a3", "r2", "b1", "r3"}, "a3"},
+        {"the last sibling when none follows", "a3", {"r1", "a1", "a2", "r2", "b1", "r3"}, "a2"},
+        {"the parent when no sibling is left", "b1", {"r1", "a1", "a2", "a3", "r2", "r3"}, "r2"},
+        {"a root: the next root, not a child of the one before", "r2", {"r1", "a1", "a2", "a3", "r3"}, "r3"},
+        {"the parent went too: the parent's next sibling", "b1", {"r1", "a1", "a2", "a3", "r3"}, "r3"},
+        {"nothing left", "r3", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Experiment> after;
+        for (const Experiment& e : before) {
+            for (const char* id : c.left) {
+                if (e.id == id) after.push_back(e);
+            }
+        }
+        const auto at = index_of_id(before, c.gone);
+        ASSERT_TRUE(at);
+        const auto got = experiment_in_place_of(before, *at, after);
+        if (!c.expected) {
+            EXPECT_FALSE(got);
+            continue;
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(after[*got].id, c.expected);
+    }
+}
+
+TEST(InPlaceOf, ParentLinksInACycleEndTheWalk) {
+    // x and y name each other as parents; both went, and nothing else is a sibling.
+    const auto before = experiments_of({{"x", "y"}, {"y", "x"}, {"z", {}}});
+    const auto after = experiments_of({{"z", {}}});
+    EXPECT_FALSE(experiment_in_place_of(before, 0, after));
+    EXPECT_FALSE(experiment_in_place_of(before, 7, after)) << "an index outside the list";
+}
+
+TEST(InPlaceOf, AGoneRunLeavesItsPlaceToTheNextRunOrTheLast) {
+    auto runs_of = [](std::vector<const char*> ids) {
+        std::vector<quillet::Run> list;
+        for (const char* id : ids) {
+            quillet::Run r;
+            r.id = id;
+            list.push_back(std::move(r));
+        }
+        return list;
+    };
+    const auto before = runs_of({"r1", "r2", "r3", "r4"});
+    EXPECT_EQ(run_in_place_of(before, 1, runs_of({"r1", "r3", "r4"})), 1u);
+    EXPECT_EQ(run_in_place_of(before, 1, runs_of({"r4", "r0"})), 0u) << "the first later run still listed";
+    EXPECT_EQ(run_in_place_of(before, 3, runs_of({"r1", "r2"})), 1u) << "the last";
+    EXPECT_FALSE(run_in_place_of(before, 1, {}));
+}
 
 TEST(SelectionOperations, SelectingAnotherExperimentNeverInheritsARunIndex) {
     ThreeRoots fixture;

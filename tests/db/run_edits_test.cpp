@@ -40,8 +40,6 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
          "NULL"},
         {"a zero-width space is not white space",
          [](auto& p) { return Db::rename_run(p, "r2", "\u200bx"); }, "runs", "name", "r2", "'\u200bx'"},
-        {"rename of an unknown run", [](auto& p) { return Db::rename_run(p, "nope", "x"); }, "runs", "name", "nope",
-         std::nullopt},
         {"status of a run", [](auto& p) { return Db::set_status(p, EditTable::Runs, "r1", "failed"); }, "runs",
          "status", "r1", "'failed'"},
         {"status is stored unchecked",
@@ -66,8 +64,6 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
          "notes", "c1", "'n'"},
         {"note on an experiment", [](auto& p) { return Db::append_note(p, "experiments", "G", "y\nz"); },
          "experiments", "notes", "G", "'x\ny\nz'"},
-        {"note on an unknown id", [](auto& p) { return Db::append_note(p, EditTable::Runs, "nope", "n"); }, "runs",
-         "notes", "nope", std::nullopt},
         {"empty notes replace as NULL", [](auto& p) { return Db::replace_notes(p, EditTable::Runs, "r1", ""); },
          "runs", "notes", "r1", "NULL"},
         {"a space replaces as a space", [](auto& p) { return Db::replace_notes(p, EditTable::Runs, "r1", " "); },
@@ -99,6 +95,37 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
 
         EXPECT_EQ(edit_fixture::column_values(store, c.table, c.column), expected);
         EXPECT_EQ(edit_fixture::snapshot(store, {c.column}), others_before);
+    }
+}
+
+// A rename or a note for a record that is gone (deleted meanwhile) changes no row: it fails,
+// saying so, rather than report what did not happen, and leaves the store as it was.
+TEST(RunEdits, RenameAndNoteOfAGoneRecordFail) {
+    struct Case {
+        const char* what;
+        Edit edit;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"rename of an unknown run", [](auto& p) { return Db::rename_run(p, "nope", "x"); },
+         "the run no longer exists"},
+        {"rename to nothing of an unknown run", [](auto& p) { return Db::rename_run(p, "nope", " "); },
+         "the run no longer exists"},
+        {"note on an unknown run", [](auto& p) { return Db::append_note(p, EditTable::Runs, "nope", "n"); },
+         "the run no longer exists"},
+        {"note on an unknown experiment", [](auto& p) { return Db::append_note(p, "experiments", "nope", "n"); },
+         "the experiment no longer exists"},
+        {"an experiment's id is no run", [](auto& p) { return Db::append_note(p, EditTable::Runs, "G", "n"); },
+         "the run no longer exists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempStore store = edit_fixture::tree_store();
+        const Snapshot before = edit_fixture::snapshot(store);
+        auto status = c.edit(store.db_path());
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error().message(), c.message);
+        EXPECT_EQ(edit_fixture::snapshot(store), before);
     }
 }
 

@@ -45,7 +45,9 @@ rm -f "$STORE/session.json"
 e2e_start "VISUAL=$WORK/no such editor"
 open_vit_run
 keys C-e
-wait_for "Editor failed: No such file or directory"
+# The message names the program as VISUAL gave it.
+wait_for "no such editor: No such file or directory"
+wait_for "Editor failed: "
 wait_for "╭ error "
 quit_ok
 echo ok

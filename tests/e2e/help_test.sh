@@ -3,11 +3,14 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start
 wait_for "2 Overview"
+keys j j
+wait_line $((ROWS - 1)) "[Space] mark"
 keys '?'
 wait_for "? Help"
 wait_for " Explorer"
 wait_for "gg/G          top / bottom"
-wait_line $((ROWS - 1)) "[Space] mark"
+# The help takes the next key: the status row offers none of the tree's.
+wait_until "the hints stayed under the help" not line_holds $((ROWS - 1)) "[Space] mark"
 # Ticks keep it open: a run starting meanwhile shows its LIVE mark, drawn on a tick, and
 # the help is still there in that same frame, the status row under it.
 sql "UPDATE runs SET status = 'running' WHERE id = 'run-nlp-0001'"

@@ -128,7 +128,7 @@ TEST(RunEditor, ReportsTheExitAndStartFailures) {
         if (c.saved) {
             EXPECT_EQ(*result, *c.saved) << c.program;
         } else {
-            EXPECT_EQ(result.error().message(), "No such file or directory") << c.program;
+            EXPECT_EQ(result.error().message(), c.program + ": No such file or directory") << c.program;
         }
     }
 }
@@ -190,9 +190,22 @@ TEST_F(OpenEditor, AnEditorThatCannotStartLeavesTheFile) {
     ::setenv("VISUAL", "quillet-no-such-editor --flag", 1);
     auto result = quillet::open_editor(store.dir(), "runs", "r1");
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().message(), "No such file or directory");
+    EXPECT_EQ(result.error().message(), "quillet-no-such-editor --flag: No such file or directory");
     EXPECT_EQ(slurp(notes_file("r1")), "old notes");
     EXPECT_EQ(notes("runs", "r1"), "old notes");
+}
+
+// Neither variable set and no nvim on the PATH: the error names the program the user lacks.
+TEST_F(OpenEditor, WithoutVariablesTheErrorNamesNvim) {
+    ::unsetenv("VISUAL");
+    ::unsetenv("EDITOR");
+    const char* path = std::getenv("PATH");
+    const std::string saved_path = path ? path : "";
+    ::setenv("PATH", env.tmp().c_str(), 1);  // a directory without any nvim
+    auto result = quillet::open_editor(store.dir(), "runs", "r1");
+    ::setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message(), "nvim: No such file or directory");
 }
 
 TEST_F(OpenEditor, AMissingRecordFailsBeforeAnyFileIsWritten) {

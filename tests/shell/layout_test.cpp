@@ -142,7 +142,7 @@ TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
     AppState state = make_state();
     select(state, "p/a");
     state.selected_run = 0;
-    state.note_input = "typed";
+    state.note_input = NoteInputState{EditTable::Runs, "r1", "typed"};
     state.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
     auto rows = draw(layout, state, 80, 24);
     EXPECT_NE(rows[10].find("Append Note"), std::string::npos) << rows[10];
@@ -171,9 +171,62 @@ TEST_F(LayoutTest, ARunIndexPastTheEndShowsTheDetailPlaceholderNotTheDashboard) 
 
 TEST_F(LayoutTest, OneRowTerminalShowsOnlyTheStatusRow) {
     AppState state = make_state();
+    select(state, "p/a");
     const auto rows = draw(layout, state, 60, 1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].substr(0, 16), " [Space] mark  [");
+}
+
+// With the help open, its scroll keys move it against what the last frame measured (at 80 x 24,
+// 59 rows in a box of 20: the last scroll is 39) and keep it open; any other key closes it,
+// doing nothing else.
+TEST_F(LayoutTest, HelpScrollsOnItsKeysAndClosesOnAnyOther) {
+    struct Case {
+        const char* name;
+        std::vector<AppEvent> keys;  // after ?
+        std::size_t scroll;
+        bool open;
+    };
+    const auto down = key(KeyCode::Down);
+    const std::vector<Case> cases = {
+        {"j and Down scroll by one", {key('j'), down}, 2, true},
+        {"k and Up come back, stopping at the top", {key('j'), key('k'), key(KeyCode::Up), key('k')}, 0, true},
+        {"PgDn pages by the box's height", {key(KeyCode::PageDown)}, 20, true},
+        {"PgDn stops at the end", {key(KeyCode::PageDown), key(KeyCode::PageDown), key(KeyCode::PageDown)}, 39, true},
+        {"PgUp pages back", {key(KeyCode::PageDown), key(KeyCode::PageDown), key(KeyCode::PageUp)}, 19, true},
+        {"G goes to the end, j stays there", {shift('G'), key('j')}, 39, true},
+        {"g goes to the top", {shift('G'), key('g')}, 0, true},
+        {"q closes without quitting", {key('j'), key('q')}, 1, false},
+        {"Esc closes", {key(KeyCode::Esc)}, 0, false},
+        {"j with Control closes", {key('j', KeyModifiers::Control)}, 0, false},
+        {"? closes", {key('?')}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = make_state();
+        AppAction last = layout.handle_event(key('?'), state);
+        for (const AppEvent& e : c.keys) {
+            (void)draw(layout, state, 80, 24);
+            last = layout.handle_event(e, state);
+        }
+        EXPECT_EQ(state.show_help, c.open);
+        EXPECT_EQ(state.help_scroll, c.scroll);
+        EXPECT_EQ(last, AppAction::none());
+        EXPECT_FALSE(state.selected_experiment) << "the key reached nothing else";
+    }
+    // Opened again, the help starts at its top; a smaller terminal pulls the scroll back.
+    AppState state = make_state();
+    (void)layout.handle_event(key('?'), state);
+    (void)draw(layout, state, 80, 24);
+    (void)layout.handle_event(shift('G'), state);
+    (void)layout.handle_event(key(KeyCode::Esc), state);
+    (void)layout.handle_event(key('?'), state);
+    EXPECT_EQ(state.help_scroll, 0u);
+    (void)layout.handle_event(shift('G'), state);
+    EXPECT_EQ(state.help_scroll, 39u);
+    (void)draw(layout, state, 200, 100);  // a box of 48 rows: 11 rows to scroll at most
+    (void)layout.handle_event(key('k'), state);
+    EXPECT_EQ(state.help_scroll, 10u);
 }
 
 // One routed key sequence and what it must leave behind.
@@ -183,6 +236,24 @@ struct DispatchCase {
     std::vector<AppEvent> events;
     std::function<void(const AppState&, const AppAction& last)> check;
 };
+
+// Each case on a store and a layout of its own, with a frame before every event, as the
+// main loop does.
+void run_dispatch_cases(LayoutTest& t, const std::vector<DispatchCase>& cases) {
+    for (const DispatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.fresh_store();
+        AppState state = t.make_state();
+        AppLayout fresh{Theme{}};
+        if (c.setup) c.setup(t, state);
+        AppAction last;
+        for (const AppEvent& e : c.events) {
+            (void)t.draw(fresh, state, 100, 30);
+            last = fresh.handle_event(e, state);
+        }
+        c.check(state, last);
+    }
+}
 
 TEST_F(LayoutTest, RoutesKeysInOrder) {
     const std::vector<DispatchCase> cases = {
@@ -217,7 +288,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.show_help);
              EXPECT_EQ(a, AppAction::none());
          }},
-        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = ""; }, {key('g'), key('?')},
+        {"text entry takes g and ?", [](LayoutTest&, AppState& s) { s.note_input = NoteInputState{}; }, {key('g'), key('?')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
              EXPECT_FALSE(s.show_help);
@@ -296,7 +367,10 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](const AppState& s, const AppAction&) {
              ASSERT_TRUE(s.notification.has_value());
              EXPECT_EQ(s.notification->message, "Deleted solo");
-             EXPECT_FALSE(s.selected_experiment.has_value());
+             // The root before it takes its place, in the panel and in the tree.
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+             EXPECT_EQ(s.pending_select, std::optional<std::string>("e-p"));
              for (const auto& e : s.experiments) EXPECT_NE(e.id, "e-solo");
          }},
         {"y archives and reloads the experiments",
@@ -498,6 +572,98 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              s.focus = Focus::Selection;
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.selection_cursor, 2u); }},
+        {"gg in the tree selects the first row: the panel and A act on it", nullptr,
+         {key('j'), key('j'), key('g'), key('g'), shift('A')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+             ASSERT_NE(s.selection_summary.parent(), nullptr);
+             ASSERT_TRUE(s.archive_confirm.has_value());
+             EXPECT_EQ(s.archive_confirm->id, "e-p");
+         }},
+        {"G in the tree selects the last row: x asks about it",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p"); }, {key('j'), shift('G'), key('x')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_NE(s.current_experiment(), nullptr);
+             EXPECT_EQ(s.current_experiment()->id, "e-solo");
+             EXPECT_NE(s.selection_summary.leaf(), nullptr);
+             ASSERT_TRUE(s.delete_confirm.has_value());
+             EXPECT_EQ(s.delete_confirm->id, "e-solo");
+         }},
+        {"G and gg over the run picker move its cursor, not the tree",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
+         },
+         {shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_picker.has_value());
+             EXPECT_EQ(s.run_picker->cursor, 2u);
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+         }},
+        {"gg over the run browser moves its cursor to the top",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), key('j'), key('j'), key('g'), key('g')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->cursor, 0u);
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+         }},
+        {"G over the run browser moves its cursor to the bottom",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->cursor, 2u);
+             EXPECT_EQ(s.current_experiment()->id, "e-a");
+         }},
+        {"gg and G over a confirmation move nothing behind it",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "solo");
+             s.delete_confirm = DeleteConfirmState{DeleteKind::Experiment, "e-solo", "solo"};
+         },
+         {key('g'), key('g'), shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.delete_confirm.has_value());
+             EXPECT_EQ(s.current_experiment()->id, "e-solo");
+         }},
+        {"G over the TODO scope picker moves its cursor, not the list",
+         [](LayoutTest&, AppState& s) {
+             s.view = ViewMode::Todo;
+             s.todos = {Todo{}, Todo{}, Todo{}};
+             s.todo_scope_picker = TodoScopePicker{{{"a", "A"}, {"b", "B"}}, "run", 0};
+         },
+         {shift('G')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.todo_scope_picker.has_value());
+             EXPECT_EQ(s.todo_scope_picker->cursor, 1u);
+             EXPECT_EQ(s.todo_cursor, 0u);
+         }},
+        {"3 x y on the only mark: the window goes and the focus returns to the tree",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('x'), key('y'), key('j')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_TRUE(s.marked_runs.empty());
+             EXPECT_EQ(s.focus, Focus::Tree);
+             ASSERT_NE(s.current_experiment(), nullptr) << "j reached the tree";
+             EXPECT_EQ(s.current_experiment()->id, "e-p");
+         }},
+        {"deleting the window's last row keeps its cursor on a row, and b stars that row",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2", "r3"}; },
+         {key('3'), key('j'), key('j'), key('x'), key('y'), key('b')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"r1", "r2"}));
+             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.selection_cursor, 1u);
+             EXPECT_EQ(s.baseline_run, std::optional<std::string>("r2"));
+             EXPECT_EQ(s.baseline_mark(), 1u);
+         }},
+        {"the last mark deleted from the compare view: back to the explorer and the tree",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
+         {key('c'), key('3'), key(' '), key('x'), key('y')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_TRUE(s.marked_runs.empty());
+             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.compare.has_value());
+         }},
         {"c compares the marked runs, Esc goes back and drops the compare data",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('c'), key('j'), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {
@@ -534,20 +700,150 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.compare.has_value());
          }},
     };
-    for (const DispatchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_store();
-        AppState state = make_state();
-        AppLayout fresh{Theme{}};
-        if (c.setup) c.setup(*this, state);
-        AppAction last;
-        // As the main loop does: a frame before every event.
-        for (const AppEvent& e : c.events) {
-            (void)draw(fresh, state, 100, 30);
-            last = fresh.handle_event(e, state);
-        }
-        c.check(state, last);
-    }
+    run_dispatch_cases(*this, cases);
+}
+
+// A paste is text for the open input, inserted as one edit with its line breaks and tabs
+// made blanks; it is never read as keys, so with no input open its letters do nothing.
+TEST_F(LayoutTest, RoutesPastesAsText) {
+    const auto paste = [](std::string text) { return AppEvent::paste(std::move(text)); };
+    const auto detail_on_first_run = [](LayoutTest& t, AppState& s) {
+        t.select(s, "p/a");
+        s.selected_run = 0;
+        s.focus = Focus::Detail;
+    };
+    const auto nothing_asked_or_deleted = [](const AppState& s) {
+        EXPECT_FALSE(s.delete_confirm.has_value());
+        EXPECT_FALSE(s.archive_confirm.has_value());
+        EXPECT_FALSE(s.notification.has_value());
+        EXPECT_EQ(s.experiments.size(), 3u);
+        EXPECT_EQ(*s.db.count_all_runs(), 6);
+    };
+    const std::vector<DispatchCase> cases = {
+        {"two lines into the note: one line, the note stays open", detail_on_first_run,
+         {key('n'), paste("see the\ngalaxy plot")},
+         [&](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             ASSERT_TRUE(s.note_input.has_value());
+             EXPECT_EQ(s.note_input->text, "see the galaxy plot");
+             EXPECT_EQ(s.focus, Focus::Detail);
+             nothing_asked_or_deleted(s);
+         }},
+        {"the note then holds the joined text", detail_on_first_run,
+         {key('n'), key('a'), paste("\r\nb\tc\x1b[A\r"), key(KeyCode::Enter)},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.note_input.has_value());
+             EXPECT_EQ(s.db.get_run("r1")->value().notes, std::optional<std::string>("a b c[A"));
+         }},
+        {"no input open: the paste is dropped, its x and y delete nothing",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {paste("lxy\nx"), paste("y")},
+         [&](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.pending_g);
+             nothing_asked_or_deleted(s);
+         }},
+        {"no input open in the detail panel: q, n and x do nothing", detail_on_first_run, {paste("qnx")},
+         [&](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_FALSE(s.note_input.has_value());
+             nothing_asked_or_deleted(s);
+         }},
+        {"a paste neither answers nor cancels a delete question",
+         [](LayoutTest&, AppState& s) { s.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"}; },
+         {paste("y")},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_TRUE(s.delete_confirm.has_value());
+             EXPECT_EQ(*s.db.count_all_runs(), 6);
+         }},
+        {"a paste keeps the help open", nullptr, {key('?'), paste("q")},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_TRUE(s.show_help);
+             EXPECT_EQ(a, AppAction::none());
+         }},
+        {"the selection window takes no paste",
+         [](LayoutTest&, AppState& s) {
+             s.marked_runs = {"r1"};
+             s.focus = Focus::Selection;
+         },
+         {paste(" x")},
+         [&](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.marked_runs, std::vector<std::string>{"r1"});
+             nothing_asked_or_deleted(s);
+         }},
+        {"the search: one edit, searched", nullptr, {key('/'), key('s'), paste("eco\nnd")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.search.has_value());
+             EXPECT_EQ(s.search->query, "seco nd");
+         }},
+        {"the search finds what was pasted", nullptr, {key('/'), paste("second")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.search.has_value());
+             EXPECT_FALSE(s.search->results.empty());
+         }},
+        {"the rename popup: at the cursor, the cursor after it", detail_on_first_run,
+         {shift('R'), key(KeyCode::Left), paste("1\r\n2")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_rename.has_value());
+             EXPECT_EQ(s.run_rename->input, "firs1 2t");
+             EXPECT_EQ(s.run_rename->cursor, 7u);
+         }},
+        {"the tag picker's query, filtered once", detail_on_first_run, {key('t'), paste("gp\nu")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.tag_picker.has_value());
+             EXPECT_EQ(s.tag_picker->query, "gp u");
+             EXPECT_TRUE(s.tag_picker->query_is_new_tag());
+         }},
+        {"the TODO input", [](LayoutTest&, AppState& s) { s.view = ViewMode::Todo; }, {key('a'), paste("buy\nmilk")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.todo_input.has_value());
+             EXPECT_EQ(*s.todo_input, "buy milk");
+             EXPECT_TRUE(s.todos.empty());
+         }},
+        {"the TODO list without its input drops it", [](LayoutTest&, AppState& s) { s.view = ViewMode::Todo; },
+         {paste("a\nq")},
+         [](const AppState& s, const AppAction& a) {
+             EXPECT_EQ(a, AppAction::none());
+             EXPECT_FALSE(s.todo_input.has_value());
+             EXPECT_EQ(s.view, ViewMode::Todo);
+         }},
+        {"the picker's filter: filtered, cursor on the first row",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
+         },
+         {key('j'), key('/'), paste("thi\trd")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_picker.has_value());
+             EXPECT_EQ(s.run_picker->filter, std::optional<std::string>("thi rd"));
+             EXPECT_TRUE(s.run_picker->filtered.empty());
+             EXPECT_EQ(s.run_picker->cursor, 0u);
+         }},
+        {"the picker without its filter drops it: Space ticks nothing",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.run_picker = run_picker_for("a", s.runs, s.marked_runs);
+         },
+         {paste(" \r")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_picker.has_value());
+             EXPECT_TRUE(s.run_picker->selected.empty());
+         }},
+        {"the browser's filter", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), key('/'), paste("third")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->filtered.size(), 1u);
+         }},
+        {"the browser's name editor, at its cursor", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
+         {key('r'), shift('R'), key(KeyCode::Left), paste("\tX\n")},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->rename_input, std::optional<std::string>("thir X d"));
+             EXPECT_EQ(s.run_browser->rename_cursor, 7u);
+         }},
+    };
+    run_dispatch_cases(*this, cases);
 }
 
 TEST_F(LayoutTest, AJumpShowsInTheTreeOnTheNextFrame) {
@@ -611,6 +907,74 @@ TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
     // Over the diff screen too.
     state.view = ViewMode::Diff;
     EXPECT_NE(draw(layout, state, 100, 30)[25].find("\u256d 3 Selected "), std::string::npos);
+}
+
+// Six marks need eight rows of main area: a terminal of seven rows has six and draws no
+// window, so nothing can give it the focus and none of its keys act.
+TEST_F(LayoutTest, TheSelectionWindowTakesTheFocusOnlyWhileDrawn) {
+    AppState state = make_state();
+    state.marked_runs = {"r1", "r2", "r3", "r-solo", "r-p1", "r-p2"};
+    select(state, "p/a");
+    const auto press = [&](const AppEvent& e, std::uint16_t height) {
+        (void)draw(layout, state, 100, height);
+        (void)layout.handle_event(e, state);
+    };
+    struct Case {
+        const char* what;
+        Focus from;
+        AppEvent event;
+        Focus small, large;  // the focus after the key on 100 x 7 and on 100 x 30
+    };
+    const Case cases[] = {
+        {"3", Focus::Tree, key('3'), Focus::Tree, Focus::Selection},
+        {"Tab in the detail panel", Focus::Detail, key(KeyCode::Tab), Focus::Tree, Focus::Selection},
+        {"BackTab in the tree", Focus::Tree, key(KeyCode::BackTab, KeyModifiers::Shift), Focus::Detail,
+         Focus::Selection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.focus = c.from;
+        press(c.event, 7);
+        EXPECT_EQ(state.focus, c.small);
+        state.focus = c.from;
+        press(c.event, 30);
+        EXPECT_EQ(state.focus, c.large);
+    }
+
+    // The window focused, then the terminal shrinks: the next frame gives the focus back to
+    // the tree, and Space and x there never touch the marks.
+    state.focus = Focus::Selection;
+    (void)draw(layout, state, 100, 30);
+    EXPECT_EQ(state.focus, Focus::Selection);
+    press(key(' '), 7);
+    press(key('x'), 7);
+    EXPECT_EQ(state.focus, Focus::Tree);
+    EXPECT_EQ(state.marked_runs.size(), 6u);
+    EXPECT_FALSE(state.delete_confirm.has_value() && state.delete_confirm->kind == DeleteKind::Run);
+    const auto rows = draw(layout, state, 100, 7);
+    EXPECT_EQ(rows[6].find("unmark"), std::string::npos) << rows[6];
+}
+
+// Marks A, B, C with B starred; A is then deleted by another process. The window and the
+// diff both go on using B.
+TEST_F(LayoutTest, TheStarredBaselineIsTheBaselineOfTheDiff) {
+    AppState state = make_state();
+    state.marked_runs = {"r1", "r2", "r3"};
+    for (const AppEvent& e : {key('3'), key('j'), key('b'), key(KeyCode::Esc)}) {
+        (void)draw(layout, state, 120, 30);
+        (void)layout.handle_event(e, state);
+    }
+    store().exec("DELETE FROM runs WHERE id = 'r1'");
+    (void)draw(layout, state, 120, 30);
+    (void)layout.handle_event(key('d'), state);
+    ASSERT_EQ(state.view, ViewMode::Diff);
+    const auto rows = draw(layout, state, 120, 30);
+    EXPECT_EQ(rows[0].rfind("\u256d Diff: a #1/second vs a #2/third ", 0), 0u) << rows[0];
+    std::string starred;
+    for (const auto& row : rows) {
+        if (const auto at = row.find("\u2605 "); at != std::string::npos) starred = row.substr(at);
+    }
+    EXPECT_EQ(starred.rfind("\u2605 a/second", 0), 0u) << starred;
 }
 
 TEST_F(LayoutTest, RBrowsesAnExperimentWhoseChildrenAreAllHidden) {

@@ -44,7 +44,10 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
         std::string text;
     };
     const Case cases[] = {
-        {"tree, nothing selected", nullptr, DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive"},
+        {"tree, nothing selected: none of its keys acts", nullptr, DetailTab::Summary, " "},
+        {"tree on a leaf with runs",
+         [](AppState& s) { select_run(s, 0); s.selected_run.reset(); },
+         DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive"},
         {"tree on an archived experiment",
          [](AppState& s) {
              s.show_archived = true;
@@ -52,8 +55,14 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
              s.selected_experiment = 1;
          },
          DetailTab::Summary, " [S-U] unarchive  SHOW ALL"},
-        {"selection window", [](AppState& s) { s.focus = Focus::Selection; }, DetailTab::Summary,
-         " [Space] unmark  [b] baseline"},
+        {"selection window",
+         [](AppState& s) {
+             s.focus = Focus::Selection;
+             s.marked_runs = {"r1"};
+         },
+         DetailTab::Summary, " [Space] unmark  [b] baseline"},
+        {"selection focus without marks: the window takes no keys", [](AppState& s) { s.focus = Focus::Selection; },
+         DetailTab::Summary, " "},
         {"info tab, second of three",
          [](AppState& s) {
              select_run(s, 1);
@@ -66,12 +75,12 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
              s.focus = Focus::Detail;
          },
          DetailTab::Summary, " [S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-A] archive  run 2/3"},
-        {"detail view with tree focus",
+        {"detail view with tree focus: the tree's keys, and the run position",
          [](AppState& s) {
              select_run(s, 0);
              s.view = ViewMode::Detail;
          },
-         DetailTab::Summary, " [S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-A] archive  run 1/3"},
+         DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive  run 1/3"},
         {"a running run",
          [](AppState& s) {
              select_run(s, 2);
@@ -94,10 +103,31 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
          },
          DetailTab::Summary, " [S-A] archive  run 1/3"},
         {"no run selected in the detail panel", [](AppState& s) { s.focus = Focus::Detail; }, DetailTab::Summary,
-         " [S-A] archive"},
-        {"compare", [](AppState& s) { s.view = ViewMode::Compare; }, DetailTab::Summary, " [b] baseline"},
-        {"todo", [](AppState& s) { s.view = ViewMode::Todo; }, DetailTab::Summary,
-         " [Space] toggle  [a] add  [x] delete  [0/1/2] priority"},
+         " "},
+        {"compare: b belongs to the selection window", [](AppState& s) { s.view = ViewMode::Compare; },
+         DetailTab::Summary, " "},
+        {"compare with the selection window focused",
+         [](AppState& s) {
+             s.view = ViewMode::Compare;
+             s.focus = Focus::Selection;
+             s.marked_runs = {"r1", "r2"};
+         },
+         DetailTab::Summary, " [Space] unmark  [b] baseline"},
+        {"todo",
+         [](AppState& s) {
+             s.view = ViewMode::Todo;
+             s.todos.push_back(Todo{});
+         },
+         DetailTab::Summary, " [Space] toggle  [a] add  [x] delete  [0/1/2] priority"},
+        {"todo with an empty list", [](AppState& s) { s.view = ViewMode::Todo; }, DetailTab::Summary, " [a] add"},
+        {"todo with its input line open",
+         [](AppState& s) {
+             s.view = ViewMode::Todo;
+             s.todo_input = "";
+         },
+         DetailTab::Summary, " "},
+        {"a popup takes the keys", [](AppState& s) { select_run(s, 1); s.focus = Focus::Detail; s.note_input = ""; },
+         DetailTab::Summary, "   run 2/3"},
         {"registry with archived shown",
          [](AppState& s) {
              s.view = ViewMode::Registry;
@@ -141,6 +171,8 @@ TEST_F(StatusBarTest, LiveFollowsTheStoreAndFallsBackOnTheLoadedRuns) {
 TEST_F(StatusBarTest, StylesOfTheParts) {
     AppState state = make_state();
     state.show_archived = true;
+    select_run(state, 0);
+    state.selected_run.reset();  // the tree on a leaf with runs: [Space] mark comes first
     const Theme theme;
     tui::Line line = bar.build_line(state, DetailTab::Summary);
     ASSERT_GE(line.spans.size(), 4u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,9 +68,62 @@ TEST(InputReader, APasteWhoseEndMarkerNeverComesEndsAtAPause) {
     InputReader reader(term.fds[0]);
     term.type("\x1b[200~pasted text");
     ASSERT_EQ(reader.poll(1s), Poll::Ready);
-    EXPECT_FALSE(reader.read());  // the paste itself gives nothing
+    EXPECT_EQ(reader.read(), tui::Event(tui::PasteEvent{"pasted text"}));  // text, not keys
     term.type("j");
     EXPECT_EQ(next_key(reader), tui::KeyEvent::character(U'j'));
+}
+
+// A pseudo-terminal in raw mode, as the program's terminal is: bytes written to the master
+// side reach the reader on the slave side as they come.
+struct RawPty {
+    int master = -1;
+    int slave = -1;
+    RawPty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        EXPECT_GE(slave, 0);
+        termios raw{};
+        EXPECT_EQ(::tcgetattr(slave, &raw), 0);
+        ::cfmakeraw(&raw);
+        EXPECT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    }
+    ~RawPty() {
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
+    }
+    void type(std::string_view bytes) const {
+        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+};
+
+// A paste that stalls longer than a lone ESC waits (a slow link) is still one paste: the
+// rest of it is not read as keys.
+TEST(InputReader, APasteThatPausesStaysOnePaste) {
+    RawPty pty;
+    InputReader reader(pty.slave);
+    ASSERT_FALSE(reader.error());
+    pty.type("\x1b[200~ab");
+    std::thread later([&] {
+        std::this_thread::sleep_for(100ms);
+        pty.type("cd\x1b[201~x");
+    });
+    std::vector<std::string> keys;
+    std::string pasted;
+    while (keys.empty() && reader.poll(2s) == Poll::Ready) {
+        const auto ev = reader.read();
+        if (!ev) continue;
+        if (const auto* paste = std::get_if<tui::PasteEvent>(&*ev)) {
+            pasted += paste->text;
+        } else {
+            keys.push_back(tui::describe(*ev));
+        }
+    }
+    later.join();
+    EXPECT_EQ(keys, std::vector<std::string>{"'x'"});
+    EXPECT_EQ(pasted, "abcd");
 }
 
 TEST(InputReader, WakerInterruptsThePollFromAnotherThread) {

@@ -63,11 +63,14 @@ TEST(KeyDecoder, ByteSequences) {
         {"É", {"Shift+'É'"}},
         {"日", {"'日'"}},
         {"\x1b" "é", {"Alt+'é'"}},
-        // Swallowed: mouse (SGR and X10), focus, paste, unknown and private sequences.
+        // A paste is its bytes, unchanged, escape sequences and line breaks included.
+        {"\x1b[200~pasted \x1b[A text\r\nj\x1b[201~" "x", {"Paste(\"pasted \x1b[A text\r\nj\")", "'x'"}},
+        {"a\x1b[200~\x1b[201~b", {"'a'", "Paste(\"\")", "'b'"}},
+        {"\x1b[200~\x1b[200~\x1b[201~", {"Paste(\"\x1b[200~\")"}},
+        // Swallowed: mouse (SGR and X10), focus, unknown and private sequences.
         {"\x1b[<0;10;5M\x1b[<0;10;5m" "x", {"'x'"}},
         {"\x1b[M !!" "x", {"'x'"}},
         {"\x1b[I\x1b[O" "x", {"'x'"}},
-        {"\x1b[200~pasted \x1b[A text\x1b[201~" "x", {"'x'"}},
         {"\x1b[99~\x1b[?1;2c\x1b[8;24;80t" "x", {"'x'"}},
         {"\x1b[1;2;3;4A" "x", {"'x'"}},
         // Bytes that are not UTF-8 and C1 controls give no key.
@@ -87,9 +90,14 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
         {"\x1b", "[A"},
         {"\x1b[", "1;5", "A"},
         {"\x1b[200~abc", "def\x1b[2", "01~"},
+        // The end marker split across two reads: the tail that may start it is held back.
+        {"\x1b[200~abc\x1b[20", "1~x"},
+        {"\x1b[200~abc\x1b", "[201~x"},
+        {"\x1b[", "200~ab", "c\x1b[201~", "x"},
     };
     const std::vector<std::vector<std::string>> expected = {
-        {"'日'"}, {"'日'"}, {"Up"}, {"Ctrl+Up"}, {},
+        {"'日'"}, {"'日'"}, {"Up"}, {"Ctrl+Up"}, {"Paste(\"abcdef\")"},
+        {"Paste(\"abc\")", "'x'"}, {"Paste(\"abc\")", "'x'"}, {"Paste(\"abc\")", "'x'"},
     };
     for (std::size_t i = 0; i < splits.size(); ++i) {
         SCOPED_TRACE(i);
@@ -99,6 +107,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
         while (auto k = d.next()) out.push_back(tui::describe(*k));
         EXPECT_EQ(out, expected[i]);
         EXPECT_FALSE(d.pending());
+        EXPECT_FALSE(d.in_paste());
     }
 }
 
@@ -108,7 +117,7 @@ TEST(KeyDecoder, LoneEscapeWaitsUntilFlushed) {
     EXPECT_TRUE(d.pending());
     EXPECT_FALSE(d.next());
     d.flush();
-    ASSERT_EQ(d.next(), KeyEvent::key(KeyCode::Esc));
+    ASSERT_EQ(d.next(), tui::Event(KeyEvent::key(KeyCode::Esc)));
     EXPECT_FALSE(d.pending());
     // A flushed partial sequence never turns into stray characters.
     EXPECT_EQ(decode({"\x1b[1;5"}), (std::vector<std::string>{}));
@@ -121,34 +130,62 @@ TEST(KeyDecoder, APasteWithoutItsEndMarkerEndsAtAPause) {
     // Two MiB of pasted text holding keys that would delete something if read as keys.
     std::string long_paste;
     while (long_paste.size() < (std::size_t{2} << 20)) long_paste += "xy text pasted by mistake ";
+    const std::string kept = long_paste.substr(0, KeyDecoder::max_paste_bytes);
     struct Case {
         const char* name;
         std::vector<std::string> reads;
         bool pause;  // no more bytes came soon: the reader flushes
+        std::vector<std::string> pastes;      // the paste events, in order
         std::vector<std::string> keys_after;  // of "jk", typed next
     };
     const std::vector<Case> cases = {
-        {"the end marker", {start + "abc\x1b[201~"}, false, {"'j'", "'k'"}},
-        {"a pause", {start + "abc"}, true, {"'j'", "'k'"}},
-        {"a pause on what may start the end marker", {start + "abc\x1b[20"}, true, {"'j'", "'k'"}},
-        {"a pause right after the start", {start}, true, {"'j'", "'k'"}},
+        {"the end marker", {start + "abc\x1b[201~"}, false, {"abc"}, {"'j'", "'k'"}},
+        {"a pause", {start + "abc"}, true, {"abc"}, {"'j'", "'k'"}},
+        {"a pause on what may start the end marker", {start + "abc\x1b[20"}, true, {"abc\x1b[20"}, {"'j'", "'k'"}},
+        {"a pause right after the start", {start}, true, {""}, {"'j'", "'k'"}},
         {"a long paste across reads, then its marker", {start + long_paste.substr(0, 1000), long_paste.substr(1000) + "\x1b[201~"},
-         false, {"'j'", "'k'"}},
-        {"a long paste is never read as keys", {start + long_paste}, false, {}},
-        {"a long paste, then a pause", {start + long_paste}, true, {"'j'", "'k'"}},
-        {"still pasting without a pause", {start + "abc"}, false, {}},
+         false, {kept}, {"'j'", "'k'"}},
+        {"a long paste is never read as keys", {start + long_paste}, false, {}, {}},
+        {"a long paste, then a pause", {start + long_paste}, true, {kept}, {"'j'", "'k'"}},
+        {"still pasting without a pause", {start + "abc"}, false, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyDecoder d;
         for (const auto& r : c.reads) d.feed(r);
         if (c.pause) d.flush();
-        EXPECT_FALSE(d.next());
+        std::vector<std::string> pastes;
+        while (auto e = d.next()) {
+            const auto* paste = std::get_if<tui::PasteEvent>(&*e);
+            ASSERT_NE(paste, nullptr) << "read as a key: " << tui::describe(*e);
+            pastes.push_back(paste->text);
+        }
+        EXPECT_EQ(pastes, c.pastes);
         d.feed("jk");
         std::vector<std::string> out;
         while (auto k = d.next()) out.push_back(tui::describe(*k));
         EXPECT_EQ(out, c.keys_after);
         EXPECT_EQ(d.in_paste(), c.keys_after.empty());
+    }
+}
+
+// The kept part of an over-long paste ends between characters, never inside one.
+TEST(KeyDecoder, AnOverLongPasteIsCutBetweenCharacters) {
+    for (const std::string lead : {"", "a", "ab", "abc"}) {
+        SCOPED_TRACE(lead.size());
+        std::string text = lead;
+        while (text.size() <= KeyDecoder::max_paste_bytes) text += "\u65e5";  // three bytes each
+        KeyDecoder d;
+        d.feed("\x1b[200~" + text + "\x1b[201~j");
+        auto e = d.next();
+        ASSERT_TRUE(e);
+        const auto* paste = std::get_if<tui::PasteEvent>(&*e);
+        ASSERT_NE(paste, nullptr);
+        EXPECT_LE(paste->text.size(), KeyDecoder::max_paste_bytes);
+        EXPECT_GT(paste->text.size() + 3, KeyDecoder::max_paste_bytes);
+        EXPECT_EQ(paste->text, text.substr(0, paste->text.size()));
+        EXPECT_EQ((paste->text.size() - lead.size()) % 3, 0u) << "a character was split";
+        EXPECT_EQ(d.next(), tui::Event(KeyEvent::character(U'j')));
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "tui/block.h"
 #include "tui/terminal.h"
 
@@ -115,6 +118,31 @@ TEST(Terminal, StyleCodes) {
          cell(colors::Reset, colors::Reset, Modifier::None), "23;24;25;27"},
     };
     for (const auto& c : cases) EXPECT_EQ(tui::sgr_change(c.from, c.to), c.sgr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_pipe(int fd) {
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    return out;
+}
+
+// Entering the screen asks for bracketed paste, so that a paste arrives marked as one and
+// not as typed keys; every way of leaving it turns the mode off again for the shell.
+TEST(Terminal, TheScreenTurnsBracketedPasteOnAndOff) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    ASSERT_FALSE(tui::enter_screen(fds[1]));
+    EXPECT_EQ(read_pipe(fds[0]), "\x1b[?1049h\x1b[?25l\x1b[?2004h");
+    ASSERT_FALSE(tui::leave_screen(fds[1]));
+    EXPECT_EQ(read_pipe(fds[0]), "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l");
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 }  // namespace

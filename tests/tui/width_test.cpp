@@ -54,6 +54,13 @@ TEST(TextWidth, Prefixes) {
     EXPECT_EQ(text::prefix_by_width("a日b", 3), "a日");
     EXPECT_EQ(text::prefix_by_width("e\u0301x", 1), "e\u0301");
     EXPECT_EQ(text::prefix_by_width("abc", 10), "abc");
+    // Ends, for inputs that scroll to their cursor.
+    EXPECT_EQ(text::suffix_by_width("abcdef", 3), "def");
+    EXPECT_EQ(text::suffix_by_width("a日本", 4), "日本");
+    EXPECT_EQ(text::suffix_by_width("a日本", 3), "本");  // the wide one would straddle the limit
+    EXPECT_EQ(text::suffix_by_width("e\u0301e\u0301", 1), "e\u0301");
+    EXPECT_EQ(text::suffix_by_width("abc", 10), "abc");
+    EXPECT_EQ(text::suffix_by_width("abc", 0), "");
     EXPECT_EQ(text::prefix_by_scalars("日本語", 2), "日本");
     EXPECT_EQ(text::prefix_by_scalars("ab", 5), "ab");
     EXPECT_EQ(text::prefix_by_bytes("2024-01-02T03:04:05Z", 10), std::optional<std::string_view>("2024-01-02"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
         store.add_run("r1", "e1", "completed", "2024-02-02T00:00:00Z");
         store.exec("UPDATE runs SET notes = 'old' WHERE id = 'r0'");
     }
+    // The rows of SetUp again, for a case that deletes some.
+    void reset_store() {
+        store.exec("DELETE FROM runs");
+        store.exec("DELETE FROM experiments");
+        SetUp();
+    }
     AppState& open(std::optional<std::size_t> run) {
         AppState& s = start();
         s.config.tags.definitions = {TagDef{"gpu", "red"}, TagDef{"baseline", "#00ff00"}};
@@ -41,7 +48,7 @@ public:
     AppAction press(const tui::KeyEvent& k) { return panel.handle_key(k, state()); }
     void draw_popups(std::uint16_t w = 80, std::uint16_t h = 24) {
         Screen s(w, h);
-        if (state().note_input) panel.render_note_popup(s.frame, s.buf.area(), *state().note_input);
+        if (state().note_input) panel.render_note_popup(s.frame, s.buf.area(), state().note_input->text);
         if (state().run_rename) panel.render_run_rename_popup(s.frame, s.buf.area(), *state().run_rename);
         if (state().tag_picker) panel.render_tag_picker(s.frame, s.buf.area(), *state().tag_picker);
         buffer = s.buf;
@@ -87,7 +94,7 @@ TEST_F(PopupTest, Geometry) {
         SCOPED_TRACE(c.what);
         open(0);
         for (std::size_t i = 0; i < c.extra_tags; ++i) state().config.tags.definitions.push_back(TagDef{"t" + std::to_string(i), "blue"});
-        state().note_input = "";
+        state().note_input = NoteInputState{};
         draw_popups(c.w, c.h);
         EXPECT_EQ(box_of(buffer), c.note);
         EXPECT_NE(row(c.note.y).find("Append Note"), std::string::npos);
@@ -107,10 +114,10 @@ TEST_F(PopupTest, Geometry) {
 
 TEST_F(PopupTest, PopupsClearWhatIsBehindThem) {
     open(0);
-    state().note_input = "hi";
+    state().note_input = NoteInputState{EditTable::Runs, "r0", "hi"};
     Screen s(60, 9);
     s.buf.set_string(0, 4, std::string(60, '#'), tui::Style{});
-    panel.render_note_popup(s.frame, s.buf.area(), *state().note_input);
+    panel.render_note_popup(s.frame, s.buf.area(), state().note_input->text);
     EXPECT_EQ(s.buf.row_text(4), "#####\u2502hi_" + std::string(45, ' ') + "\u2502#####");
     EXPECT_EQ(s.buf.cell_style(5, 3).fg, Theme{}.accent);
 }
@@ -231,6 +238,18 @@ TEST_F(PopupTest, RenameFailureIsReportedAndClosesThePopup) {
     EXPECT_EQ(stored("runs", "name", "r0"), "alpha");
 }
 
+TEST_F(PopupTest, RenameOfARunDeletedMeanwhileSaysItIsGone) {
+    open(0);
+    press(shift('R'));
+    type("beta");
+    store.exec("DELETE FROM runs WHERE id = 'r0'");
+    press(key(KeyCode::Enter));
+    EXPECT_FALSE(state().run_rename);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
+    EXPECT_EQ(state().runs[0].name, "alpha");
+}
+
 TEST_F(PopupTest, RenameEscapeKeepsTheName) {
     open(0);
     press(shift('R'));
@@ -244,11 +263,11 @@ TEST_F(PopupTest, NoteTypingAndDrawing) {
     open(0);
     press(ch('n'));
     ASSERT_TRUE(state().note_input);
-    EXPECT_EQ(*state().note_input, "");
+    EXPECT_EQ(state().note_input->text, "");
     type("Ab\u00e9c");
     press(key(KeyCode::Backspace));
     press(ch('x', KeyModifiers::Control));  // not typed
-    EXPECT_EQ(*state().note_input, "Ab\u00e9");
+    EXPECT_EQ(state().note_input->text, "Ab\u00e9");
     draw_popups();
     EXPECT_EQ(row(11).substr(15 + 3, 5), "Ab\u00e9_");  // "é" is two bytes
     EXPECT_TRUE(tui::has(buffer.cell_style(19, 11).add_modifier, Modifier::SlowBlink));
@@ -263,15 +282,16 @@ TEST_F(PopupTest, NoteTargets) {
         std::optional<std::size_t> run;
         bool experiment_selected;
         std::string typed;
+        bool opens;
         std::string run_notes;         // r0 afterwards
         std::string experiment_notes;  // e1 afterwards
     };
     const std::vector<Case> cases = {
-        {"the selected run, after its notes", 0, true, "  second  ", "old\nsecond", "NULL"},
-        {"blanks write nothing", 0, true, " \t ", "old", "NULL"},
-        {"no run: the experiment", std::nullopt, true, "about e1", "old", "about e1"},
-        {"a stale run index writes nowhere", 9, true, "lost", "old", "NULL"},
-        {"nothing selected", std::nullopt, false, "lost", "old", "NULL"},
+        {"the selected run, after its notes", 0, true, "  second  ", true, "old\nsecond", "NULL"},
+        {"blanks write nothing", 0, true, " \t ", true, "old", "NULL"},
+        {"no run: the experiment", std::nullopt, true, "about e1", true, "old", "about e1"},
+        {"a stale run index opens nothing", 9, true, "lost", false, "old", "NULL"},
+        {"nothing selected opens nothing", std::nullopt, false, "lost", false, "old", "NULL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +300,8 @@ TEST_F(PopupTest, NoteTargets) {
         open(c.run);
         if (!c.experiment_selected) state().selected_experiment.reset();
         press(ch('n'));
-        state().note_input = c.typed;
+        EXPECT_EQ(state().note_input.has_value(), c.opens);
+        if (state().note_input) state().note_input->text = c.typed;
         press(key(KeyCode::Enter));
         EXPECT_FALSE(state().note_input);
         EXPECT_EQ(stored("runs", "notes", "r0"), c.run_notes);
@@ -289,10 +310,74 @@ TEST_F(PopupTest, NoteTargets) {
     }
 }
 
+// The note goes to the record the popup was opened for, whatever happens to the selection
+// meanwhile; a record gone by Enter is reported and nothing is written anywhere.
+TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
+    struct Case {
+        const char* what;
+        std::optional<std::size_t> run;  // selected when n is pressed
+        std::function<void(PopupTest&)> meanwhile;
+        std::string r0, r1, e1;            // notes afterwards; "gone" for a deleted row
+        std::optional<std::string> error;  // the Error notification, if any
+    };
+    const std::vector<Case> cases = {
+        {"another run is selected meanwhile", 0, [](PopupTest& t) { t.state().selected_run = 1; }, "old\nnote",
+         "NULL", "NULL", std::nullopt},
+        {"the experiment is selected meanwhile", 0, [](PopupTest& t) { t.state().selected_run.reset(); },
+         "old\nnote", "NULL", "NULL", std::nullopt},
+        {"the run is deleted, the next one takes its place",
+         0,
+         [](PopupTest& t) {
+             t.store.exec("DELETE FROM runs WHERE id = 'r0'");
+             (void)t.state().refresh_runs();
+             t.state().selected_run = 0;
+         },
+         "gone", "NULL", "NULL", "Note failed: the run no longer exists"},
+        {"the run is deleted, no run is selected",
+         0,
+         [](PopupTest& t) {
+             t.store.exec("DELETE FROM runs WHERE id = 'r0'");
+             (void)t.state().refresh_runs();
+             t.state().selected_run.reset();
+         },
+         "gone", "NULL", "NULL", "Note failed: the run no longer exists"},
+        {"the experiment is deleted", std::nullopt,
+         [](PopupTest& t) {
+             t.store.exec("DELETE FROM runs");
+             t.store.exec("DELETE FROM experiments WHERE id = 'e1'");
+         },
+         "gone", "gone", "gone",
+         "Note failed: the experiment no longer exists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_store();
+        open(c.run);
+        press(ch('n'));
+        ASSERT_TRUE(state().note_input);
+        type("note");
+        c.meanwhile(*this);
+        press(key(KeyCode::Enter));
+        EXPECT_FALSE(state().note_input);
+        const auto notes = [&](const char* table, const char* id) {
+            const std::string count = store.query_text(std::string("SELECT COUNT(*) FROM ") + table + " WHERE id = '" + id + "'");
+            return count == "0" ? std::string("gone") : stored(table, "notes", id);
+        };
+        EXPECT_EQ(notes("runs", "r0"), c.r0);
+        EXPECT_EQ(notes("runs", "r1"), c.r1);
+        EXPECT_EQ(notes("experiments", "e1"), c.e1);
+        if (c.error) {
+            ASSERT_NO_FATAL_FAILURE(expect_notification(state(), NotificationLevel::Error, *c.error));
+        } else {
+            EXPECT_FALSE(state().notification);
+        }
+    }
+}
+
 TEST_F(PopupTest, FailedNoteIsReported) {
     open(0);
     make_updates_fail("runs");
-    state().note_input = "keep me";
+    state().note_input = NoteInputState{EditTable::Runs, "r0", "keep me"};
     press(key(KeyCode::Enter));
     EXPECT_FALSE(state().note_input);
     ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Note failed: "));
@@ -301,7 +386,7 @@ TEST_F(PopupTest, FailedNoteIsReported) {
 
 TEST_F(PopupTest, PopupsTakeEveryKeyInOrder) {
     open(0);
-    state().note_input = "";
+    state().note_input = NoteInputState{EditTable::Runs, "r0", ""};
     state().run_rename = RunRenameState{"r0", "", 0};
     state().tag_picker = TagPickerState{};
     EXPECT_EQ(press(ch('q')), AppAction::none());
@@ -313,7 +398,7 @@ TEST_F(PopupTest, PopupsTakeEveryKeyInOrder) {
     press(key(KeyCode::Esc));
     EXPECT_EQ(press(ch('e', KeyModifiers::Control)), AppAction::none());
     press(ch('q'));
-    EXPECT_EQ(*state().note_input, "q");
+    EXPECT_EQ(state().note_input->text, "q");
 }
 
 // ---- tag picker
@@ -501,11 +586,18 @@ TEST_F(PopupTest, TagPickerListsEightAndTheTitleWithoutTags) {
     for (int i = 0; i < 9; ++i) press(key(KeyCode::Down));
     draw_popups();
     EXPECT_NE(row(2).find("\u256d Tags \u2500"), std::string::npos) << row(2);
-    EXPECT_NE(row(11).find("t5"), std::string::npos) << row(11);  // the eighth entry
-    EXPECT_EQ(row(12).find("t6"), std::string::npos);
+    // The tenth entry under the cursor: the eight rows scroll to end on it, highlighted.
+    EXPECT_NE(row(4).find(" t0 "), std::string::npos) << row(4);
+    EXPECT_NE(row(11).find(" t7 "), std::string::npos) << row(11);
+    EXPECT_EQ(row(12).find("t8"), std::string::npos);
     for (std::uint16_t y = 4; y < 12; ++y) {
-        EXPECT_NE(buffer.cell_style(18, y).bg, Theme{}.highlight_style.bg) << y;  // cursor past the eighth
+        EXPECT_EQ(buffer.cell_style(18, y).bg == Theme{}.highlight_style.bg, y == 11) << y;
     }
+    // Back up to the top: the window follows the cursor back.
+    for (int i = 0; i < 9; ++i) press(key(KeyCode::Up));
+    draw_popups();
+    EXPECT_NE(row(4).find(" gpu "), std::string::npos) << row(4);
+    EXPECT_EQ(buffer.cell_style(18, 4).bg, Theme{}.highlight_style.bg);
 }
 
 TEST_F(PopupTest, FailedTagWriteIsReportedAndThePickerStays) {

@@ -168,6 +168,26 @@ TEST_F(DetailTest, StatusKeys) {
     }
 }
 
+// With archived runs hidden, archiving the shown run leaves the panel on the run that takes
+// its place: the next one, or the last; the counter and the run keys go on working.
+TEST_F(DetailTest, ArchivingTheShownRunWhileArchivedRunsAreHiddenShowsTheNext) {
+    AppState& s = open(std::nullopt);
+    s.show_archived = false;
+    ASSERT_TRUE(s.refresh_runs().ok());  // r0, r1, r2, r4
+    ASSERT_TRUE(s.select_run(1, RunLoad::PreviewAndLatestMetrics));
+    press(shift('A'));
+    ASSERT_NE(s.current_run(), nullptr);
+    EXPECT_EQ(s.current_run()->id, "r2");
+    EXPECT_EQ(title_of(draw()[0]), " 2 Detail run2 2/3 ");
+    press(key(KeyCode::Right));
+    EXPECT_EQ(s.current_run()->id, "r4");
+    press(shift('A'));
+    ASSERT_NE(s.current_run(), nullptr);
+    EXPECT_EQ(s.current_run()->id, "r2") << "the last run";
+    press(key(KeyCode::Left));
+    EXPECT_EQ(s.current_run()->id, "r0");
+}
+
 TEST_F(DetailTest, FailedStatusWriteIsReportedAsAFailure) {
     open(1);
     make_updates_fail("runs");
@@ -220,6 +240,7 @@ TEST_F(DetailTest, CompareNeedsTwoMarksAndFocusKeys) {
     EXPECT_EQ(press(ch('c')), AppAction::switch_view(ViewMode::Compare));
     EXPECT_EQ(state().view, ViewMode::Compare);
 
+    state().selection_window_drawn = true;  // as the last frame found
     press(key(KeyCode::Tab));
     EXPECT_EQ(state().focus, Focus::Selection);
     press(key(KeyCode::BackTab, tui::KeyModifiers::Shift));

@@ -361,12 +361,14 @@ TEST_F(DiffViewTest, FrameTitleAndWriteBack) {
     s.compare->runs = {diff_run("r0", {{"m", 1.0}}), diff_run("r1", {{"m", 2.0}}), diff_run("r2", {{"m", 3.0}})};
     s.compare->runs[1].run.name = "named";
     s.compare->metric_keys = {"m"};
-    s.baseline = 9;  // past the last run: the last is the baseline, and the index is kept
+    // The baseline is the marked run chosen by b, wherever it stands among the marks.
+    s.marked_runs = {"id-r0", "id-r1", "id-r2"};
+    s.set_baseline(2);
     const auto rows = draw(120, 12);
     EXPECT_EQ(rows[0].substr(0, 3 + 26), "\u256d Diff: r2 vs r0, r1/named ");
     EXPECT_EQ(rows[1].substr(0, 3 + 17), "\u2502 [Compare] [Diff]");
     EXPECT_EQ(rows[4].substr(3, 15), "  Metric Deltas");
-    EXPECT_EQ(s.baseline, 9u);
+    EXPECT_EQ(s.baseline_run, std::optional<std::string>("id-r2"));
     EXPECT_EQ(s.compare->total_lines, 3u + 1 + 1 + 1);
     EXPECT_EQ(s.compare->viewport_height, 12u - 2 - 2);
 
@@ -393,6 +395,7 @@ TEST_F(DiffViewTest, Keys) {
     EXPECT_EQ(s.compare->scroll, 0u);
 
     s.view = ViewMode::Diff;
+    s.selection_window_drawn = true;
     press(key(KeyCode::Tab));
     EXPECT_EQ(s.focus, Focus::Selection);
     EXPECT_EQ(press(ch(U'q')), AppAction::quit());

@@ -56,6 +56,38 @@ TEST(DeleteConfirm, NarrowAndLowAreas) {
     EXPECT_NE(low.buf.row_text(2).find("\u2570 [y] confirm"), std::string::npos);
 }
 
+// An experiment whose delete takes descendants says so, in a box wide enough for the whole
+// question while the screen has room; one without keeps the short question.
+TEST(DeleteConfirm, AnExperimentWithDescendantsSaysTheyGo) {
+    struct Case {
+        const char* what;
+        std::uint16_t width;
+        DeleteConfirmState confirm;
+        std::pair<int, int> corners;
+        std::string question;  // row 3, inside the borders, as far as it shows
+    };
+    const std::string with = " Delete experiment 'nlp' and all descendants?";  // 45 columns
+    const std::string with_wide = " Delete experiment '\u65e5\u672c' and all descendants?";  // 46 columns
+    const std::vector<Case> cases = {
+        {"with descendants: 45 + 3 columns", 80, {DeleteKind::Experiment, "e", "nlp", true}, {16, 63}, with + " "},
+        {"display columns, not bytes", 80, {DeleteKind::Experiment, "e", "\u65e5\u672c", true}, {15, 63},
+         with_wide + " "},
+        {"without descendants: the short question", 80, {DeleteKind::Experiment, "e", "nlp", false}, {18, 61},
+         " Delete experiment nlp?" + std::string(19, ' ')},
+        {"a narrow screen cuts the question", 30, {DeleteKind::Experiment, "e", "nlp", true}, {0, 29},
+         with.substr(0, 28)},
+    };
+    PopupRenderer popups{Theme{}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s(c.width, 10);
+        popups.render_delete_confirm(s.frame, s.buf.area(), c.confirm);
+        EXPECT_EQ(s.corners(2), c.corners);
+        const std::string row = s.buf.row_text(3);
+        EXPECT_NE(row.find("\u2502" + c.question + "\u2502"), std::string::npos) << row;
+    }
+}
+
 TEST(ArchiveConfirm, WidthCountsBytesOfTheQuestion) {
     struct Case {
         const char* what;

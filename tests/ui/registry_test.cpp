@@ -85,15 +85,37 @@ TEST_F(RegistryTest, TableRowsAndHighlight) {
     EXPECT_EQ(s.buf.cell_style(0, 0).fg, theme.border_focused);
 }
 
-TEST_F(RegistryTest, NoScrollingAndSmallAreas) {
-    state().registry_cursor = 5;  // below the rows that fit
-    Screen s(60, 5);              // a header and two rows
-    view.render(s.frame, s.buf.area(), state());
-    const auto rows = s.buf.rows();
-    EXPECT_NE(rows[2].find("a-net"), std::string::npos);
-    EXPECT_NE(rows[3].find("b-net"), std::string::npos);
-    EXPECT_EQ(rows[4].rfind("\u2570", 0), 0u);
-    for (std::uint16_t y = 1; y < 4; ++y) EXPECT_NE(s.buf.cell_style(1, y).bg, Theme{}.highlight_style.bg);
+TEST_F(RegistryTest, TheCursorRowIsAlwaysDrawnAndSmallAreas) {
+    // A header and two rows: the rows scroll so that the cursor's row is drawn, highlighted,
+    // and Enter never acts on a model the user cannot see.
+    struct Case {
+        std::size_t cursor;
+        const char* top;
+        const char* bottom;
+        std::uint16_t highlighted;
+    };
+    const Case cases[] = {
+        {0, "a-net", "b-net", 2},
+        {1, "a-net", "b-net", 3},
+        {2, "b-net", "c-net", 3},  // one row down: the cursor on the bottom row
+        {5, "e-net", "f-net", 3},
+        {6, "f-net", "g-net", 3},
+        {60, "f-net", "g-net", 3},  // past the end: the last model
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        state().registry_cursor = c.cursor;
+        Screen s(60, 5);
+        view.render(s.frame, s.buf.area(), state());
+        const auto rows = s.buf.rows();
+        EXPECT_NE(rows[1].find("Name"), std::string::npos) << rows[1];
+        EXPECT_NE(rows[2].find(c.top), std::string::npos) << rows[2];
+        EXPECT_NE(rows[3].find(c.bottom), std::string::npos) << rows[3];
+        EXPECT_EQ(rows[4].rfind("\u2570", 0), 0u);
+        for (std::uint16_t y = 1; y < 4; ++y) {
+            EXPECT_EQ(s.buf.cell_style(1, y).bg == Theme{}.highlight_style.bg, y == c.highlighted) << y;
+        }
+    }
     for (const auto& [w, h] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{{1, 1}, {2, 2}, {10, 3}, {0, 0}}) {
         Screen tiny(w, h);
         view.render(tiny.frame, tiny.buf.area(), state());

@@ -180,6 +180,40 @@ TEST_F(RunBrowserTest, KeysOfTheThreeModes) {
     }
 }
 
+// The rename line takes its editing keys, Enter and Esc whatever the modifiers, as the detail
+// panel's rename popup does.
+TEST_F(RunBrowserTest, RenameLineKeysTakeAnyModifier) {
+    struct Case {
+        const char* name;
+        std::vector<tui::KeyEvent> keys;  // after R on "été", the cursor at its end
+        std::optional<std::string> input;
+        std::uint64_t cursor;
+        std::string stored;  // the run's name in the store afterwards
+    };
+    const auto ctrl = KeyModifiers::Control;
+    const auto alt = KeyModifiers::Alt;
+    const std::vector<Case> cases = {
+        {"Ctrl+Left moves the cursor", {key(KeyCode::Left, ctrl)}, "\u00e9t\u00e9", 2, "\u00e9t\u00e9"},
+        {"Alt+Backspace removes a character", {key(KeyCode::Backspace, alt)}, "\u00e9t", 2, "\u00e9t\u00e9"},
+        {"Shift+Right stops at the end", {key(KeyCode::Left), key(KeyCode::Right, KeyModifiers::Shift), key(KeyCode::Right, ctrl)},
+         "\u00e9t\u00e9", 3, "\u00e9t\u00e9"},
+        {"Ctrl+Enter saves", {ch('!'), key(KeyCode::Enter, ctrl)}, std::nullopt, 0, "\u00e9t\u00e9!"},
+        {"Alt+Esc cancels", {ch('!'), key(KeyCode::Esc, alt)}, std::nullopt, 0, "\u00e9t\u00e9"},
+        {"a character with Ctrl is not typed", {ch('z', ctrl)}, "\u00e9t\u00e9", 3, "\u00e9t\u00e9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        (void)press(shift('R'));
+        for (const auto& k : c.keys) EXPECT_FALSE(press(k));
+        ASSERT_TRUE(state().run_browser);
+        EXPECT_EQ(state().run_browser->rename_input, c.input);
+        EXPECT_EQ(state().run_browser->rename_cursor, c.cursor);
+        EXPECT_EQ(stored("runs", "name", "r-third"), c.stored);
+        store.exec("UPDATE runs SET name = '\u00e9t\u00e9' WHERE id = 'r-third'");
+    }
+}
+
 TEST_F(RunBrowserTest, EnterOnARunNoLongerListedChangesNoSelection) {
     open();
     ASSERT_TRUE(state().select_run(0, RunLoad::Nothing));
@@ -248,6 +282,22 @@ TEST_F(RunBrowserTest, AFailedRenameSaysSoAndKeepsTheName) {
     EXPECT_FALSE(state().run_browser->rename_input);
     EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
     EXPECT_EQ(stored("runs", "name", "r-third"), "\u00e9t\u00e9");
+}
+
+// The run went (the tracker or another session deleted it) while its name was edited: no
+// row changed, so nothing was renamed, and the user hears it.
+TEST_F(RunBrowserTest, RenamingARunDeletedMeanwhileSaysItIsGone) {
+    open();
+    (void)press(shift('R'));
+    type("new");
+    store.exec("DELETE FROM scalar_metrics WHERE run_id = 'r-third'");
+    store.exec("DELETE FROM runs WHERE id = 'r-third'");
+    (void)press(key(KeyCode::Enter));
+    ASSERT_NO_FATAL_FAILURE(
+        expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
+    EXPECT_FALSE(state().run_browser->rename_input);
+    EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
+    EXPECT_EQ(store.query_text("SELECT COUNT(*) FROM runs WHERE name = 'new'"), "0");
 }
 
 TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {

@@ -104,7 +104,7 @@ TEST(CharToByteIndex, CountsCharacters) {
 }
 
 TEST(FilterLine, PromptTextAndBlinkingMark) {
-    const auto line = search_input_line("lr", tui::colors::Cyan);
+    const auto line = search_input_line("lr", tui::colors::Cyan, 40);
     ASSERT_EQ(line.spans.size(), 3u);
     EXPECT_EQ(line.plain(), " / lr_");
     EXPECT_EQ(line.spans[0].style.fg, tui::colors::Cyan);

@@ -224,11 +224,27 @@ TEST_F(SearchTest, EmptyResultsAndOverflowingResults) {
 
     SearchState many;
     for (int i = 0; i < 30; ++i) many.results.push_back(SearchResult{"run", fmt::format("r{}", i), "e", fmt::format("hit{:02}", i), "name"});
-    many.cursor = 12;
-    const Screen low = draw(popup, many, 80, 12);  // min(12 - 4, 34) = 8 rows: input and five hits
-    EXPECT_NE(low.buf.row_text(8).find("hit04"), std::string::npos);
-    EXPECT_EQ(low.buf.cell(10, 9)->symbol, "\u2570");
-    for (std::uint16_t y = 0; y < 12; ++y) EXPECT_EQ(low.buf.row_text(y).find("hit05"), std::string::npos);
+    // min(12 - 4, 34) = 8 rows: the input and five hits, the window of hits holding the
+    // cursor's row, which is highlighted.
+    struct Case {
+        std::size_t cursor;
+        const char* first;
+        const char* last;
+        std::uint16_t highlighted;
+    };
+    const Case cases[] = {{0, "hit00", "hit04", 4}, {4, "hit00", "hit04", 8}, {5, "hit01", "hit05", 8},
+                          {12, "hit08", "hit12", 8}, {29, "hit25", "hit29", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        many.cursor = c.cursor;
+        const Screen low = draw(popup, many, 80, 12);
+        EXPECT_NE(low.buf.row_text(4).find(c.first), std::string::npos) << low.buf.row_text(4);
+        EXPECT_NE(low.buf.row_text(8).find(c.last), std::string::npos) << low.buf.row_text(8);
+        EXPECT_EQ(low.buf.cell(10, 9)->symbol, "\u2570");
+        for (std::uint16_t y = 4; y < 9; ++y) {
+            EXPECT_EQ(low.buf.cell_style(18, y) == Theme{}.highlight_style, y == c.highlighted) << y;
+        }
+    }
 }
 
 TEST_F(SearchTest, Geometry) {

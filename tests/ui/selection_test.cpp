@@ -92,7 +92,7 @@ TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {
     AppState& state = fx.start();
     const Theme theme;
     state.marked_runs = {"run-a-1", "run-x", "run-b-1"};
-    state.baseline = 1;
+    state.set_baseline(1);
     state.selection_cursor = 0;
 
     rows(40, 10);
@@ -116,7 +116,7 @@ TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {
 
     // A long label is cut at the right border.
     state.marked_runs = {"run-a-1"};
-    state.baseline = 0;
+    state.marks_changed();
     fx.store.exec("UPDATE runs SET name = '" + std::string(60, 'n') + "' WHERE id = 'run-a-1'");
     ASSERT_TRUE(state.refresh_live());
     rows(40, 10);
@@ -133,7 +133,8 @@ TEST_F(SelectionTest, KeysMoveTheCursorSetTheBaselineAndAskToDelete) {
     EXPECT_EQ(state.selection_cursor, 2u) << "stops on the last mark";
     window.handle_event(ch('k'), state);
     window.handle_event(ch('b'), state);
-    EXPECT_EQ(state.baseline, 1u);
+    EXPECT_EQ(state.baseline_run, std::optional<std::string>("run-x"));
+    EXPECT_EQ(state.baseline_mark(), 1u);
     window.handle_event(ch('b', tui::KeyModifiers::Alt), state);
     window.handle_event(ch('x', tui::KeyModifiers::Control), state);
     EXPECT_FALSE(state.delete_confirm.has_value()) << "modified keys do nothing";
@@ -150,7 +151,7 @@ TEST_F(SelectionTest, KeysMoveTheCursorSetTheBaselineAndAskToDelete) {
     EXPECT_EQ(state.delete_confirm->id, "run-x");
 }
 
-TEST_F(SelectionTest, UnmarkKeepsTheBaselineIndexWithinRange) {
+TEST_F(SelectionTest, UnmarkKeepsTheBaselineOnItsRunAndTheCursorInRange) {
     struct Case {
         const char* what;
         std::size_t baseline, cursor;
@@ -158,9 +159,11 @@ TEST_F(SelectionTest, UnmarkKeepsTheBaselineIndexWithinRange) {
         std::size_t new_baseline, new_cursor;
         std::size_t marked_experiments;
     };
+    // Marks A (run-a-1), X (run-x), B (run-b-1).
     const std::vector<Case> cases = {
-        {"baseline past the end goes to 0", 2, 0, {"run-x", "run-b-1"}, 0, 0, 2},
-        {"the baseline keeps its index: the star moves on", 1, 0, {"run-x", "run-b-1"}, 1, 0, 2},
+        {"an earlier mark goes: the star stays on B", 2, 0, {"run-x", "run-b-1"}, 1, 0, 2},
+        {"an earlier mark goes: the star stays on X", 1, 0, {"run-x", "run-b-1"}, 0, 0, 2},
+        {"the baseline itself goes: the first mark is the baseline", 1, 1, {"run-a-1", "run-b-1"}, 0, 1, 2},
         {"the last mark unmarked: the cursor moves up", 0, 2, {"run-a-1", "run-x"}, 0, 1, 1},
     };
     for (const Case& c : cases) {
@@ -168,12 +171,13 @@ TEST_F(SelectionTest, UnmarkKeepsTheBaselineIndexWithinRange) {
         AppState& state = fx.start();
         state.marked_runs = {"run-a-1", "run-x", "run-b-1"};
         state.refresh_marked_experiments();
-        state.baseline = c.baseline;
+        state.set_baseline(c.baseline);
         state.selection_cursor = c.cursor;
+        state.selection_window_drawn = true;
         state.focus = Focus::Selection;
         SelectionWindow{Theme{}}.handle_event(ch(' '), state);
         EXPECT_EQ(state.marked_runs, c.marks);
-        EXPECT_EQ(state.baseline, c.new_baseline);
+        EXPECT_EQ(state.baseline_mark(), c.new_baseline);
         EXPECT_EQ(state.selection_cursor, c.new_cursor);
         EXPECT_EQ(state.focus, Focus::Selection);
         EXPECT_EQ(state.marked_experiments.size(), c.marked_experiments);

@@ -37,23 +37,31 @@ TEST(SummaryRunsWindow, ShowsTheSelectedRunFirstAndAWindowOfOthers) {
     }
 }
 
-TEST(WrapTagChips, FirstChipOfEveryLineIsPlacedUnchecked) {
+TEST(LayoutTagChips, ChipsWrapInsideThePane) {
+    using Lines = std::vector<std::vector<std::size_t>>;
     struct Case {
         const char* what;
-        std::vector<std::size_t> bytes;
-        std::size_t room;
-        std::vector<std::vector<std::size_t>> lines;
+        std::vector<std::size_t> widths;
+        std::size_t row_width, pane_width;
+        Lines lines;  // lines[0] is the row line
+        std::size_t indent;
     };
     const std::vector<Case> cases = {
-        {"all fit", {5, 5, 5}, 100, {{0, 1, 2}}},
-        {"no room at all", {5, 5}, 0, {{0}, {1}}},
-        // widths with the separating blank: 6, 6, 5
-        {"exact fit keeps the chip", {5, 5, 5}, 12, {{0, 1}, {2}}},
-        {"wrap onto continuation lines", {5, 5, 5, 5}, 12, {{0, 1}, {2, 3}}},
-        {"a chip wider than the room has a line to itself", {30, 4, 4}, 12, {{0}, {1, 2}}},
-        {"no chips", {}, 10, {}},
+        {"all fit on the row line", {5, 5, 5}, 10, 111, {{0, 1, 2}}, 11},
+        // room 12; widths with the separating blank: 6, 6, 5
+        {"an exact fit keeps the chip", {5, 5, 5}, 37, 50, {{0, 1}, {2}}, 38},
+        {"wrap onto continuation lines under the chip column", {5, 5, 5, 5}, 37, 50, {{0, 1}, {2, 3}}, 38},
+        {"a first chip that does not fit leaves the row line", {7, 6}, 76, 82, {{}, {0, 1}}, 4},
+        {"a row line wider than the pane", {7}, 90, 82, {{}, {0}}, 4},
+        {"a chip wider than the pane has a line to itself", {4, 100, 4}, 37, 50, {{0}, {1}, {2}}, 4},
+        {"no room at all", {5, 5}, 10, 3, {{}, {0}, {1}}, 0},
+        {"no chips", {}, 10, 50, {{}}, 11},
     };
-    for (const auto& c : cases) EXPECT_EQ(wrap_tag_chips(c.bytes, c.room), c.lines) << c.what;
+    for (const auto& c : cases) {
+        const TagChipLayout layout = layout_tag_chips(c.widths, c.row_width, c.pane_width);
+        EXPECT_EQ(layout.lines, c.lines) << c.what;
+        EXPECT_EQ(layout.indent, c.indent) << c.what;
+    }
 }
 
 TEST(ParseTagList, AcceptsOnlyAnArrayOfStrings) {

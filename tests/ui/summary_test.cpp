@@ -165,6 +165,38 @@ TEST(SummaryRuns, TagChipsUseDefinitionsThenThePaletteAndWrap) {
     EXPECT_EQ(lines[8].plain(), "  b            \u25cf 2024-03-04 05:06:07 ");
 }
 
+// A narrow pane: chips that do not fit after the row go below it, inside the pane, and a
+// chip wider than the pane is cut with "…"; no line is ever wider than the pane.
+TEST(SummaryRuns, TagChipsStayInsideANarrowPane) {
+    struct Case {
+        const char* what;
+        const char* tags;
+        std::uint16_t width;
+        std::vector<std::string> chip_lines;  // the lines after the row line
+    };
+    const std::vector<Case> cases = {
+        {"two chips below a row that leaves no room", R"(["paper","best"])", 40, {"     paper   best "}},
+        {"chips wrap at the pane's edge", R"(["paper","best"])", 14, {"     paper ", "     best "}},
+        {"a chip wider than the pane is cut", R"(["a-very-long-tag-name"])", 12, {"     a-very\u2026"}},
+        {"wide characters are measured in columns", R"(["\u65e5\u672c\u8a9e\u30bf\u30b0"])", 12,
+         {"     \u65e5\u672c\u8a9e\u2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<quillet::Run> runs = {make_run("r0", "a", "completed", c.tags)};
+        SummaryInput input;
+        input.runs = runs;
+        input.width = c.width;
+        const auto lines = build(input, {SummarySection::Runs}).lines;
+        ASSERT_GE(lines.size(), 7u + c.chip_lines.size());
+        EXPECT_EQ(lines[6].plain(), "  a            \u25cf 2024-03-04 05:06:07 ") << "the row line alone";
+        for (std::size_t i = 0; i < c.chip_lines.size(); ++i) {
+            EXPECT_EQ(lines[7 + i].plain(), c.chip_lines[i]);
+            EXPECT_LE(lines[7 + i].width(), c.width);
+        }
+    }
+}
+
 TEST(SummaryRuns, DimmedChipsHaveNoBackground) {
     std::vector<quillet::Run> runs = {make_run("r0", "a"), make_run("r1", "b", "completed", R"(["t"])")};
     SummaryInput input;
@@ -457,12 +489,38 @@ TEST(SummaryRender, ScrolledDrawMatchesTheFullTextAndShowsMarkers) {
         EXPECT_EQ(total, full.total);
         for (std::uint16_t row = 0; row < 10; ++row) {
             tui::Buffer expect(tui::Rect{0, 0, 60, 1});
-            if (scroll + row < full.lines.size()) expect.set_line(0, 0, full.lines[scroll + row], 60);
-            // The markers are drawn over the text of their rows.
-            if (row == 0 && scroll > 0) expect.set_string(0, 0, " \u25b2 more above", {});
-            if (row == 9 && scroll + 10u < total) expect.set_string(0, 0, " \u25bc more below", {});
+            const bool above = row == 0 && scroll > 0;
+            const bool below = row == 9 && scroll + 10u < total;
+            // A marker takes its row alone; nothing of the text under it shows beside it.
+            if (above) expect.set_string(0, 0, " \u25b2 more above", {});
+            if (below) expect.set_string(0, 0, " \u25bc more below", {});
+            if (!above && !below && scroll + row < full.lines.size()) expect.set_line(0, 0, full.lines[scroll + row], 60);
             EXPECT_EQ(buf.row_text(row), expect.row_text(0)) << "scroll " << scroll << " row " << row;
         }
+    }
+}
+
+// The legend of a chart on the bottom row: the marker shows alone, not over the legend's
+// entries (and not over a chart row either, scrolled one further).
+TEST(SummaryRender, TheMoreBelowMarkerNeverSharesARowWithALegend) {
+    const std::vector<CurveSeries> curves = {
+        {"train/acc", points({{0, 0.1}, {10, 0.9}})},
+        {"train/loss", points({{0, 2}, {10, 0.2}})},
+    };
+    SummaryInput input;
+    input.title = "exp";
+    input.metric_histories = curves;
+    input.width = 60;
+    const std::vector<SummarySection> sections = {SummarySection::Curves};
+    const auto full = build(input, sections);
+    ASSERT_EQ(full.lines[5].plain().substr(0, 8), "  \u2500\u2500");  // header 3, empty, title, legend
+    SummaryRenderer renderer{Theme{}};
+    for (std::uint16_t scroll : {0, 1}) {
+        SCOPED_TRACE(scroll);
+        tui::Buffer buf(tui::Rect{0, 0, 60, 6});
+        tui::Frame frame(buf);
+        (void)renderer.render(frame, buf.area(), input, sections, scroll, {}, {});
+        EXPECT_EQ(buf.row_text(5), " \u25bc more below" + std::string(60 - 13, ' '));
     }
 }
 

@@ -203,6 +203,31 @@ TEST_F(TodoKeysTest, ListMode) {
     });
 }
 
+// A re-sorted list keeps the cursor on the item just changed, not on its old row.
+TEST_F(TodoKeysTest, TheCursorFollowsTheChangedItem) {
+    const auto on = [](const char* content) {
+        return [content](TodoKeysTest&, const AppState& s, const AppAction&) {
+            ASSERT_LT(s.todo_cursor, s.todos.size());
+            EXPECT_EQ(s.todos[s.todo_cursor].content, content);
+        };
+    };
+    run_cases(*this, {
+        {"2 raises the last item to the top", [](TodoKeysTest&, AppState& s) { s.todo_cursor = 2; }, {ch('2')},
+         on("low")},
+        {"0 sinks the top item to the end", nullptr, {ch('0')}, on("high")},
+        {"1 on the middle item keeps its row", [](TodoKeysTest&, AppState& s) { s.todo_cursor = 1; }, {ch('1')},
+         on("mid")},
+        {"a toggle after another process added an item above",
+         [](TodoKeysTest& t, AppState& s) {
+             s.todo_cursor = 1;
+             t.add_todo("t-urgent", "global", std::nullopt, "urgent", 2);
+         },
+         {ch(' ')}, on("mid")},
+        {"a priority change then a toggle stay on the item", [](TodoKeysTest&, AppState& s) { s.todo_cursor = 2; },
+         {ch('2'), ch(' '), ch('1')}, on("low")},
+    });
+}
+
 TEST_F(TodoKeysTest, ScopePickerMode) {
     auto open_picker = [](TodoKeysTest&, AppState& s) {
         s.todo_scope_picker = TodoScopePicker{{{"e-a", "p/a"}, {"e-b", "p/b"}, {"e-solo", "solo"}}, "experiment", 0};

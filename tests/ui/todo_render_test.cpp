@@ -234,10 +234,10 @@ TEST_F(TodoRenderTest, InputPopupTitleAndLine) {
     EXPECT_TRUE(tui::has(style_at(34, 9).add_modifier, tui::Modifier::SlowBlink));
     EXPECT_FALSE(tui::has(style_at(33, 9).add_modifier, tui::Modifier::SlowBlink));
 
-    // A text wider than the popup shows its start, cut at the right edge.
-    s.todo_input = std::string(60, 'w');
+    // A text wider than the popup shows its end, with the cursor mark inside the box.
+    s.todo_input = std::string(60, 'w') + "end";
     draw(100, 20);
-    EXPECT_EQ(cells(25, 9, 50), "│" + std::string(48, 'w') + "│");
+    EXPECT_EQ(cells(25, 9, 50), "│" + std::string(44, 'w') + "end_│");
 }
 
 TEST_F(TodoRenderTest, InputPopupCoversThePicker) {

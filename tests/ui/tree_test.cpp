@@ -358,19 +358,35 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t) { t.panel.tree_state.open({"e1"}); t.panel.tree_state.select({"e1"}); },
                 {key(KeyCode::Right)},
                 [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e1", "e2"})); }},
-        KeyCase{"Right on a closed parent selects the row drawn below it", [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
+        KeyCase{"Right on a closed parent opens it and selects its first child",
+                [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
                 {key(KeyCode::Right)},
-                [](TreeTest& t, const AppAction&) {
-                    EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e5"});
+                [](TreeTest& t, const AppAction& a) {
+                    EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e1", "e2"}));
                     EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
+                    EXPECT_EQ(t.state().selected_experiment, 1u);  // synced: vision/mnist
+                    EXPECT_EQ(t.state().runs.size(), 2u);
+                    EXPECT_EQ(a, AppAction::none());
                 }},
+        KeyCase{"Right on the last closed parent also goes to its first child",
+                [](TreeTest& t) {
+                    t.store.add_experiment("e8", "nlp/bert", "e5", "2024-01-01T00:00:08Z");
+                    ASSERT_TRUE(t.state().refresh_experiments().ok());
+                    t.panel.tree_state.select({"e5"});
+                },
+                {key(KeyCode::Right)},
+                [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e5", "e8"})); }},
         KeyCase{"Tab picks the last run and focuses the detail", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
                 {ch('j'), ch('k'), key(KeyCode::Tab)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.state().focus, Focus::Detail);
                     EXPECT_EQ(t.state().selected_run, 1u);
                 }},
-        KeyCase{"BackTab with marks focuses the selection window", [](TreeTest& t) { t.state().marked_runs = {"r1"}; },
+        KeyCase{"BackTab with marks focuses the selection window",
+                [](TreeTest& t) {
+                    t.state().marked_runs = {"r1"};
+                    t.state().selection_window_drawn = true;
+                },
                 {key(KeyCode::BackTab, tui::KeyModifiers::Shift)},
                 [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.state().focus, Focus::Selection); }},
         KeyCase{"Space on a one-run leaf marks and unmarks without a message", [](TreeTest& t) { select_path(t, {"e1", "e3"}); },
@@ -433,6 +449,47 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(t.state().delete_confirm->kind, DeleteKind::Experiment);
                     EXPECT_EQ(t.state().delete_confirm->id, "e1");
                     EXPECT_EQ(t.state().delete_confirm->label, "vision");
+                }},
+        KeyCase{"x on a parent says its descendants go too", [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf with runs says its descendants go too", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_EQ(t.state().delete_confirm->id, "e2");
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf without runs asks the short question", [](TreeTest& t) { t.panel.tree_state.select({"e5"}); },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_EQ(t.state().delete_confirm->id, "e5");
+                    EXPECT_FALSE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf whose only run is archived says it goes",
+                [](TreeTest& t) {
+                    t.store.add_run("r9", "e5", "archived", "2024-03-01T00:00:00Z");
+                    t.panel.tree_state.select({"e5"});
+                },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
+                }},
+        KeyCase{"x on a leaf whose only child is hidden says it goes",
+                [](TreeTest& t) {
+                    t.store.add_experiment("e7", "nlp/old", "e5", "2024-01-01T00:00:07Z");
+                    t.store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e7'");
+                    t.panel.tree_state.select({"e5"});
+                },
+                {ch('x')},
+                [](TreeTest& t, const AppAction&) {
+                    ASSERT_TRUE(t.state().delete_confirm);
+                    EXPECT_TRUE(t.state().delete_confirm->with_descendants);
                 }},
         KeyCase{"Shift+A asks to archive an active experiment", [](TreeTest& t) { t.state().selected_experiment = 0; },
                 {shift('A')},
