@@ -58,8 +58,8 @@ std::int64_t far_step(std::uint8_t b) {
 }  // namespace
 
 // Input: width = byte0 × 32 + (byte1 mod 32) columns, height = byte1 / 4 rows; a flags
-// byte (1: smooth; 2: a reference total steps follows as 2 bytes; 4: a byte follows
-// giving the first row shown); then points of (step byte, value byte): the step moves by
+// byte (2: a reference total steps follows as 2 bytes; 4: a byte follows giving the first
+// row shown; 8: smooth); then points of (step byte, value byte): the step moves by
 // the signed step byte, 0x80 starts the next curve instead, 0x7F jumps to a far step
 // chosen by the next byte.
 int chart(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +68,7 @@ int chart(const std::uint8_t* data, std::size_t size) {
     const auto width = static_cast<std::uint16_t>(w0 * 32 + (w1 & 31));
     const auto height = static_cast<std::uint16_t>(w1 / 4);
     const std::uint8_t flags = in.byte();
-    const bool smooth = (flags & 1) != 0;
+    const bool smooth = (flags & 8) != 0;
     std::optional<std::int64_t> reference;
     if ((flags & 2) != 0) reference = in.u16();
     std::size_t first_row = 0;
@@ -87,7 +87,9 @@ int chart(const std::uint8_t* data, std::size_t size) {
         if (move == 0x7F) {
             step = far_step(in.byte());
         } else {
-            step += static_cast<std::int8_t>(move);
+            // Wrapping at the ends of the range, as a corrupt store could hold any step.
+            step = static_cast<std::int64_t>(static_cast<std::uint64_t>(step) +
+                                             static_cast<std::uint64_t>(static_cast<std::int8_t>(move)));
         }
         series.back().push_back(SeriesPoint{step, value_of(in.byte())});
     }

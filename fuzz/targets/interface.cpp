@@ -30,7 +30,7 @@ namespace quillet::fuzz {
 namespace {
 
 constexpr std::size_t kMaxEvents = 400;
-constexpr std::size_t kMaxCells = std::size_t{1} << 20;  // of one frame, to keep a frame's cost sane
+constexpr std::size_t kMaxCells = std::size_t{1} << 18;  // of one frame: 65,535 x 4 at most, so a frame stays cheap
 
 void exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;

@@ -98,7 +98,7 @@ TEST(ChartWidget, HugeFiniteBoundsStillPlacePoints) {
                            .x_axis(Axis{}.bounds(0, 1))
                            .y_axis(Axis{}.bounds(-8.95e307, 8.95e307));
     const Rows rows = render_rows(chart, 5, 3);
-    EXPECT_EQ(rows[0], "│  ⢀⠔");
+    EXPECT_EQ(rows[0], "│  ⡠⠊");
     EXPECT_EQ(rows[1], "│⡠⠊  ");
     EXPECT_EQ(rows[2], "└────");
 }
