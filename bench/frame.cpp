@@ -7,12 +7,15 @@
 //
 // The compare case and the run browser's case run on a copy of that store
 // (bench-frame-store/ in the build directory, made once) given six runs whose curves hold
-// 50,000 points each and a leaf of 2,000 runs.
+// 50,000 points each and a leaf of 2,000 runs. The deep-chain cases run on another copy
+// (bench-deep-chain-store/) given a chain of 5,000 experiments, each the child of the one
+// before, and a session.json that selects the deepest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -432,6 +435,74 @@ void BM_RunBrowserFilterKeystroke(benchmark::State& st) {
     st.counters["rows"] = static_cast<double>(screen->state.run_browser->filtered.size());
 }
 BENCHMARK(BM_RunBrowserFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// A chain of kChainDepth experiments under the root "bench-chain", each the only child of
+// the one before. Their paths are kept short ("bench-chain/<n>"): the tracker's full paths
+// would make the store itself grow with the square of the depth, while the tree follows
+// the parent links alone.
+constexpr int kChainDepth = 5'000;
+
+void add_deep_chain(sqlite3* db) {
+    bench_store::run_sql(
+        db, fmt::format("WITH RECURSIVE chain(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM chain WHERE n < {}) "
+                        "INSERT INTO experiments (id, path, name, parent_id, created_at, status) "
+                        "SELECT 'bench-chain-' || n, 'bench-chain/' || n, 'link ' || n, "
+                        "CASE n WHEN 0 THEN NULL ELSE 'bench-chain-' || (n - 1) END, "
+                        "'2031-04-01T00:00:00Z', 'active' FROM chain;",
+                        kChainDepth - 1));
+}
+
+const std::filesystem::path& deep_chain_store() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path copy = bench_store::augmented_copy("bench-deep-chain-store", add_deep_chain);
+        std::ofstream(copy / "session.json")
+            << fmt::format(R"({{"experiment_path": "bench-chain/{}", "focus": "tree"}})", kChainDepth - 1);
+        return copy;
+    }();
+    return dir;
+}
+
+// Start-up on the deep-chain store: the session selects the deepest experiment, so the
+// first frame opens the whole chain and shows its bottom.
+std::optional<Screen> open_deep_chain(benchmark::State& st) {
+    auto screen = Screen::open(deep_chain_store());
+    if (!screen) {
+        st.SkipWithError("no bench store");
+        return screen;
+    }
+    restore_selection(screen->state, Session::load(deep_chain_store()));
+    const auto selected = screen->state.selected_experiment;
+    if (!selected || screen->state.experiments[*selected].id != fmt::format("bench-chain-{}", kChainDepth - 1)) {
+        st.SkipWithError("the session did not select the deepest experiment");
+        screen.reset();
+    }
+    return screen;
+}
+
+// j and k in turn at the bottom of the opened chain (k first, so that both move): the
+// whole key with its frame when `whole_key`, else the frame alone.
+void deep_chain_steps(benchmark::State& st, bool whole_key) {
+    auto screen = open_deep_chain(st);
+    if (!screen) return;
+    screen->frame();
+    screen->step(false);
+    screen->frame();
+    alternate_frames(st, *screen, whole_key, [&](bool down) { screen->step(down); });
+    st.counters["experiments"] = static_cast<double>(screen->state.experiments.size());
+}
+void BM_TreeDeepChainKey(benchmark::State& st) { deep_chain_steps(st, true); }
+void BM_TreeDeepChainFrame(benchmark::State& st) { deep_chain_steps(st, false); }
+BENCHMARK(BM_TreeDeepChainKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeDeepChainFrame)->Unit(benchmark::kMillisecond);
+
+void BM_TreeDeepChainStartupToFirstFrame(benchmark::State& st) {
+    for (auto _ : st) {
+        auto screen = open_deep_chain(st);
+        if (!screen) return;
+        benchmark::DoNotOptimize(screen->frame());
+    }
+}
+BENCHMARK(BM_TreeDeepChainStartupToFirstFrame)->Unit(benchmark::kMillisecond);
 
 // Start-up as the program does it, up to the first frame written.
 void BM_StartupToFirstFrame(benchmark::State& st) {

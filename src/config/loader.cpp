@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "config/section_readers.h"
+#include "config/toml_depth.h"
 #include "config/toml_reader.h"
 #include "text/unicode.h"
 
@@ -30,6 +31,11 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 }  // namespace
 
 Result<Config> parse_config(std::string_view toml_text, std::string_view source_name) {
+    // The TOML library recurses once per level; a deeper text is refused before it.
+    if (const auto at = config_detail::toml_nesting_beyond(toml_text)) {
+        return Error(fmt::format("nesting deeper than {} levels at line {}, column {}",
+                                 config_detail::TOML_NESTING_LIMIT, at->line, at->column));
+    }
     toml::table root;
     try {
         root = toml::parse(toml_text, source_name);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 
 namespace quillet {
 
@@ -17,6 +18,26 @@ termios g_cooked{};
 
 constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
                                  SIGTERM, SIGHUP,  SIGINT, SIGQUIT};
+
+// The handlers' own stack: a stack overflow leaves no room on the faulting stack for the
+// handler's frame. Static, so it outlives every signal.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+alignas(64) char g_signal_stack[kSignalStackSize];
+
+// Gives the calling thread an alternate signal stack, unless it has one as large already
+// (a sanitizer runtime installs its own).
+void ensure_signal_stack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 &&
+        current.ss_size >= kSignalStackSize) {
+        return;
+    }
+    stack_t own{};
+    own.ss_sp = g_signal_stack;
+    own.ss_size = kSignalStackSize;
+    own.ss_flags = 0;
+    sigaltstack(&own, nullptr);
+}
 
 void on_fatal_signal(int sig) {
     restore_terminal_after_fatal();
@@ -35,10 +56,12 @@ void restore_terminal_after_fatal() {
 }
 
 void install_fatal_restore_handlers() {
+    ensure_signal_stack();
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    // SA_ONSTACK: on the alternate stack, so that a stack overflow is handled too.
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     for (int sig : kFatalSignals) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);

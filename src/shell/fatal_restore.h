@@ -8,7 +8,9 @@ namespace quillet {
 
 // Installs the handlers once (SIGABRT from assertions and std::terminate, SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGINT, SIGQUIT). They do nothing but
-// re-raise while no terminal is armed.
+// re-raise while no terminal is armed. They run on an alternate signal stack, which this
+// gives the calling thread (the main thread, the one that walks the store's data) unless
+// it has one of 64 KiB or more: a stack overflow there still restores the terminal.
 void install_fatal_restore_handlers();
 
 // Remembers the cooked settings of the terminal on `tty_fd` (taken before raw mode is

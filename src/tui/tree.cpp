@@ -9,6 +9,7 @@ namespace tui {
 
 namespace {
 bool unique_ids(const std::vector<TreeItem>& items) {
+    if (items.size() < 2) return true;
     std::unordered_set<std::string_view> seen;
     for (const TreeItem& item : items) {
         if (!seen.insert(item.identifier()).second) return false;
@@ -24,6 +25,36 @@ std::optional<TreeItem> TreeItem::with_children(std::string identifier, Line tex
     return TreeItem(std::move(identifier), std::move(text), std::move(children));
 }
 
+// Copied level by level from a work list, so a chain of any depth copies without recursion.
+TreeItem::TreeItem(const TreeItem& other) : identifier_(other.identifier_), text_(other.text_) {
+    std::vector<std::pair<const TreeItem*, TreeItem*>> work{{&other, this}};
+    while (!work.empty()) {
+        const auto [from, to] = work.back();
+        work.pop_back();
+        to->children_.reserve(from->children_.size());
+        for (const TreeItem& child : from->children_) to->children_.push_back(TreeItem(child.identifier_, child.text_, {}));
+        // The reserve above keeps these addresses while the work list holds them.
+        for (std::size_t i = 0; i < from->children_.size(); ++i) work.emplace_back(&from->children_[i], &to->children_[i]);
+    }
+}
+
+TreeItem& TreeItem::operator=(const TreeItem& other) {
+    if (this != &other) *this = TreeItem(other);
+    return *this;
+}
+
+// The descendants are taken out level by level before they are destroyed, so each one dies
+// childless: destroying a deep chain does not recurse.
+TreeItem::~TreeItem() {
+    if (children_.empty()) return;
+    std::vector<TreeItem> pending = std::move(children_);
+    while (!pending.empty()) {
+        std::vector<TreeItem> grandchildren = std::move(pending.back().children_);
+        pending.pop_back();
+        for (TreeItem& g : grandchildren) pending.push_back(std::move(g));
+    }
+}
+
 bool TreeState::select(TreePath path) {
     ensure_visible_ = true;
     const bool changed = path != selected_;
@@ -31,16 +62,15 @@ bool TreeState::select(TreePath path) {
     return changed;
 }
 
-bool TreeState::open(TreePath path) {
-    if (path.empty()) return false;
-    return opened_.insert(std::move(path)).second;
-}
+bool TreeState::open(const TreePath& path) { return opened_.insert(path); }
 
-bool TreeState::close(const TreePath& path) { return opened_.erase(path) > 0; }
+bool TreeState::open_ancestors(const TreePath& path) { return opened_.insert_ancestors(path); }
 
-bool TreeState::toggle(TreePath path) {
+bool TreeState::close(const TreePath& path) { return opened_.erase(path); }
+
+bool TreeState::toggle(const TreePath& path) {
     if (path.empty()) return false;
-    if (opened_.erase(path) == 0) opened_.insert(std::move(path));
+    if (!opened_.erase(path)) opened_.insert(path);
     return true;
 }
 
@@ -49,18 +79,41 @@ bool TreeState::toggle_selected() {
     return toggle(selected_);
 }
 
+TreePath TreeState::row_path(std::size_t row) const {
+    TreePath path;
+    if (row >= rows_.size()) return path;
+    path.resize(rows_[row].depth + 1);
+    for (std::size_t r = row; r != kNoRow; r = rows_[r].parent) path[rows_[r].depth] = rows_[r].identifier;
+    return path;
+}
+
+std::optional<std::size_t> TreeState::row_of(const TreePath& path) const {
+    if (path.empty()) return std::nullopt;
+    // A row lies on the path when its parent does and its identifier is the path's next
+    // one; parents come before their children, so one pass decides every row.
+    std::vector<bool> on_path(rows_.size(), false);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (row.depth >= path.size() || (row.parent != kNoRow && !on_path[row.parent])) continue;
+        if (row.identifier != path[row.depth]) continue;
+        if (row.depth + 1 == path.size()) return i;
+        on_path[i] = true;
+    }
+    return std::nullopt;
+}
+
 bool TreeState::key_up() {
     if (rows_.empty()) return select({});
-    const auto it = std::find(rows_.begin(), rows_.end(), selected_);
-    if (it == rows_.end()) return select(rows_.back());
-    return select(it == rows_.begin() ? *it : *(it - 1));
+    const auto row = row_of(selected_);
+    if (!row) return select(row_path(rows_.size() - 1));
+    return select(row_path(*row == 0 ? 0 : *row - 1));
 }
 
 bool TreeState::key_down() {
     if (rows_.empty()) return select({});
-    const auto it = std::find(rows_.begin(), rows_.end(), selected_);
-    if (it == rows_.end()) return select(rows_.front());
-    return select(it + 1 == rows_.end() ? *it : *(it + 1));
+    const auto row = row_of(selected_);
+    if (!row) return select(row_path(0));
+    return select(row_path(*row + 1 == rows_.size() ? *row : *row + 1));
 }
 
 bool TreeState::key_left() {
@@ -71,41 +124,50 @@ bool TreeState::key_left() {
     return true;
 }
 
-bool TreeState::select_first() { return select(rows_.empty() ? TreePath{} : rows_.front()); }
-bool TreeState::select_last() { return select(rows_.empty() ? TreePath{} : rows_.back()); }
+bool TreeState::select_first() { return select(row_path(0)); }
+bool TreeState::select_last() { return select(rows_.empty() ? TreePath{} : row_path(rows_.size() - 1)); }
 
 std::optional<Tree> Tree::create(std::vector<TreeItem> items) {
     if (!unique_ids(items)) return std::nullopt;
     return Tree(std::move(items));
 }
 
-std::vector<Tree::FlatRow> Tree::flat_rows(const std::set<TreePath>& opened) const {
+std::vector<Tree::FlatRow> Tree::flat_rows(const OpenedPaths& opened) const {
     std::vector<FlatRow> out;
-    TreePath path;
-    const auto walk = [&](const auto& self, const std::vector<TreeItem>& items) -> void {
-        for (const TreeItem& item : items) {
-            path.push_back(item.identifier());
-            out.push_back(FlatRow{path, &item});
-            if (!item.children().empty() && opened.count(path) > 0) self(self, item.children());
-            path.pop_back();
-        }
+    // One level per open item on the way down: its children, the next one to visit, its row
+    // and its node in the opened set (kNone once a prefix was never opened).
+    struct Level {
+        const std::vector<TreeItem>* items;
+        std::size_t next;
+        std::size_t row;
+        OpenedPaths::Node node;
     };
-    walk(walk, items_);
-    return out;
-}
-
-std::vector<TreePath> Tree::flatten(const std::set<TreePath>& opened) const {
-    std::vector<TreePath> out;
-    for (FlatRow& r : flat_rows(opened)) out.push_back(std::move(r.path));
+    std::vector<Level> stack{{&items_, 0, TreeState::kNoRow, OpenedPaths::kRoot}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.items->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TreeItem& item = (*level.items)[level.next++];
+        const std::size_t row = out.size();
+        const std::size_t depth = stack.size() - 1;
+        const OpenedPaths::Node node =
+            item.children().empty() ? OpenedPaths::kNone : opened.child(level.node, item.identifier());
+        const bool open = opened.is_open(node);
+        out.push_back(FlatRow{&item, level.row, depth, open});
+        if (open) stack.push_back(Level{&item.children(), 0, row, node});  // `level` is not used past here
+    }
     return out;
 }
 
 void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
     area = area.intersection(buf.area());
-    std::vector<FlatRow> rows = flat_rows(state.opened_);
+    const std::vector<FlatRow> rows = flat_rows(state.opened_);
     state.rows_.clear();
     state.rows_.reserve(rows.size());
-    for (const FlatRow& r : rows) state.rows_.push_back(r.path);
+    for (const FlatRow& r : rows) state.rows_.push_back(TreeState::Row{r.parent, r.depth, r.item->identifier()});
+    const std::optional<std::size_t> selected_row = state.row_of(state.selected_);
 
     area = render_block(block_, area, buf);
     if (area.empty()) return;
@@ -113,9 +175,8 @@ void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
 
     const std::size_t height = area.height;
     if (state.ensure_visible_) {
-        const auto it = std::find(state.rows_.begin(), state.rows_.end(), state.selected_);
-        if (it != state.rows_.end()) {
-            const auto index = static_cast<std::size_t>(it - state.rows_.begin());
+        if (selected_row) {
+            const std::size_t index = *selected_row;
             if (index < state.offset_) state.offset_ = index;
             else if (index >= state.offset_ + height) state.offset_ = index + 1 - height;
         }
@@ -129,17 +190,16 @@ void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
     std::uint16_t y = area.y;
     for (std::size_t i = state.offset_; i < rows.size() && y < area.bottom(); ++i, ++y) {
         const FlatRow& row = rows[i];
-        const bool selected = has_selection && row.path == state.selected_;
+        const bool selected = selected_row == i;
         std::uint16_t x = area.x;
         const auto put = [&](std::string_view s) {
             x = buf.set_string(x, y, s, Style{}, sat_sub(area.right(), x));
         };
         if (has_selection) put(selected ? std::string_view(highlight_symbol_) : std::string_view(blank_symbol));
-        const std::size_t depth = row.path.size() - 1;
-        put(std::string(std::min<std::size_t>(depth * 2, area.width), ' '));
+        put(std::string(std::min<std::size_t>(row.depth * 2, area.width), ' '));
         const std::string& marker = row.item->children().empty() ? leaf_symbol_
-                                    : state.opened_.count(row.path) > 0 ? open_symbol_
-                                                                        : closed_symbol_;
+                                    : row.open                     ? open_symbol_
+                                                                   : closed_symbol_;
         put(marker);
         if (x < area.right()) buf.set_line(x, y, row.item->text(), sat_sub(area.right(), x));
         if (selected) buf.set_style(Rect{area.x, y, area.width, 1}, highlight_style_);

@@ -13,25 +13,35 @@
 // Every selection change asks the next render to scroll the selected row into view; the
 // offset never leaves blank rows at the bottom that rows could fill. Moves work on the rows
 // recorded by the last render.
+//
+// Depth: nothing here recurses over the items, and no cost grows with depth times rows.
+// Items are copied and destroyed with work lists; a render flattens in time linear in the
+// rows it records (each row keeps its parent row and one identifier, and the opened set is
+// looked up child by child); a move finds the selection among the rows in one pass and
+// builds one path. A chain thousands of items deep is as safe as a wide list.
 #include <cstddef>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tui/block.h"
 #include "tui/buffer.h"
+#include "tui/opened_paths.h"
 #include "tui/text.h"
 
 namespace tui {
-
-using TreePath = std::vector<std::string>;
 
 class TreeItem {
 public:
     static TreeItem leaf(std::string identifier, Line text);
     // Nothing when two children share an identifier.
     static std::optional<TreeItem> with_children(std::string identifier, Line text, std::vector<TreeItem> children);
+
+    TreeItem(const TreeItem& other);
+    TreeItem(TreeItem&&) noexcept = default;
+    TreeItem& operator=(const TreeItem& other);
+    TreeItem& operator=(TreeItem&&) noexcept = default;
+    ~TreeItem();
 
     const std::string& identifier() const { return identifier_; }
     const Line& text() const { return text_; }
@@ -48,18 +58,22 @@ private:
 class TreeState {
 public:
     const TreePath& selected() const { return selected_; }
-    const std::set<TreePath>& opened() const { return opened_; }
+    bool is_open(const TreePath& path) const { return opened_.contains(path); }
     std::size_t offset() const { return offset_; }
-    // The rows (paths) of the last render, in display order, and whether the next render
-    // brings the selection into view.
-    const std::vector<TreePath>& visible_rows() const { return rows_; }
+    // The rows of the last render, in display order: how many, and the path of one (costs
+    // its depth; empty past the last row).
+    std::size_t row_count() const { return rows_.size(); }
+    TreePath row_path(std::size_t row) const;
+    // Whether the next render brings the selection into view.
     bool scroll_pending() const { return ensure_visible_; }
 
     // Each returns whether something changed.
     bool select(TreePath path);
-    bool open(TreePath path);
+    bool open(const TreePath& path);
+    // Opens every ancestor of the path (its proper prefixes), in one walk down.
+    bool open_ancestors(const TreePath& path);
     bool close(const TreePath& path);
-    bool toggle(TreePath path);
+    bool toggle(const TreePath& path);
     bool toggle_selected();
     void close_all() { opened_.clear(); }
 
@@ -73,9 +87,20 @@ public:
 
 private:
     friend class Tree;
+    // One row of the last render: its parent row (kNoRow for a root), its depth and the
+    // last identifier of its path.
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+    struct Row {
+        std::size_t parent;
+        std::size_t depth;
+        std::string identifier;
+    };
+    // The row whose path is `path`, in one pass over the rows.
+    std::optional<std::size_t> row_of(const TreePath& path) const;
+
     TreePath selected_;
-    std::set<TreePath> opened_;
-    std::vector<TreePath> rows_;
+    OpenedPaths opened_;
+    std::vector<Row> rows_;
     std::size_t offset_ = 0;
     bool ensure_visible_ = false;
 };
@@ -94,17 +119,17 @@ public:
     Tree& node_no_children_symbol(std::string s) { leaf_symbol_ = std::move(s); return *this; }
 
     const std::vector<TreeItem>& items() const { return items_; }
-    // The rows for a given opened set, as a render would record them.
-    std::vector<TreePath> flatten(const std::set<TreePath>& opened) const;
     void render(Rect area, Buffer& buf, TreeState& state) const;
 
 private:
     explicit Tree(std::vector<TreeItem> items) : items_(std::move(items)) {}
     struct FlatRow {
-        TreePath path;
         const TreeItem* item;
+        std::size_t parent;  // TreeState::kNoRow for a root
+        std::size_t depth;
+        bool open;
     };
-    std::vector<FlatRow> flat_rows(const std::set<TreePath>& opened) const;
+    std::vector<FlatRow> flat_rows(const OpenedPaths& opened) const;
 
     std::vector<TreeItem> items_;
     std::optional<Block> block_;

@@ -26,6 +26,7 @@ struct Groups {
 
 Groups group_by_parent(const std::vector<Experiment>& experiments) {
     Groups g;
+    g.children.reserve(experiments.size());
     for (const auto& e : experiments) {
         if (e.parent_id) {
             g.children[*e.parent_id].push_back(&e);
@@ -36,15 +37,39 @@ Groups group_by_parent(const std::vector<Experiment>& experiments) {
     return g;
 }
 
-std::vector<tui::TreeItem> build_children(const Groups& groups, const std::vector<const Experiment*>& members,
-                                          const AppState& state, const Theme& theme);
+// The experiments reachable from the roots in depth-first order (each parent before its
+// children, siblings in list order), each with the position of its parent entry. Walked
+// with a stack, so a chain of any depth costs no recursion. The children of an id are
+// taken out of the groups when its first entry is reached: in a store whose ids are not
+// unique a later entry of the same id finds none, so the walk can neither loop nor
+// multiply.
+struct Reached {
+    const Experiment* experiment;
+    std::size_t parent;
+};
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
 
-std::optional<tui::TreeItem> build_item(const Groups& groups, const Experiment& e, const AppState& state,
-                                        const Theme& theme) {
-    std::vector<tui::TreeItem> kids;
-    if (auto it = groups.children.find(e.id); it != groups.children.end()) {
-        kids = build_children(groups, it->second, state, theme);
+std::vector<Reached> reachable_in_tree_order(Groups groups) {
+    std::vector<Reached> order;
+    std::vector<Reached> pending;  // last to visit first
+    for (auto it = groups.roots.rbegin(); it != groups.roots.rend(); ++it) pending.push_back({*it, kNoParent});
+    while (!pending.empty()) {
+        const Reached next = pending.back();
+        pending.pop_back();
+        const std::size_t position = order.size();
+        order.push_back(next);
+        const auto kids = groups.children.find(next.experiment->id);
+        if (kids == groups.children.end()) continue;
+        const std::vector<const Experiment*> members = std::move(kids->second);
+        kids->second.clear();
+        for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back({*it, position});
     }
+    return order;
+}
+
+// The item of one experiment over its built children.
+std::optional<tui::TreeItem> experiment_item(const Experiment& e, std::vector<tui::TreeItem> kids,
+                                             const AppState& state, const Theme& theme) {
     const char* mark = state.marked_experiments.count(e.id) ? "\u25cf " : "";
     const char* icon = "\U000F0668 ";
     if (!kids.empty()) {
@@ -61,17 +86,6 @@ std::optional<tui::TreeItem> build_item(const Groups& groups, const Experiment& 
     }
     if (kids.empty()) return tui::TreeItem::leaf(e.id, std::move(text));
     return tui::TreeItem::with_children(e.id, std::move(text), std::move(kids));
-}
-
-std::vector<tui::TreeItem> build_children(const Groups& groups, const std::vector<const Experiment*>& members,
-                                          const AppState& state, const Theme& theme) {
-    std::vector<tui::TreeItem> items;
-    items.reserve(members.size());
-    for (const Experiment* e : members) {
-        // An item the toolkit refuses (two children with one id) is left out with its subtree.
-        if (auto item = build_item(groups, *e, state, theme)) items.push_back(std::move(*item));
-    }
-    return items;
 }
 
 // The experiment named by the last id of the tree's selected path.
@@ -101,8 +115,21 @@ void refresh_after_archive_change(AppState& state) {
 }  // namespace
 
 std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme) {
-    const Groups groups = group_by_parent(state.experiments);
-    return build_children(groups, groups.roots, state, theme);
+    const std::vector<Reached> order = reachable_in_tree_order(group_by_parent(state.experiments));
+    // Built from the last entry back, so every child is built before its parent; each list
+    // of built children fills last child first.
+    std::vector<std::vector<tui::TreeItem>> children(order.size());
+    std::vector<tui::TreeItem> roots;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        std::vector<tui::TreeItem> kids = std::move(children[i]);
+        std::reverse(kids.begin(), kids.end());
+        auto item = experiment_item(*order[i].experiment, std::move(kids), state, theme);
+        // An item the toolkit refuses (two children with one id) is left out with its subtree.
+        if (!item) continue;
+        (order[i].parent == kNoParent ? roots : children[order[i].parent]).push_back(std::move(*item));
+    }
+    std::reverse(roots.begin(), roots.end());
+    return roots;
 }
 
 void TreePanel::render(tui::Frame& frame, tui::Rect area, const AppState& state) {
@@ -122,11 +149,9 @@ void TreePanel::apply_pending_select(AppState& state) {
     if (!state.pending_select) return;
     const std::string id = std::move(*state.pending_select);
     state.pending_select.reset();
-    const auto path = state.experiment_id_path(id);
-    for (std::size_t len = 1; len < path.size(); ++len) {
-        tree_state.open(tui::TreePath(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(len)));
-    }
-    tree_state.select(path);
+    auto path = state.experiment_id_path(id);
+    tree_state.open_ancestors(path);
+    tree_state.select(std::move(path));
 }
 
 void TreePanel::sync_selection(const tui::TreePath& path, AppState& state) {

@@ -47,7 +47,9 @@ private:
 };
 
 // The tree items of the loaded experiments (see TreePanel): roots first, each with the
-// children whose parent_id names it, in list order.
+// children whose parent_id names it, in list order. Built without recursion, in time
+// linear in the experiments whatever the depth; when ids repeat (a store without unique
+// ids) the children of an id stand under its first item only.
 std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme);
 
 }  // namespace quillet

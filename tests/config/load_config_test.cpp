@@ -98,6 +98,30 @@ TEST_F(LoadConfig, OneWarningLineAndAllDefaultsOnAnyError) {
     }
 }
 
+TEST_F(LoadConfig, TooDeepATextWarnsInsteadOfReachingTheParser) {
+    std::string deep_key;
+    for (int i = 0; i < 40'000; ++i) deep_key += i == 0 ? "x" : ".x";
+    std::string deep_header = "[" + deep_key + "]\n";
+    deep_key += " = 1\n";
+    for (const std::string* deep : {&deep_key, &deep_header}) {
+        // A valid section before the deep part does not survive it. The key stands inside
+        // [summary], a level already, so its 128th dot is one too many, as is the header's 128th.
+        write("[summary]\ncurve_width = 60\n" + *deep);
+        std::ostringstream warnings;
+        EXPECT_EQ(load_config(dir_, warnings), Config{});
+        EXPECT_EQ(warnings.str(), "Warning: failed to parse " + (dir_ / "config.toml").string() +
+                                      ": nesting deeper than 128 levels at line 3, column " +
+                                      std::to_string(deep == &deep_key ? 256 : 257) + "\n");
+    }
+    // As deep as allowed still reads.
+    std::string allowed = "[summary]\ncurve_width = 60\n[unknown";
+    for (int i = 1; i < 128; ++i) allowed += ".x";
+    write(allowed + "]\nkey = 1\n");
+    std::ostringstream warnings;
+    EXPECT_EQ(load_config(dir_, warnings).summary.curve_width, 60);
+    EXPECT_EQ(warnings.str(), "");
+}
+
 TEST_F(LoadConfig, WarnsOnStandardErrorByDefault) {
     write("[notifications]\ntimeout = -1\n");
     ::testing::internal::CaptureStderr();

@@ -30,6 +30,13 @@ Tree sample_tree() {
         .node_no_children_symbol("");
 }
 
+// The rows the last render recorded, as paths.
+std::vector<TreePath> recorded_rows(const TreeState& state) {
+    std::vector<TreePath> rows;
+    for (std::size_t i = 0; i < state.row_count(); ++i) rows.push_back(state.row_path(i));
+    return rows;
+}
+
 Rows draw(const Tree& tree, TreeState& state, std::uint16_t w = 10, std::uint16_t h = 5) {
     tui::Buffer buf(tui::Rect{0, 0, w, h});
     tree.render(buf.area(), buf, state);
@@ -51,7 +58,7 @@ TEST(TreeWidget, RowsWithoutAndWithASelection) {
                                             "   B      ",
                                             "          ",
                                         }));
-    EXPECT_EQ(state.visible_rows(),
+    EXPECT_EQ(recorded_rows(state),
               (std::vector<TreePath>{{"a"}, {"a", "a1"}, {"a", "a2"}, {"a", "a2", "a2x"}, {"b"}}));
 }
 
@@ -115,7 +122,7 @@ TEST(TreeState, LeftClosesTheOpenRow) {
     state.open({"a"});
     state.select({"a"});
     EXPECT_TRUE(state.key_left());
-    EXPECT_EQ(state.opened().count({"a"}), 0u);
+    EXPECT_FALSE(state.is_open({"a"}));
     EXPECT_EQ(state.selected(), (TreePath{"a"}));
 }
 
@@ -134,9 +141,9 @@ TEST(TreeState, ToggleSelected) {
     EXPECT_FALSE(state.toggle_selected()) << "nothing selected, nothing to open";
     state.select({"a"});
     state.toggle_selected();
-    EXPECT_EQ(state.opened().count({"a"}), 1u);
+    EXPECT_TRUE(state.is_open({"a"}));
     state.toggle_selected();
-    EXPECT_EQ(state.opened().count({"a"}), 0u);
+    EXPECT_FALSE(state.is_open({"a"}));
 }
 
 TEST(TreeWidget, ScrollsTheSelectionIntoViewAndNeverPastTheEnd) {
@@ -167,12 +174,104 @@ TEST(TreeWidget, EmptyTreeAndTinyAreas) {
     const Tree tree = *Tree::create({});
     TreeState state;
     EXPECT_EQ(draw(tree, state, 3, 1), (Rows{"   "}));
-    EXPECT_TRUE(state.visible_rows().empty());
+    EXPECT_EQ(state.row_count(), 0u);
     const Tree sample = sample_tree();
     state.select({"a"});
     draw(sample, state, 0, 0);
-    EXPECT_EQ(state.visible_rows().size(), 2u) << "rows are recorded even when nothing fits";
+    EXPECT_EQ(state.row_count(), 2u) << "rows are recorded even when nothing fits";
     EXPECT_EQ(draw(sample, state, 2, 1), (Rows{">>"}));
+}
+
+
+namespace deep {
+
+// A chain of `depth` items, "0" the root and each the only child of the one before.
+TreeItem chain(std::size_t depth) {
+    TreeItem item = TreeItem::leaf(std::to_string(depth - 1), Line("leaf"));
+    for (std::size_t i = depth - 1; i-- > 0;) {
+        std::vector<TreeItem> children;
+        children.push_back(std::move(item));
+        item = *TreeItem::with_children(std::to_string(i), Line("n" + std::to_string(i)), std::move(children));
+    }
+    return item;
+}
+
+TreePath chain_path(std::size_t depth) {
+    TreePath path;
+    for (std::size_t i = 0; i < depth; ++i) path.push_back(std::to_string(i));
+    return path;
+}
+
+}  // namespace deep
+
+// Far deeper than any stack: copying, flattening, moving and destroying must not recurse.
+TEST(TreeWidget, AChainFarDeeperThanTheStackDrawsAndMoves) {
+    constexpr std::size_t kDepth = 100'000;
+    const TreeItem original = deep::chain(kDepth);
+    std::vector<TreeItem> items;
+    items.push_back(original);  // a copy
+    const Tree tree = Tree::create(std::move(items))->highlight_symbol(">").node_no_children_symbol("");
+    TreeState state;
+    const TreePath bottom = deep::chain_path(kDepth);
+    state.open_ancestors(bottom);
+    EXPECT_TRUE(state.is_open(TreePath(bottom.begin(), bottom.end() - 1)));
+    EXPECT_FALSE(state.is_open(bottom));
+    state.select(bottom);
+    // The indentation fills the narrow rows; the selected row is the last and in view.
+    EXPECT_EQ(draw(tree, state, 6, 3), (Rows{"      ", "      ", ">     "}));
+    EXPECT_EQ(state.row_count(), kDepth);
+    EXPECT_EQ(state.offset(), kDepth - 3);
+    EXPECT_TRUE(state.key_up());
+    EXPECT_EQ(state.selected(), TreePath(bottom.begin(), bottom.end() - 1));
+    state.close_all();
+    EXPECT_EQ(draw(tree, state, 6, 3), (Rows{" ▶ n0 ", "      ", "      "}));
+}
+
+TEST(TreeState, OpenedPathsByPrefix) {
+    TreeState state;
+    EXPECT_FALSE(state.open({})) << "the empty path is no row";
+    EXPECT_TRUE(state.open({"a", "b"}));
+    EXPECT_FALSE(state.open({"a", "b"}));
+    EXPECT_FALSE(state.is_open({"a"})) << "a deeper path opens no prefix";
+    EXPECT_FALSE(state.is_open({"b"}));
+    EXPECT_TRUE(state.open_ancestors({"a", "b", "c"}));
+    EXPECT_TRUE(state.is_open({"a"}));
+    EXPECT_FALSE(state.is_open({"a", "b", "c"}));
+    EXPECT_FALSE(state.open_ancestors({"a", "b", "c"})) << "already open";
+    // Closing a parent keeps what is open below it, for when it opens again.
+    EXPECT_TRUE(state.close({"a"}));
+    EXPECT_FALSE(state.close({"a"}));
+    EXPECT_TRUE(state.is_open({"a", "b"}));
+    EXPECT_TRUE(state.toggle({"a"}));
+    EXPECT_TRUE(state.is_open({"a"}));
+    // The same identifiers under another parent are another path.
+    EXPECT_FALSE(state.is_open({"x", "a"}));
+    state.close_all();
+    EXPECT_FALSE(state.is_open({"a"}));
+    EXPECT_FALSE(state.is_open({"a", "b"}));
+}
+
+TEST(TreeWidget, ClosedAncestorsHideOpenDescendants) {
+    const Tree tree = sample_tree();
+    TreeState state;
+    state.open({"a", "a2"});
+    draw(tree, state);
+    EXPECT_EQ(recorded_rows(state), (std::vector<TreePath>{{"a"}, {"b"}}));
+    state.open({"a"});
+    draw(tree, state);
+    EXPECT_EQ(recorded_rows(state), (std::vector<TreePath>{{"a"}, {"a", "a1"}, {"a", "a2"}, {"a", "a2", "a2x"}, {"b"}}));
+    EXPECT_EQ(state.row_path(5), TreePath{}) << "past the last row";
+}
+
+TEST(TreeWidget, CopiedItemsAreDeepCopies) {
+    std::vector<TreeItem> items = sample_items();
+    TreeItem copy = items.front();
+    copy = items.front();  // assignment over an item with children
+    items.clear();
+    ASSERT_EQ(copy.children().size(), 2u);
+    EXPECT_EQ(copy.children()[1].identifier(), "a2");
+    ASSERT_EQ(copy.children()[1].children().size(), 1u);
+    EXPECT_EQ(copy.children()[1].children()[0].identifier(), "a2x");
 }
 
 }  // namespace

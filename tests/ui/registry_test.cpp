@@ -19,7 +19,8 @@ using tui::KeyModifiers;
 // vision (run "root-run") > mnist (runs "alpha" and a nameless run), an archived experiment "attic" with a
 // run, and a nameless run whose experiment is gone. Models, by name: a-net (alpha), b-net
 // (no run, no framework), c-net (a deleted run), d-net (the nameless run of mnist), e-net
-// (the orphan run), f-net (the attic's run), g-net (mnist's archived run "zeta").
+// (the orphan run), f-net (the attic's run), g-net (mnist's archived run "zeta"). Lineage:
+// alpha produced a-net, which d-net was tuned from.
 class RegistryTest : public ::testing::Test, public UiFixture {
 public:
     void SetUp() override {
@@ -42,6 +43,9 @@ public:
             "('m5', 'e-net', 'v1', 'r-orphan', 'models/e.pt', 'torch', '2024-03-06'),"
             "('m6', 'f-net', 'v1', 'r-attic', 'models/f.pt', 'torch', '2024-03-07'),"
             "('m7', 'g-net', 'v1', 'r-zeta', 'models/g.pt', 'torch', '2024-03-08')");
+        store.exec(
+            "INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) VALUES "
+            "('run', 'r-alpha', 'model', 'm1', 'produced', '1'), ('model', 'm1', 'model', 'm4', 'tuned', '2')");
         start();
         ASSERT_TRUE(state().load_registry_data());
     }
@@ -140,10 +144,14 @@ TEST_F(RegistryTest, Keys) {
              EXPECT_EQ(s.view, ViewMode::Explorer);
              EXPECT_EQ(s.focus, Focus::Tree);
          }},
-        {"Shift+L goes on to the lineage, keeping the focus", 0, {k(shift('L'))},
+        {"Shift+L goes on to the lineage as stored, keeping the focus", 0, {k(shift('L'))},
          [](const AppState& s, const AppAction&) {
              EXPECT_EQ(s.view, ViewMode::Lineage);
              EXPECT_EQ(s.focus, Focus::Selection);
+             std::vector<std::string> nodes;
+             for (const LineageNode& n : s.lineage_nodes) nodes.push_back(n.kind + ":" + n.id);
+             EXPECT_EQ(nodes, (std::vector<std::string>{"run:r-alpha", "model:m1", "model:m4"}));
+             EXPECT_EQ(s.lineage_edges.size(), 2u);
          }},
         {"Enter jumps to the model's run", 0, {k(key(KeyCode::Enter))},
          [](const AppState& s, const AppAction& a) {

@@ -2,7 +2,10 @@
 // renaming in the store, picking a run for the detail panel, and its drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+
+#include <fmt/format.h>
 
 #include "ui/popup.h"
 #include "ui/theme.h"
@@ -190,26 +193,43 @@ TEST_F(RunBrowserTest, EnterOnARunNoLongerListedChangesNoSelection) {
 TEST_F(RunBrowserTest, RenamingStoresTheTrimmedName) {
     struct Case {
         const char* name;
-        std::string typed;  // replaces the whole name
+        std::string filter;  // typed and kept with Enter before the rename ("" for none)
+        std::string typed;   // replaces the whole name of the first row
         std::optional<std::string> stored;
+        std::string renamed;  // the run on the first row
     };
     const std::vector<Case> cases = {
-        {"blanks around are dropped", "  fresh start ", "fresh start"},
-        {"Unicode blanks too", "\u3000\u00a0new\u2003name\u2029", "new\u2003name"},
-        {"an all-blank name removes the name", " \u3000 ", std::nullopt},
+        {"blanks around are dropped", "", "  fresh start ", "fresh start", "r-third"},
+        {"Unicode blanks too", "", "\u3000\u00a0new\u2003name\u2029", "new\u2003name", "r-third"},
+        {"an all-blank name removes the name", "", " \u3000 ", std::nullopt, "r-third"},
+        // The filter hides runs[0] and runs[1]: the name goes to runs[2], on the first row, alone.
+        {"under a filter, the run on the row", "alpha", "omega", "omega", kLongId},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open();
+        if (!c.filter.empty()) {
+            (void)press(ch('/'));
+            type(c.filter);
+            (void)press(key(KeyCode::Enter));
+        }
+        std::vector<std::optional<std::string>> names_before;
+        for (const quillet::Run& r : state().run_browser->runs) names_before.push_back(r.name);
         (void)press(shift('R'));
         while (!state().run_browser->rename_input->empty()) (void)press(key(KeyCode::Backspace));
         type(c.typed);
         EXPECT_FALSE(press(key(KeyCode::Enter)));
         ASSERT_TRUE(state().run_browser);
         EXPECT_FALSE(state().run_browser->rename_input);
-        EXPECT_EQ(state().run_browser->runs[0].name, c.stored);
-        EXPECT_EQ(state().runs[2].name, c.stored);  // the explorer's copy of r-third
-        EXPECT_EQ(stored("runs", "name", "r-third"), c.stored.value_or("NULL"));
+        const auto& runs = state().run_browser->runs;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].name, runs[i].id == c.renamed ? c.stored : names_before[i]) << runs[i].id;
+        }
+        const auto listed = std::find_if(state().runs.begin(), state().runs.end(),
+                                         [&](const quillet::Run& r) { return r.id == c.renamed; });
+        ASSERT_NE(listed, state().runs.end());
+        EXPECT_EQ(listed->name, c.stored);  // the explorer's copy
+        EXPECT_EQ(stored("runs", "name", c.renamed), c.stored.value_or("NULL"));
         ASSERT_NO_FATAL_FAILURE(expect_notification(state(), NotificationLevel::Ok, "Run renamed"));
         // The filter sees the new name.
         (void)press(ch('/'));
@@ -273,6 +293,35 @@ TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
     for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{10, 10}, {4, 4}, {1, 1}}) {
         Screen tiny(w, h);
         popups.render_run_browser(tiny.frame, tiny.buf.area(), *state().run_browser);
+    }
+}
+
+// Down from the first row to past the last, drawn after every key: the cursor's row shows,
+// in the highlight, at every step, the first one below the window included.
+TEST_F(RunBrowserTest, DownKeepsTheCursorRowOnScreen) {
+    std::vector<quillet::Run> runs;
+    for (int i = 0; i < 25; ++i) {
+        quillet::Run run;
+        run.id = fmt::format("m{:02}", i);
+        run.experiment_id = "e-a";
+        run.name = fmt::format("run{:02}", i);
+        run.status = "completed";
+        run.started_at = fmt::format("2024-01-{:02}T00:00:00", i + 1);
+        runs.push_back(std::move(run));
+    }
+    state().run_browser = run_browser_for("many", std::move(runs));  // 20 rows fit in an 84 x 28 screen
+    const RunBrowserState& browser = *state().run_browser;
+    for (std::size_t step = 0; step <= 25; ++step) {
+        SCOPED_TRACE(fmt::format("after {} Down", step));
+        Screen s(84, 28);
+        popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+        EXPECT_EQ(browser.cursor, std::min<std::size_t>(step, 24));
+        const auto lit = rows_in_style(s.buf, 3, Theme{}.highlight_style);
+        ASSERT_EQ(lit.size(), 1u);
+        const quillet::Run& on_cursor = browser.runs[browser.filtered[browser.cursor]];
+        EXPECT_NE(s.buf.row_text(lit[0]).find(" " + *on_cursor.name + " "), std::string::npos)
+            << s.buf.row_text(lit[0]);
+        (void)press(key(KeyCode::Down));
     }
 }
 

@@ -256,6 +256,24 @@ TEST(RunPickerDrawing, ScrollFollowsTheCursor) {
     EXPECT_EQ(picker.scroll, 1u);  // already visible: unchanged
 }
 
+// Down from the first row to past the last, drawn after every key: the cursor's row shows,
+// in the highlight, at every step, the first one below the window included.
+TEST_F(RunPickerTest, DownKeepsTheCursorRowOnScreen) {
+    state().run_picker = many_runs(25);  // 20 rows fit in an 84 x 28 screen
+    for (std::size_t step = 0; step <= 25; ++step) {
+        SCOPED_TRACE(fmt::format("after {} Down", step));
+        Screen s(84, 28);
+        popups.render_run_picker(s.frame, s.buf.area(), *state().run_picker);
+        const std::size_t cursor = std::min<std::size_t>(step, 24);
+        EXPECT_EQ(state().run_picker->cursor, cursor);
+        const auto lit = rows_in_style(s.buf, 3, Theme{}.highlight_style);
+        ASSERT_EQ(lit.size(), 1u);
+        EXPECT_NE(s.buf.row_text(lit[0]).find(fmt::format("run{:02}", cursor)), std::string::npos)
+            << s.buf.row_text(lit[0]);
+        (void)press(key(KeyCode::Down));
+    }
+}
+
 TEST(RunPickerDrawing, SmallAndTinyAreas) {
     struct Case {
         std::uint16_t w, h;

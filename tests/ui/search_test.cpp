@@ -126,6 +126,7 @@ TEST_F(SearchTest, EnterJumps) {
         {"a run hit selects its experiment and the run", "alpha", 0, "e-m", "r-alpha", Focus::Detail},
         {"a nameless run found by its tags", "best", 0, "e-m", "r-best", Focus::Detail},
         {"an experiment hit selects its most recent run", "vision", 0, "e-v", "r-nlp-less", Focus::Detail},
+        {"an experiment of several runs: its latest listed run, not its first", "mnist", 0, "e-m", "r-best", Focus::Detail},
         {"an experiment without runs keeps the focus", "nlp", 0, "e-n", std::nullopt, Focus::Tree},
         // The run selection is cleared rather than left on a run of another experiment.
         {"a run hidden as archived selects its experiment and no run", "zeta", 0, "e-m", std::nullopt, Focus::Detail},

@@ -143,10 +143,106 @@ TEST_F(TreeTest, PendingSelectThreeLevelsDeep) {
     state().pending_select = "e7";
     panel.apply_pending_select(state());
     EXPECT_EQ(panel.tree_state.selected(), (TreePath{"e1", "e2", "e7"}));
-    EXPECT_TRUE(panel.tree_state.opened().count({"e1"}));
-    EXPECT_TRUE(panel.tree_state.opened().count({"e1", "e2"}));
+    EXPECT_TRUE(panel.tree_state.is_open({"e1"}));
+    EXPECT_TRUE(panel.tree_state.is_open({"e1", "e2"}));
     EXPECT_FALSE(state().pending_select);
     EXPECT_FALSE(state().selected_experiment);  // the requester sets the selection itself
+}
+
+// 12,000 experiments, each the child of the one before, under the root nlp (as another
+// process might have stored them), the deepest a leaf.
+constexpr std::size_t kChainDepth = 12'000;
+std::string chain_id(std::size_t i) { return "c" + std::to_string(i); }
+
+void add_chain_under_nlp(AppState& state) {
+    for (std::size_t i = 0; i < kChainDepth; ++i) {
+        Experiment e;
+        e.id = chain_id(i);
+        e.name = "step" + std::to_string(i);
+        e.path = e.name;
+        e.parent_id = i == 0 ? "e5" : chain_id(i - 1);
+        e.status = "active";
+        state.experiments.push_back(std::move(e));
+    }
+}
+
+TEST_F(TreeTest, AChainTwelveThousandDeepDrawsOpensAndMoves) {
+    start();
+    add_chain_under_nlp(state());
+    auto rows = draw(60, 8);
+    EXPECT_EQ(rows[2].rfind(std::string("\u2502") + kBranch + "nlp [1]", 0), 0u) << rows[2];
+
+    const std::string deepest = chain_id(kChainDepth - 1);
+    state().pending_select = deepest;
+    panel.apply_pending_select(state());
+    const TreePath bottom = panel.tree_state.selected();
+    ASSERT_EQ(bottom.size(), kChainDepth + 1);
+    EXPECT_EQ(bottom.front(), "e5");
+    EXPECT_EQ(bottom.back(), deepest);
+    // Scrolled to the bottom: the selected leaf is on the last row, cut by its indentation.
+    rows = draw(60, 8);
+    EXPECT_EQ(rows[6].rfind("\u2502>>  ", 0), 0u) << rows[6];
+    EXPECT_EQ(rows[5].rfind("\u2502    ", 0), 0u) << rows[5];
+
+    press(tui::KeyEvent::character(U'k'));
+    EXPECT_EQ(panel.tree_state.selected(), TreePath(bottom.begin(), bottom.end() - 1));
+    ASSERT_TRUE(state().selected_experiment);
+    EXPECT_EQ(state().experiments[*state().selected_experiment].id, chain_id(kChainDepth - 2));
+    press(tui::KeyEvent::key(KeyCode::Left));
+    EXPECT_EQ(panel.tree_state.selected().size(), kChainDepth - 1);
+    EXPECT_FALSE(panel.tree_state.is_open(TreePath(bottom.begin(), bottom.end() - 1)));
+    press(tui::KeyEvent::character(U'j'));
+    EXPECT_EQ(panel.tree_state.selected().size(), kChainDepth) << "the closed row is the last one now";
+}
+
+TEST_F(TreeTest, RepeatedIdsNeitherLoopNorMultiply) {
+    start();
+    // A store without unique ids: a root z with a child also called z (whose children are
+    // z's children again), and a second child of vision named like mnist's child.
+    const auto add = [&](const char* id, const char* name, std::optional<std::string> parent) {
+        Experiment e;
+        e.id = id;
+        e.name = name;
+        e.parent_id = std::move(parent);
+        e.status = "active";
+        state().experiments.push_back(std::move(e));
+    };
+    add("z", "outer", std::nullopt);
+    add("z", "inner", "z");
+    add("k", "kid", "e2");
+    add("e2", "mnist again", "e3");
+    panel.tree_state.open({"z"});
+    panel.tree_state.open({"z", "z"});
+    panel.tree_state.open({"e1"});
+    panel.tree_state.open({"e1", "e2"});
+    panel.tree_state.open({"e1", "e3"});
+    const auto rows = draw(50, 12);
+    std::vector<std::string> names;
+    for (const auto& r : rows) {
+        for (const char* name : {"outer", "inner", "kid", "mnist again"}) {
+            if (r.find(name) != std::string::npos) names.emplace_back(name);
+        }
+    }
+    // The children of an id show under its first row only.
+    EXPECT_EQ(names, (std::vector<std::string>{"kid", "mnist again", "outer", "inner"}));
+    EXPECT_NE(rows[8].find(std::string(kLeaf) + "inner"), std::string::npos) << rows[8];
+}
+
+TEST_F(TreeTest, PendingSelectOnACycleEnds) {
+    start();
+    // x → y → x: never reachable from a root, so it is not drawn; the walk up still ends.
+    for (auto [id, parent] : {std::pair{"x", "y"}, std::pair{"y", "x"}}) {
+        Experiment e;
+        e.id = id;
+        e.name = id;
+        e.parent_id = parent;
+        e.status = "active";
+        state().experiments.push_back(e);
+    }
+    state().pending_select = "x";
+    panel.apply_pending_select(state());
+    EXPECT_EQ(panel.tree_state.selected(), (TreePath{"y", "x"}));
+    for (const auto& r : draw()) EXPECT_EQ(r.find(">>"), std::string::npos) << r;
 }
 
 // (state, key) → state: each case starts from a fresh store, applies the set-up keys and
@@ -213,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {key(KeyCode::Esc)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e1"});
-                    EXPECT_FALSE(t.panel.tree_state.opened().count({"e1"}));
+                    EXPECT_FALSE(t.panel.tree_state.is_open({"e1"}));
                 }},
         KeyCase{"Esc on a closed root selects nothing and shows the overview",
                 [](TreeTest& t) { t.panel.tree_state.select({"e5"}); TreePanel::sync_selection({"e5"}, t.state()); },
@@ -228,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {key(KeyCode::Left)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e1"});
-                    EXPECT_TRUE(t.panel.tree_state.opened().count({"e1"}));
+                    EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
                     EXPECT_FALSE(t.state().selected_experiment);
                 }},
         KeyCase{"Left on a child selects its parent", [](TreeTest& t) { select_path(t, {"e1", "e3"}); },
@@ -240,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Enter on a parent only opens it", [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
                 {key(KeyCode::Enter)},
                 [](TreeTest& t, const AppAction& a) {
-                    EXPECT_TRUE(t.panel.tree_state.opened().count({"e1"}));
+                    EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
                     EXPECT_EQ(a, AppAction::none());
                     EXPECT_EQ(t.state().focus, Focus::Tree);
                 }},
@@ -266,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {key(KeyCode::Right)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e5"});
-                    EXPECT_TRUE(t.panel.tree_state.opened().count({"e1"}));
+                    EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
                 }},
         KeyCase{"Tab picks the last run and focuses the detail", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
                 {ch('j'), ch('k'), key(KeyCode::Tab)},

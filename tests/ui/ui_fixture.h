@@ -94,6 +94,16 @@ inline std::vector<std::string> plain(const std::vector<tui::Line>& lines) {
     return out;
 }
 
+// The rows of `buf` whose cell in column `x` is drawn in `style`: where a list's cursor row
+// is, drawn in the highlight.
+inline std::vector<std::uint16_t> rows_in_style(const tui::Buffer& buf, std::uint16_t x, const tui::Style& style) {
+    std::vector<std::uint16_t> ys;
+    for (std::uint16_t y = buf.area().y; y < buf.area().bottom(); ++y) {
+        if (buf.cell_style(x, y) == style) ys.push_back(y);
+    }
+    return ys;
+}
+
 // n box-drawing dashes "─", as in borders and separators.
 inline std::string dashes(std::size_t n) {
     std::string out;
