@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -14,8 +15,10 @@
 namespace quillet {
 namespace {
 
-// A table of (n, 0) cells has nothing in the file to bound n, so bound it here.
-constexpr std::uint64_t kMaxEmptyRows = std::uint64_t{1} << 20;
+// The data bounds the shape of a table with cells. One of shape (n, 0) or (0, n) has no
+// data to bound n, and n is what the views iterate over (rows, column headers), so a
+// 128-byte file could claim 10^12 of them: bound it here.
+constexpr std::uint64_t kMaxEmptyExtent = std::uint64_t{1} << 20;
 
 class Fd {
 public:
@@ -227,7 +230,7 @@ std::optional<TableData> read_npy(const std::filesystem::path& path) {
         return std::nullopt;
     const std::uint64_t data_size = file_size - prefix_len - header_len;
     if (bytes > data_size) return std::nullopt;
-    if (n_cols == 0 && n_rows > kMaxEmptyRows) return std::nullopt;
+    if (cells == 0 && std::max(n_rows, n_cols) > kMaxEmptyExtent) return std::nullopt;
 
     std::string data(static_cast<std::size_t>(bytes), '\0');
     if (!read_exact(fd.get(), data.data(), data.size())) return std::nullopt;

@@ -10,7 +10,27 @@ namespace tui {
 
 namespace {
 
-bool usable_bounds(double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi) && hi > lo; }
+// Bounds a graph can map points into: finite, increasing, and with a finite span, since the
+// span divides every coordinate (±8.5e307 are finite, their difference is not).
+// The span of one dot must be positive too, or points a dot apart would not be told apart.
+bool usable_bounds(double lo, double hi, long dots) {
+    if (!(std::isfinite(lo) && std::isfinite(hi) && hi > lo)) return false;
+    const double span = hi - lo;
+    return std::isfinite(span) && span / static_cast<double>(std::max(dots, 1L)) > 0.0;
+}
+
+bool usable_axes(const Axis& x, const Axis& y, Rect graph) {
+    return usable_bounds(x.min, x.max, long{graph.width} * 2) && usable_bounds(y.min, y.max, long{graph.height} * 4);
+}
+
+// The dot nearest to a fraction t of the way along `dots` dots. The fraction is checked
+// rather than trusted: a NaN or out-of-range one lands on an end, so the conversion to an
+// integer is always in range.
+long nearest_dot(double t, long dots) {
+    if (!(t > 0.0)) return 0;  // NaN too
+    if (t >= 1.0) return dots - 1;
+    return static_cast<long>(t * static_cast<double>(dots - 1) + 0.5);
+}
 
 // Dot bits of a Braille cell: column 0 rows 0-3, then column 1 rows 0-3.
 constexpr std::uint8_t kDotBits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
@@ -39,7 +59,11 @@ struct Canvas {
         bits[i] |= kDotBits[px % 2][py % 4];
         owner[i] = who;
     }
+    // Ends are dots of this canvas (the DotMap puts every point on one), so a line takes at
+    // most dot_w() + dot_h() steps; ends outside it are clamped to its edge all the same.
     void line(long x0, long y0, long x1, long y1, int who) {
+        x0 = std::clamp(x0, 0L, dot_w() - 1), x1 = std::clamp(x1, 0L, dot_w() - 1);
+        y0 = std::clamp(y0, 0L, dot_h() - 1), y1 = std::clamp(y1, 0L, dot_h() - 1);
         if (x0 == x1 && y0 == y1) {  // the common case with dense data
             dot(x0, y0, who);
             return;
@@ -96,15 +120,10 @@ struct DotMap {
     long dot_w, dot_h;
 
     bool inside(double x, double y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
-    // Both fractions are non-negative, so adding a half and truncating rounds to nearest.
-    long column(double x) const {
-        const double t = std::clamp((x - xmin) / (xmax - xmin), 0.0, 1.0);
-        return static_cast<long>(t * static_cast<double>(dot_w - 1) + 0.5);
-    }
-    long row(double y) const {
-        const double t = std::clamp((ymax - y) / (ymax - ymin), 0.0, 1.0);
-        return static_cast<long>(t * static_cast<double>(dot_h - 1) + 0.5);
-    }
+    // The bounds are usable_bounds, so both spans are finite and positive; a coordinate's
+    // distance from an edge may still overflow to infinity, which nearest_dot clamps.
+    long column(double x) const { return nearest_dot((x - xmin) / (xmax - xmin), dot_w); }
+    long row(double y) const { return nearest_dot((ymax - y) / (ymax - ymin), dot_h); }
 };
 
 // The map of points within the axes' bounds onto the dots of a graph area.
@@ -220,7 +239,7 @@ Chart::Layout Chart::layout(Rect area) const {
 
 std::vector<DataPoint> reduce_to_columns(std::span<const DataPoint> points, const Axis& x, const Axis& y, Rect graph) {
     std::vector<DataPoint> out;
-    if (graph.empty() || !usable_bounds(x.min, x.max) || !usable_bounds(y.min, y.max)) {
+    if (graph.empty() || !usable_axes(x, y, graph)) {
         out.assign(points.begin(), points.end());
         return out;
     }
@@ -244,7 +263,7 @@ void Chart::render(Rect area, Buffer& buf) const {
     const Rect shown = g.intersection(buf.area());
 
     // Dots first, so axes, labels and titles stay readable over them.
-    if (!shown.empty() && usable_bounds(x_.min, x_.max) && usable_bounds(y_.min, y_.max)) {
+    if (!shown.empty() && usable_axes(x_, y_, g)) {
         Canvas canvas(g.width, g.height, static_cast<std::uint16_t>(shown.y - g.y), shown.height);
         const DotMap map = dot_map(x_, y_, g);
         // Points already reduced for this graph (reduce_to_columns) pass through unchanged.

@@ -12,7 +12,10 @@
 //
 // Deterministic and safe on any input: a point maps to the dot nearest to it, segments are
 // clipped to the bounds, non-finite points break the line, and a graph area without room,
-// or bounds that are not finite or not increasing, draws no dots at all.
+// or bounds that are not finite or not increasing, or whose span (hi − lo) or span per dot
+// is not finite and positive (±8.5e307 are finite, their difference is not), draws the
+// axes and no dots at all. Every conversion of a coordinate to a dot is range-checked, and
+// a segment takes at most as many steps as the graph has dot columns and rows.
 //
 // The chart is laid out in the whole area it is given, and only the cells that lie inside
 // the buffer are written: a buffer covering some rows of the area receives exactly those

@@ -407,7 +407,8 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool final) {
             return Step::Done;
         }
         case 'u': {
-            if (first < 0 || first > 0x10FFFF) return Step::Done;
+            // Only Unicode scalar values are characters: not surrogates, nothing past U+10FFFF.
+            if (first < 0 || first > 0x10FFFF || (first >= 0xD800 && first <= 0xDFFF)) return Step::Done;
             KeyEvent k;
             switch (first) {
                 case 9: k = KeyEvent::key(KeyCode::Tab); break;

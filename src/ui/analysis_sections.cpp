@@ -102,8 +102,9 @@ std::size_t columns_per_group(std::size_t width, std::size_t label_width, std::s
 }
 
 std::size_t blocks_per_line(std::size_t width, std::size_t block_width, std::size_t gap, std::size_t count) {
+    if (block_width > width || gap > width - block_width) return 1;  // also keeps the sum from wrapping
     const std::size_t step = block_width + gap;
-    if (step == 0 || step > width) return 1;
+    if (step == 0) return 1;
     return std::max<std::size_t>(1, std::min((width + gap) / step, count));
 }
 

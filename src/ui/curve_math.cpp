@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace quillet {
@@ -72,17 +73,67 @@ namespace {
 std::size_t find_segment(const std::vector<ChartPoint>& p, double x) {
     const std::size_t n = p.size();
     std::size_t c = 0;
-    bool found = false;
     for (std::size_t k = 0; k + 1 < n; ++k) {
         if (p[k].first <= x && x <= p[k + 1].first) {
             c = k;
-            found = true;
             break;
         }
     }
-    if (!found) c = 0;
     if (x > p[n - 1].first) c = n - 2;
     return c;
+}
+
+// find_segment for every one of `xs`, which run evenly from the first step to the last, for
+// steps in any order, without searching from the start for each. The segments are taken in
+// order and each claims the xs of its range that no earlier segment claimed; a "next
+// unclaimed" link skips the claimed ones, so each x is claimed once and the cost is a binary
+// search per segment plus one pass over the xs. Non-finite xs (a non-finite first or last
+// step) are searched for directly, once per run of equal ones.
+std::vector<std::size_t> segments_of(const std::vector<ChartPoint>& p, const std::vector<double>& xs) {
+    const std::size_t n = p.size(), m = xs.size();
+    std::vector<std::size_t> seg(m, 0);
+    const double d = xs.empty() ? 0.0 : xs.back() - xs.front();
+    if (!std::isfinite(d)) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const bool same = i > 0 && (xs[i] == xs[i - 1] || (std::isnan(xs[i]) && std::isnan(xs[i - 1])));
+            seg[i] = same ? seg[i - 1] : find_segment(p, xs[i]);
+        }
+        return seg;
+    }
+    const bool rising = d >= 0;  // the xs are monotonic: rounding keeps x0 + (i / (m − 1))·D in order
+    std::vector<std::size_t> next(m + 1);
+    for (std::size_t i = 0; i <= m; ++i) next[i] = i;
+    const auto unclaimed = [&](std::size_t i) {  // the first unclaimed index from i (m when none)
+        std::size_t root = i;
+        while (next[root] != root) root = next[root];
+        while (next[i] != root) {
+            const std::size_t up = next[i];
+            next[i] = root;
+            i = up;
+        }
+        return root;
+    };
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const double a = p[k].first, b = p[k + 1].first;
+        if (!(a <= b)) continue;  // contains no x (NaN steps included)
+        std::size_t lo, hi;       // the xs within [a, b]
+        if (rising) {
+            lo = static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), a) - xs.begin());
+            hi = static_cast<std::size_t>(std::upper_bound(xs.begin(), xs.end(), b) - xs.begin());
+        } else {
+            lo = static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), b, std::greater<>()) - xs.begin());
+            hi = static_cast<std::size_t>(std::upper_bound(xs.begin(), xs.end(), a, std::greater<>()) - xs.begin());
+        }
+        for (std::size_t i = unclaimed(lo); i < hi; i = unclaimed(i)) {
+            seg[i] = k;
+            next[i] = i + 1;
+        }
+    }
+    const double last = p[n - 1].first;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (xs[i] > last) seg[i] = n - 2;
+    }
+    return seg;
 }
 
 double catmull_rom(const std::vector<ChartPoint>& p, std::size_t c, double x) {
@@ -123,12 +174,16 @@ std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points) {
     out.reserve(m);
 
     // Steps are logged in order, so the segment of each produced x is found by walking
-    // forward; an unordered curve falls back to searching from the start every time.
+    // forward; an unordered curve has its segments assigned all at once (segments_of).
     const bool ascending = std::is_sorted(points.begin(), points.end(),
                                           [](const ChartPoint& a, const ChartPoint& b) { return a.first < b.first; });
+    std::vector<double> xs(m);
+    for (std::size_t i = 0; i < m; ++i) xs[i] = x0 + (static_cast<double>(i) / static_cast<double>(m - 1)) * d;
+    std::vector<std::size_t> unordered;
+    if (!ascending) unordered = segments_of(points, xs);
     std::size_t c = 0;
     for (std::size_t i = 0; i < m; ++i) {
-        const double x = x0 + (static_cast<double>(i) / static_cast<double>(m - 1)) * d;
+        const double x = xs[i];
         std::size_t seg;
         if (ascending) {
             while (c + 2 < n && points[c + 1].first < x) ++c;
@@ -138,7 +193,7 @@ std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points) {
                 seg = x > xl ? n - 2 : 0;
             }
         } else {
-            seg = find_segment(points, x);
+            seg = unordered[i];
         }
         out.emplace_back(x, catmull_rom(points, seg, x));
     }
@@ -188,7 +243,14 @@ AxisRanges curve_axis_ranges(std::span<const CurveExtent> extents, std::optional
     }
     x_max = std::max(x_max, 1.0);
     const double span = y_max - y_min;
-    const double margin = span > 0 ? span * 0.1 : 0.1;
+    double margin = span > 0 ? span * 0.1 : 0.1;
+    // Values near the ends of the float range: padding by a tenth would make the range's
+    // own span overflow, and a chart cannot place points in a range it cannot measure. The
+    // padding shrinks to what still fits; a span that overflows already is left as it is.
+    if (std::isfinite(span) && !std::isfinite((y_max + margin) - (y_min - margin))) {
+        margin = (std::numeric_limits<double>::max() - span) / 2;
+        while (margin > 0 && !std::isfinite((y_max + margin) - (y_min - margin))) margin /= 2;
+    }
     return AxisRanges{0.0, x_max, y_min - margin, y_max + margin};
 }
 

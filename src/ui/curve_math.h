@@ -39,8 +39,9 @@ std::uint16_t curve_chart_width(std::uint16_t area_width, std::uint8_t percent);
 std::uint16_t curve_chart_height(std::optional<std::uint16_t> configured, std::size_t group_count);
 
 // Catmull-Rom resampling of a curve of more than 2 points onto max(4n, 100) evenly spaced
-// steps, each value kept within the range of the segment it lies in. Curves of 2 points
-// or fewer, and curves whose first and last steps are equal, come back unchanged.
+// steps, each value kept within the range of the segment it lies in (the first segment
+// whose steps hold it). Curves of 2 points or fewer, and curves whose first and last steps
+// are equal, come back unchanged. Costs O(n log n) whatever the order of the steps.
 std::vector<ChartPoint> smooth_curve(const std::vector<ChartPoint>& points);
 
 // What of one curve's points sets a chart's bounds: the largest finite x, whatever its
@@ -55,7 +56,8 @@ CurveExtent curve_extent(const std::vector<ChartPoint>& points);
 
 // Bounds of every curve: x from 0 to the largest step, whatever its value (at least 1, and
 // at least reference_total_steps − 1 when that is above 0); y over the finite values,
-// padded by a tenth of its span (0.1 when flat). With no finite value the y range is
+// padded by a tenth of its span (0.1 when flat), or by less where that padding would make
+// the range's own span overflow (values near ±1.8e308). With no finite value the y range is
 // [−0.1, 0.1].
 struct AxisRanges {
     double x_lo, x_hi;

@@ -1,6 +1,7 @@
 #include "ui/diff.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -125,6 +126,30 @@ double as_float(const CellValue& cell) {
     return static_cast<double>(std::get<std::int64_t>(cell));
 }
 
+// The width of one comparison block of a table of `cols` columns, saturating.
+std::size_t delta_block_width(std::size_t cols) {
+    constexpr std::size_t max = std::numeric_limits<std::size_t>::max();
+    return cols > (max - 7) / 11 ? max : 11 * cols + 7;
+}
+
+// A line that stops growing at the body's width: what lies past it is cut when drawn, so
+// a table of a million columns costs the columns that show, not the million.
+class BoundedLine {
+public:
+    explicit BoundedLine(std::size_t width) : width_(width) {}
+    bool full() const { return at_ >= width_; }
+    void push(tui::Span span) {
+        at_ += span.width();
+        line_.push(std::move(span));
+    }
+    Line take() { return std::move(line_); }
+
+private:
+    std::size_t width_;
+    std::size_t at_ = 0;
+    Line line_;
+};
+
 void delta_group(LineSink& sink, const Body& b, const TableData& base, const std::vector<std::pair<std::size_t, const TableData*>>& group) {
     const std::size_t cols = base.n_cols;
     const std::size_t rows = base.n_rows;
@@ -136,25 +161,31 @@ void delta_group(LineSink& sink, const Body& b, const TableData& base, const std
         return;
     }
 
-    Line title;
-    for (std::size_t k = 0; k < group.size(); ++k) {
-        const std::size_t i = group[k].first;
-        if (k > 0) title.push(Span(gap));
-        const std::string text = fmt::format("{} - {}", b.run(i).display_label(), b.run(b.baseline).display_label());
-        title.push(Span("  " + text::pad_to_width(text, 11 * cols + 5), b.colour(i).add(tui::Modifier::Bold)));
+    if (sink.visible_next()) {
+        BoundedLine title(b.width);
+        for (std::size_t k = 0; k < group.size() && !title.full(); ++k) {
+            const std::size_t i = group[k].first;
+            if (k > 0) title.push(Span(gap));
+            const std::string text = fmt::format("{} - {}", b.run(i).display_label(), b.run(b.baseline).display_label());
+            // Padding past the body's width would never show.
+            const std::size_t pad = std::min(delta_block_width(cols) - 2, b.width);
+            title.push(Span("  " + text::pad_to_width(text, pad), b.colour(i).add(tui::Modifier::Bold)));
+        }
+        sink.push(title.take());
+    } else {
+        sink.skip(1);
     }
-    sink.push(std::move(title));
 
     if (sink.visible_next()) {
-        Line header;
-        for (std::size_t k = 0; k < group.size(); ++k) {
+        BoundedLine header(b.width);
+        for (std::size_t k = 0; k < group.size() && !header.full(); ++k) {
             if (k > 0) header.push(Span(gap));
             header.push(Span(std::string(7, ' ')));
-            std::string columns;
-            for (std::size_t j = 1; j <= cols; ++j) columns += fmt::format("{:>9}  ", fmt::format("C{}", j));
-            header.push(Span(std::move(columns), dim));
+            for (std::size_t j = 1; j <= cols && !header.full(); ++j) {
+                header.push(Span(fmt::format("{:>9}  ", fmt::format("C{}", j)), dim));
+            }
         }
-        sink.push(std::move(header));
+        sink.push(header.take());
     } else {
         sink.skip(1);
     }
@@ -164,17 +195,17 @@ void delta_group(LineSink& sink, const Body& b, const TableData& base, const std
             sink.skip(1);
             continue;
         }
-        Line line;
-        for (std::size_t k = 0; k < group.size(); ++k) {
+        BoundedLine line(b.width);
+        for (std::size_t k = 0; k < group.size() && !line.full(); ++k) {
             if (k > 0) line.push(Span(gap));
             line.push(Span(table_row_label(r) + " ", dim));
             const TableData& other = *group[k].second;
-            for (std::size_t c = 0; c < cols; ++c) {
+            for (std::size_t c = 0; c < cols && !line.full(); ++c) {
                 DiffCell cell = table_delta_cell(as_float(base.rows[r][c]), as_float(other.rows[r][c]), b.theme);
                 line.push(Span(std::move(cell.text), fg(cell.color)));
             }
         }
-        sink.push(std::move(line));
+        sink.push(line.take());
     }
     sink.push_empty();
 }
@@ -204,8 +235,7 @@ void table_deltas(LineSink& sink, const Body& b) {
         }
         if (compared.empty()) continue;
         push_section_opening(sink, b.theme, fmt::format("  Delta: {}", name));
-        const std::size_t cols = base->table.n_cols;
-        const std::size_t block = 11 * cols + 7;
+        const std::size_t block = delta_block_width(base->table.n_cols);
         for (const auto& [begin, end] : cut_into_groups(compared.size(), blocks_per_line(b.width, block, kBlockGap, compared.size()))) {
             delta_group(sink, b, base->table, {compared.begin() + static_cast<std::ptrdiff_t>(begin),
                                                compared.begin() + static_cast<std::ptrdiff_t>(end)});

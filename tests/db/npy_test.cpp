@@ -53,6 +53,7 @@ TEST(LoadTable, ReadsSupportedFiles) {
         {"big-endian float64", npy_file(">f8", "(1, 2)", big_endian), 1, 2, {{1.5, -2.0}}},
         {"no rows", npy_file("<f8", "(0, 4)", ""), 0, 4, {}},
         {"no columns", npy_file("<f8", "(3, 0)", ""), 3, 0, {{}, {}, {}}},
+        {"no rows, columns up to the bound", npy_file("<f8", "(0, 1048576)", ""), 0, 1048576, {}},
     };
     TempStore store;
     for (const auto& c : cases) {
@@ -78,6 +79,8 @@ TEST(LoadTable, RefusesMalformedFilesWithOneMessage) {
         {"huge shape overflowing", npy_file("<f8", "(4294967296, 4294967296)", six)},
         {"shape far beyond the file", npy_file("<f8", "(100000, 100000)", six)},
         {"huge empty shape", npy_file("<f8", "(18446744073709551615, 0)", "")},
+        {"huge shape of no rows", npy_file("<f8", "(0, 1000000000000)", "")},
+        {"no rows, columns past the bound", npy_file("<i4", "(0, 1048577)", "")},
         {"shape overflowing 64 bits", npy_file("<f8", "(99999999999999999999, 1)", six)},
         {"bad magic", "\x93NUMPX" + npy_file("<f8", "(2, 3)", six).substr(6)},
         {"unknown version", [&] { auto s = npy_file("<f8", "(2, 3)", six); s[6] = 9; return s; }()},

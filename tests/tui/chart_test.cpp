@@ -71,6 +71,10 @@ TEST(ChartWidget, BadInputsDrawNoDotsAndNeverFault) {
         {"inverted y bounds", {{1, 0.5}, {2, 0.5}}, 0, 9, 1, 0},
         {"NaN bounds", {{1, 0.5}}, nan, 9, 0, 1},
         {"points outside the bounds", {{-5, -5}, {-4, -6}}, 0, 9, 0, 1},
+        // Each bound finite, the span between them not: no point can be placed.
+        {"y span overflows", {{0, 8.5e307}, {1, -8.5e307}, {2, 8.5e307}}, 0, 9, -1.02e308, 1.02e308},
+        {"x span overflows", {{-8.5e307, 0.5}, {8.5e307, 0.5}}, -1.02e308, 1.02e308, 0, 1},
+        {"span per dot below the smallest float", {{0, 0}, {1, 5e-324}}, 0, 9, 0, 5e-324},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +89,18 @@ TEST(ChartWidget, BadInputsDrawNoDotsAndNeverFault) {
         }
     }
     EXPECT_EQ(render_rows(make_chart({{0, 0}, {9, 1}}, 0, 9, 0, 1), 1, 1), (Rows{"0"}));
+}
+
+// Bounds near the ends of the float range whose span is still finite: points map to dots
+// as with small numbers, even where a point's distance from an edge overflows.
+TEST(ChartWidget, HugeFiniteBoundsStillPlacePoints) {
+    const auto chart = Chart({Dataset({{0.0, -8.9e307}, {1.0, 8.9e307}}, Style{})})
+                           .x_axis(Axis{}.bounds(0, 1))
+                           .y_axis(Axis{}.bounds(-8.95e307, 8.95e307));
+    const Rows rows = render_rows(chart, 5, 3);
+    EXPECT_EQ(rows[0], "│  ⡠⠊");
+    EXPECT_EQ(rows[1], "│⡠⠊  ");
+    EXPECT_EQ(rows[2], "└────");
 }
 
 TEST(ChartWidget, SegmentsCrossingTheBoundsAreClippedNotDropped) {

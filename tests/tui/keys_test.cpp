@@ -59,6 +59,11 @@ TEST(KeyDecoder, ByteSequences) {
         {"\x1b[Z", {"Shift+BackTab"}},
         {"\x1b[1;5:2A", {"Ctrl+Up (repeat)"}},
         {"\x1b[97;5u", {"Ctrl+'a'"}},
+        // Code points that are not characters give no key: surrogates, past U+10FFFF.
+        {"\x1b[55296u" "x", {"'x'"}},
+        {"\x1b[57343;5u" "x", {"'x'"}},
+        {"\x1b[1114112u" "x", {"'x'"}},
+        {"\x1b[57344u", {"'\xee\x80\x80'"}},  // U+E000, the first code point past them
         {"é", {"'é'"}},
         {"É", {"Shift+'É'"}},
         {"日", {"'日'"}},

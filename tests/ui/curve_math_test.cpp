@@ -177,5 +177,87 @@ TEST(CurveAxisRanges, XStartsAtZeroAndYIsPadded) {
     }
 }
 
+// Values near the ends of the float range: a tenth of padding would make the span of the
+// range overflow, so the padding is what still fits, and the range holds every value.
+TEST(CurveAxisRanges, PaddingNeverMakesTheSpanOverflow) {
+    const double max = std::numeric_limits<double>::max();
+    struct Case {
+        const char* what;
+        std::vector<ChartPoint> pts;
+        bool span_finite;
+    };
+    const std::vector<Case> cases = {
+        {"alternating ±8.5e307", {{0, 8.5e307}, {1, -8.5e307}, {2, 8.5e307}}, true},
+        {"the largest float and 0", {{0, max}, {1, 0}}, true},
+        {"the largest float alone", {{0, max}}, true},
+        {"±1e308: the values' own span overflows", {{0, 1e308}, {1, -1e308}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = curve_axis_ranges({&c.pts}, std::nullopt);
+        for (const auto& [x, y] : c.pts) {
+            EXPECT_LE(r.y_lo, y);
+            EXPECT_GE(r.y_hi, y);
+        }
+        EXPECT_EQ(std::isfinite(r.y_hi - r.y_lo), c.span_finite) << r.y_lo << " " << r.y_hi;
+    }
+}
+
+// Steps out of order: every produced point takes the first segment whose steps hold its x
+// (or the last segment past the last step, the first otherwise), exactly as searching the
+// segments from the start for each point does.
+TEST(SmoothCurve, UnorderedStepsTakeTheFirstSegmentHoldingEachX) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto reference = [](const std::vector<ChartPoint>& p, double x) {
+        std::size_t c = 0;
+        for (std::size_t k = 0; k + 1 < p.size(); ++k) {
+            if (p[k].first <= x && x <= p[k + 1].first) {
+                c = k;
+                break;
+            }
+        }
+        if (x > p.back().first) c = p.size() - 2;
+        return c;
+    };
+    std::vector<ChartPoint> zigzag;
+    for (int i = 0; i < 60; ++i) zigzag.emplace_back(i % 2 == 0 ? i : 60 - i, i % 7);
+    const std::vector<std::pair<const char*, std::vector<ChartPoint>>> cases = {
+        {"shuffled", {{0, 1}, {5, 3}, {2, 5}, {8, 4}, {3, 0}, {9, 2}}},
+        {"descending", {{9, 0}, {7, 1}, {4, 5}, {1, 2}}},
+        {"last step below the first", {{5, 0}, {9, 1}, {1, 5}, {6, 2}, {2, 7}}},
+        {"overlapping segments", {{0, 0}, {10, 1}, {2, 2}, {8, 3}, {4, 4}, {6, 5}, {10, 6}}},
+        {"a NaN step", {{0, 1}, {nan, 2}, {3, 3}, {1, 4}, {4, 5}}},
+        {"an infinite last step", {{0, 1}, {3, 2}, {1, 3}, {inf, 4}}},
+        {"zigzag", zigzag},
+    };
+    for (const auto& [what, pts] : cases) {
+        SCOPED_TRACE(what);
+        const auto out = smooth_curve(pts);
+        ASSERT_EQ(out.size(), std::max<std::size_t>(4 * pts.size(), 100));
+        for (const auto& [x, y] : out) {
+            const std::size_t c = reference(pts, x);
+            double lo = pts[c].second, hi = pts[c + 1].second;
+            if (lo > hi) std::swap(lo, hi);
+            if (std::isnan(y)) continue;
+            EXPECT_GE(y, lo) << x;
+            EXPECT_LE(y, hi) << x;
+        }
+    }
+}
+
+// A long curve with its steps out of order is smoothed in one pass over its points and
+// segments, not one search of the segments per produced point.
+TEST(SmoothCurve, ALongUnorderedCurveIsSmoothedWithoutASearchPerPoint) {
+    std::vector<ChartPoint> pts;
+    const int n = 400'000;
+    for (int i = 0; i < n; ++i) pts.emplace_back(n - 1 - i, i % 2);  // descending steps
+    pts.emplace_back(-1, 0.5);
+    const auto out = smooth_curve(pts);
+    ASSERT_EQ(out.size(), 4 * pts.size());
+    EXPECT_EQ(out.front().first, static_cast<double>(n - 1));
+    EXPECT_EQ(out.back().first, -1.0);
+}
+
 }  // namespace
 }  // namespace quillet

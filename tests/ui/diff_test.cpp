@@ -7,6 +7,7 @@
 
 #include "compare_fixture.h"
 #include "text/number.h"
+#include "ui/run_label.h"
 #include "ui/summary_chart.h"
 #include "ui_fixture.h"
 
@@ -324,6 +325,49 @@ TEST_F(DiffBody, TableBlocksSitSideBySideToTheWidth) {
     EXPECT_EQ(lines[7], "  " + pad("o3 - base", 38));
     // A narrow body: one block per line.
     EXPECT_EQ(plain(body(data, 40)).size(), 3u + 3 * 4 + 1);
+}
+
+// A table far wider than the body: only what fits the width is built, and what shows is
+// exactly the start of the full lines; a table of no rows and 10^12 columns (a header a
+// file may claim) is no different.
+TEST_F(DiffBody, WideTablesBuildWhatFitsTheWidth) {
+    TableData wide;
+    wide.n_rows = 2;
+    wide.n_cols = 50'000;
+    for (int r = 0; r < 2; ++r) {
+        std::vector<CellValue> row;
+        for (int c = 0; c < 50'000; ++c) row.emplace_back(static_cast<double>(c % 13) * (r + 1));
+        wide.rows.push_back(std::move(row));
+    }
+    TableData no_rows;
+    no_rows.n_cols = 1'000'000'000'000;
+    struct Case {
+        const char* what;
+        TableData table;
+    };
+    const std::vector<Case> cases = {{"2 x 50,000", wide}, {"0 x 10^12", no_rows}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        data.runs = {diff_run("base", {}, {}, {{"t", c.table, {}}}), diff_run("o1", {}, {}, {{"t", c.table, {}}}),
+                     diff_run("o2", {}, {}, {{"t", c.table, {}}})};
+        data.table_names = {"t"};
+        const std::size_t width = 90;
+        const auto lines = body(data, width);
+        // The section's three lines, one block per line (title, header, rows, empty), the final line.
+        ASSERT_EQ(lines.size(), 3 + 2 * (c.table.n_rows + 3) + 1);
+        for (const Line& line : lines) EXPECT_LE(line.width(), width + 11);  // the last cell may cross the edge
+        EXPECT_EQ(first_chars(plain(lines)[3], width), "  " + pad("o1 - base", width - 2));
+        EXPECT_EQ(first_chars(plain(lines)[4], 29), "              C1         C2  ");
+    }
+    // What shows is what building every column would show.
+    CompareData data;
+    data.runs = {diff_run("base", {}, {}, {{"t", wide, {}}}), diff_run("o1", {}, {}, {{"t", wide, {}}})};
+    data.table_names = {"t"};
+    const auto narrow = plain(body(data, 90));
+    const auto full = plain(body(data, 11 * 50'000 + 7));
+    ASSERT_EQ(narrow.size(), full.size());
+    for (std::size_t i = 0; i < narrow.size(); ++i) EXPECT_EQ(first_chars(narrow[i], 90), first_chars(full[i], 90)) << i;
 }
 
 TEST_F(DiffBody, TablesOfAnotherShapeOrMissingAreLeftOut) {
