@@ -233,10 +233,14 @@ int interface(const std::uint8_t* data, std::size_t size) {
     bool running = true;
     const auto keys = [&] {
         while (running && events < kMaxEvents) {
-            const std::optional<tui::KeyEvent> key = decoder.next();
-            if (!key) break;
+            const std::optional<tui::Event> event = decoder.next();
+            if (!event) break;
             ++events;
-            running = handle(AppEvent::key_event(*key));
+            if (const auto* key = std::get_if<tui::KeyEvent>(&*event)) {
+                running = handle(AppEvent::key_event(*key));
+            } else if (const auto* paste = std::get_if<tui::PasteEvent>(&*event)) {
+                running = handle(AppEvent::paste(paste->text));
+            }
         }
     };
     while (running && events < kMaxEvents && !in.empty()) {

@@ -1,7 +1,6 @@
 // The JSON texts of the store's cells: a run's configuration, tags and an artifact's
 // metadata, through everything that reads them for a frame.
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "app/compare.h"
@@ -57,9 +56,8 @@ int json_cells(const std::uint8_t* data, std::size_t size) {
     if (const auto parsed = parse_json_limited(*run.config)) {
         (void)compact_json_text(*parsed);
         (void)format_json_value(*parsed);
-        std::vector<std::string> dotted;
-        std::unordered_set<std::string> seen;
-        collect_dotted_keys(*parsed, "", dotted, seen);
+        std::vector<ConfigKey> config_keys;
+        collect_config_keys(*parsed, config_keys);
     }
 
     // The summary's runs section: names, tag chips, configurations.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <variant>
 
 #include "support.h"
 #include "targets.h"
@@ -24,6 +25,11 @@ void check_key(const tui::KeyEvent& key) {
     fuzz_check(!tui::describe(key).empty());
 }
 
+// A paste carries any bytes; a key must be a well-formed one.
+void check_event(const tui::Event& event) {
+    if (const auto* key = std::get_if<tui::KeyEvent>(&event)) check_key(*key);
+}
+
 }  // namespace
 
 // Input: one byte giving the size of the reads the bytes arrive in (1 to 16), then the
@@ -35,10 +41,10 @@ int keys(const std::uint8_t* data, std::size_t size) {
     tui::KeyDecoder decoder;
     for (std::size_t at = 0; at < bytes.size(); at += step) {
         decoder.feed(bytes.substr(at, step));
-        while (auto key = decoder.next()) check_key(*key);
+        while (auto event = decoder.next()) check_event(*event);
     }
     decoder.flush();
-    while (auto key = decoder.next()) check_key(*key);
+    while (auto event = decoder.next()) check_event(*event);
     fuzz_check(!decoder.pending() && !decoder.in_paste());
     return 0;
 }

@@ -46,7 +46,7 @@ std::string snapshot(const AppState& s, const AppLayout& layout, const AppAction
         "view {} focus {} tab {} exp {} run {} marks {} base {} cursor {} todo {} filter {} "
         "popups {}{}{}{}{}{}{}{}{}{}{}{} compare {} note '{}' writes {} action {}",
         static_cast<int>(s.view), static_cast<int>(s.focus), static_cast<int>(layout.detail_tab()),
-        index(s.selected_experiment), index(s.selected_run), fmt::join(s.marked_runs, ","), s.baseline,
+        index(s.selected_experiment), index(s.selected_run), fmt::join(s.marked_runs, ","), s.baseline_run.value_or("-"),
         s.selection_cursor, s.todo_cursor, static_cast<int>(s.todo_filter), on(s.show_help), on(s.pending_g),
         on(s.search.has_value()), on(s.delete_confirm.has_value()), on(s.archive_confirm.has_value()),
         on(s.run_picker.has_value()), on(s.run_browser.has_value()), on(s.tag_picker.has_value()),
@@ -113,7 +113,7 @@ struct World {
         state->marked_runs = {"r1", "r3"};
         state->refresh_marked_experiments();
         state->selection_cursor = 1;
-        state->baseline = 0;
+        state->baseline_run.reset();
     }
     void analyse(ViewMode view) {
         mark_two();

@@ -126,7 +126,7 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
              s.todo_input = "";
          },
          DetailTab::Summary, " "},
-        {"a popup takes the keys", [](AppState& s) { select_run(s, 1); s.focus = Focus::Detail; s.note_input = ""; },
+        {"a popup takes the keys", [](AppState& s) { select_run(s, 1); s.focus = Focus::Detail; s.note_input = NoteInputState{}; },
          DetailTab::Summary, "   run 2/3"},
         {"registry with archived shown",
          [](AppState& s) {

@@ -74,7 +74,7 @@ TEST_F(InputScrollTest, TheCursorAndTheLastTypedCharactersStayInTheBox) {
          true},
         {"rename popup, wide characters never split",
          [&](AppState& s) { s.run_rename = RunRenameState{"r1", wide, 41}; }, "\u65e5\u65e5X", " ", true},
-        {"note popup", [&](AppState& s) { s.note_input = text; }, "hijEND", "_", false},
+        {"note popup", [&](AppState& s) { s.note_input = NoteInputState{EditTable::Runs, "r1", text}; }, "hijEND", "_", false},
         {"TODO input",
          [&](AppState& s) {
              s.view = ViewMode::Todo;
