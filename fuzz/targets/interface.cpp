@@ -157,6 +157,8 @@ std::filesystem::path fresh_store() {
     return work;
 }
 
+constexpr std::size_t kDeepestChain = 12'500;
+
 // A chain of `depth` experiments, each the child of the previous, under a root "deep".
 void add_chain(const std::filesystem::path& store, std::size_t depth) {
     sqlite3* db = nullptr;
@@ -182,15 +184,18 @@ std::uint16_t size_of(std::uint8_t b) {
 
 }  // namespace
 
-// Input: a flags byte (1: a chain of experiments follows, its depth in 2 bytes); then
-// events: 0xFE a tick, 0xFD w h a resize (a byte each; 0xF8-0xFF the sizes 0, 1, 2, 300,
-// 1000, 4000, 20000, 65535), any other byte goes to the key decoder as terminal input.
+// Input: a flags byte (1: a chain of experiments follows, its depth in 2 bytes, at most
+// kDeepestChain); then events: 0xFE a tick, 0xFD w h a resize (a byte each; 0xF8-0xFF the
+// sizes 0, 1, 2, 300, 1000, 4000, 20000, 65535), any other byte goes to the key decoder as
+// terminal input.
 // Every event is handled as the main loop handles it and followed by a frame.
 int interface(const std::uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
     const std::uint8_t flags = in.byte();
     const std::filesystem::path store = fresh_store();
-    if ((flags & 1) != 0) add_chain(store, in.u16());
+    // Capped a little past the deepest chain the tests draw: deeper ones only slow each
+    // frame, so the fuzzer would spend its time on a few inputs instead of many.
+    if ((flags & 1) != 0) add_chain(store, std::min<std::size_t>(in.u16(), kDeepestChain));
 
     Result<Db> db = Db::open(store / "quillet.db");
     if (!db.ok()) return 0;

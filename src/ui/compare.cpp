@@ -154,6 +154,19 @@ void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint1
     }
 }
 
+namespace {
+
+// The row index of `data`. Hand-made data may come without one (loaded data always has
+// it): then it is built into `scratch`, which must outlive the use of the result.
+const CompareRowIndex& row_index(const CompareData& data, std::optional<CompareData>& scratch) {
+    if (data.rows_indexed()) return data.rows;
+    scratch = data;
+    index_compare_rows(*scratch);
+    return scratch->rows;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // Pivot: metrics and parameters
 
@@ -162,13 +175,8 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     push_section_opening(sink, theme_, "  Pivot Table");
     if (data.runs.empty()) return;
 
-    // Hand-made data may come without its index; loaded data always has one.
     std::optional<CompareData> indexed;
-    if (!data.rows_indexed()) {
-        indexed = data;
-        index_compare_rows(*indexed);
-    }
-    const CompareRowIndex& rows = indexed ? indexed->rows : data.rows;
+    const CompareRowIndex& rows = row_index(data, indexed);
     const std::size_t n = data.runs.size();
     std::vector<std::string> metric_cells(n);
     run_groups(sink, data, width, kPivotLabelColumn, [&](std::size_t begin, std::size_t end, std::size_t w) {
@@ -200,11 +208,7 @@ void CompareView::config_section(LineSink& sink, const CompareData& data, std::u
     if (data.runs.empty()) return;
 
     std::optional<CompareData> indexed;
-    if (!data.rows_indexed()) {
-        indexed = data;
-        index_compare_rows(*indexed);
-    }
-    const CompareRowIndex& rows = indexed ? indexed->rows : data.rows;
+    const CompareRowIndex& rows = row_index(data, indexed);
     const std::size_t n = data.runs.size();
     run_groups(sink, data, width, k + 4, [&](std::size_t begin, std::size_t end, std::size_t w) {
         emit_rows(
