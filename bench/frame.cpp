@@ -34,8 +34,8 @@
 #include "event.h"
 #include "shell/startup.h"
 #include "tui/terminal.h"
-#include "ui/layout.h"
-#include "ui/theme.h"
+#include "ui/screen/layout.h"
+#include "ui/common/theme.h"
 #include "store_copy.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "tui/buffer.h"
 #include "tui/frame.h"
-#include "ui/curve_math.h"
-#include "ui/summary.h"
+#include "ui/summary/curve_math.h"
+#include "ui/summary/summary.h"
 
 namespace {
 

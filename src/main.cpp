@@ -19,8 +19,8 @@
 #include "shell/startup.h"
 #include "shell/terminal_session.h"
 #include "shell/tick.h"
-#include "ui/layout.h"
-#include "ui/theme.h"
+#include "ui/screen/layout.h"
+#include "ui/common/theme.h"
 
 namespace quillet {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "support.h"
 #include "targets.h"
-#include "ui/curve_cache.h"
-#include "ui/summary_chart.h"
-#include "ui/theme.h"
+#include "ui/summary/curve_cache.h"
+#include "ui/summary/summary_chart.h"
+#include "ui/common/theme.h"
 
 namespace quillet::fuzz {
 

@@ -22,8 +22,8 @@
 #include "tui/buffer.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
-#include "ui/layout.h"
-#include "ui/theme.h"
+#include "ui/screen/layout.h"
+#include "ui/common/theme.h"
 
 namespace quillet::fuzz {
 

@@ -8,10 +8,10 @@
 #include "app/popups.h"
 #include "support.h"
 #include "targets.h"
-#include "ui/info_tab.h"
-#include "ui/run_list_text.h"
-#include "ui/summary.h"
-#include "ui/summary_layout.h"
+#include "ui/explorer/info_tab.h"
+#include "ui/finders/run_list_text.h"
+#include "ui/summary/summary.h"
+#include "ui/summary/summary_layout.h"
 
 namespace quillet::fuzz {
 

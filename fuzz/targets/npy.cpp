@@ -7,9 +7,9 @@
 #include "config/config.h"
 #include "support.h"
 #include "targets.h"
-#include "ui/compare.h"
-#include "ui/diff.h"
-#include "ui/summary.h"
+#include "ui/compare/compare.h"
+#include "ui/compare/diff.h"
+#include "ui/summary/summary.h"
 
 namespace quillet::fuzz {
 

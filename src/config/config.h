@@ -90,7 +90,7 @@ struct MetricsConfig {
     friend bool operator==(const MetricsConfig&, const MetricsConfig&) = default;
 };
 
-// [theme]: nine optional hex colour texts, as written; see ui/theme.h.
+// [theme]: nine optional hex colour texts, as written; see ui/common/theme.h.
 struct ThemeConfig {
     std::optional<std::string> fg;
     std::optional<std::string> bg;

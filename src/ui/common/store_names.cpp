@@ -1,0 +1,16 @@
+#include "ui/common/store_names.h"
+
+namespace quillet {
+
+std::optional<std::string> experiment_name(const AppState& state, const std::string& id) {
+    auto experiment = state.stored_experiment(id);
+    if (!experiment.ok() || !experiment->has_value()) return std::nullopt;
+    return (*experiment)->name;
+}
+
+std::optional<std::string> run_or_experiment_name(const AppState& state, const Run& run) {
+    if (run.name) return run.name;
+    return experiment_name(state, run.experiment_id);
+}
+
+}  // namespace quillet

@@ -1,0 +1,205 @@
+#include "ui/compare/analysis_sections.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "text/number.h"
+#include "text/width.h"
+#include "tui/block.h"
+#include "tui/layout.h"
+#include "ui/summary/summary.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+Line tab_bar(const Theme& theme, AnalysisTab active) {
+    const Style hot = Style{}.fg_(theme.accent).add(tui::Modifier::Bold | tui::Modifier::Underlined);
+    const bool compare = active == AnalysisTab::Compare;
+    return Line{Span(" ["), Span("C", hot), Span("ompare]", compare ? theme.tab_active_style : theme.tab_inactive_style),
+                Span(" ["), Span("D", hot), Span("iff]", compare ? theme.tab_inactive_style : theme.tab_active_style)};
+}
+
+void switch_analysis_view(AppState& state, ViewMode to) {
+    state.view = to;
+    if (state.compare) state.compare->scroll = 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Frame and body
+
+tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
+                              AnalysisTab active) {
+    const tui::Block block = tui::Block::bordered()
+                                 .border_style(Style{}.fg_(theme.border_focused))
+                                 .title(Line(title));
+    frame.render_widget(block, area);
+    const auto rows = tui::split(block.inner(area), tui::Direction::Vertical,
+                                 {tui::Constraint::length(2), tui::Constraint::min(0)});
+    // An inner area of no rows (a frame two rows tall) has no room for the tab bar: its row
+    // would be the bottom border.
+    if (rows[0].height > 0) frame.buffer().set_line(rows[0].x, rows[0].y, tab_bar(theme, active), rows[0].width);
+    return rows[1];
+}
+
+LineSink analysis_body_sink(const CompareData& data, std::uint16_t height) { return LineSink(data.scroll, height); }
+
+void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, CompareData& data) {
+    draw_lines(frame, body, sink.lines());
+    data.total_lines = sink.total();
+    data.viewport_height = body.height;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+AppAction handle_analysis_event(const AppEvent& event, AppState& state, AnalysisTab self) {
+    const tui::KeyEvent* key = event.as_key();
+    if (key == nullptr) return AppAction::none();
+    if (key->is(KeyCode::Up) || key->is_char('k')) {
+        if (state.compare && state.compare->scroll > 0) --state.compare->scroll;
+    } else if (key->is(KeyCode::Down) || key->is_char('j')) {
+        if (CompareData* data = state.compare ? &*state.compare : nullptr) {
+            const std::uint64_t last = data->total_lines > data->viewport_height
+                                           ? data->total_lines - data->viewport_height
+                                           : 0;
+            if (data->scroll < last && data->scroll < std::numeric_limits<std::uint16_t>::max()) ++data->scroll;
+        }
+    } else if (key->is_char('D', KeyModifiers::Shift)) {
+        if (self == AnalysisTab::Compare && state.marked_runs.size() >= 2) switch_analysis_view(state, ViewMode::Diff);
+    } else if (key->is_char('C', KeyModifiers::Shift)) {
+        if (self == AnalysisTab::Diff) switch_analysis_view(state, ViewMode::Compare);
+    } else if (key->is_char('3') || key->is(KeyCode::Tab) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
+        (void)state.focus_selection();
+    } else if (key->is(KeyCode::Esc)) {
+        leave_analysis_view(state);
+    } else if (key->is_char('q')) {
+        return AppAction::quit();
+    }
+    return AppAction::none();
+}
+
+void leave_analysis_view(AppState& state) {
+    state.view = ViewMode::Explorer;
+    state.focus = Focus::Tree;
+    state.compare.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sections
+
+std::size_t columns_per_group(std::size_t width, std::size_t label_width, std::size_t column_width) {
+    const std::size_t room = width > label_width ? width - label_width : 0;
+    return std::max<std::size_t>(1, room / std::max<std::size_t>(1, column_width));
+}
+
+std::size_t blocks_per_line(std::size_t width, std::size_t block_width, std::size_t gap, std::size_t count) {
+    if (block_width > width || gap > width - block_width) return 1;  // also keeps the sum from wrapping
+    const std::size_t step = block_width + gap;
+    if (step == 0) return 1;
+    return std::max<std::size_t>(1, std::min((width + gap) / step, count));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> cut_into_groups(std::size_t count, std::size_t per_group) {
+    per_group = std::max<std::size_t>(1, per_group);
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t begin = 0; begin < count; begin += std::min(per_group, count - begin)) {
+        groups.emplace_back(begin, begin + std::min(per_group, count - begin));
+    }
+    return groups;
+}
+
+std::vector<std::string> cut_into_pieces(std::string_view text, std::size_t piece_width) {
+    piece_width = std::max<std::size_t>(1, piece_width);
+    if (text::display_width(text) <= piece_width) return {std::string(text)};
+    // One walk over the clusters: a piece ends where the next cluster would pass its width.
+    struct Cut {
+        std::string_view text;
+        std::size_t width;
+        std::vector<std::string> pieces;
+        std::size_t start = 0;  // of the open piece
+        std::size_t used = 0;   // its columns
+    } cut{text, piece_width, {}};
+    text::detail::walk_clusters(
+        text,
+        [](void* p, std::size_t begin, std::size_t, int w) {
+            auto* c = static_cast<Cut*>(p);
+            const auto columns = static_cast<std::size_t>(w);
+            if (c->used > 0 && c->used + columns > c->width) {
+                c->pieces.emplace_back(c->text.substr(c->start, begin - c->start));
+                c->start = begin;
+                c->used = 0;
+            }
+            c->used += columns;
+            return true;
+        },
+        &cut);
+    // The last piece runs to the end (trailing control characters included).
+    cut.pieces.emplace_back(text.substr(cut.start));
+    return cut.pieces;
+}
+
+std::size_t wrapped_row_height(std::span<const std::string> cells, std::size_t piece_width) {
+    piece_width = std::max<std::size_t>(1, piece_width);
+    std::size_t n = 1;
+    for (const std::string& cell : cells) {
+        if (text::display_width(cell) > piece_width) n = std::max(n, cut_into_pieces(cell, piece_width).size());
+    }
+    return n;
+}
+
+void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t column_width, std::size_t piece_width,
+                      std::string_view label, std::span<const std::string> cells, std::span<const tui::Style> styles) {
+    const std::size_t n = wrapped_row_height(cells, piece_width);
+    if (!sink.any_visible(n)) {
+        sink.skip(n);
+        return;
+    }
+    std::vector<std::vector<std::string>> pieces;
+    pieces.reserve(cells.size());
+    for (const std::string& cell : cells) pieces.push_back(cut_into_pieces(cell, piece_width));
+    for (std::size_t m = 0; m < n; ++m) {
+        if (!sink.visible_next()) {
+            sink.skip(1);
+            continue;
+        }
+        Line line{Span("  " + (m == 0 ? text::pad_to_width(label, label_width) : std::string(label_width, ' ')))};
+        for (std::size_t c = 0; c < pieces.size(); ++c) {
+            std::string piece = m < pieces[c].size() ? std::move(pieces[c][m]) : std::string();
+            const std::size_t used = std::min(piece_width, text::display_width(piece));
+            const std::size_t blanks = column_width > used ? column_width - used : 0;
+            line.push(Span(std::move(piece), c < styles.size() ? styles[c] : Style{}));
+            if (blanks > 0) line.push(Span(std::string(blanks, ' ')));
+        }
+        sink.push(std::move(line));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups
+
+std::optional<double> metric_value(const CompareRunData& run, std::string_view name) {
+    for (const ScalarMetric& m : run.latest_metrics) {
+        if (m.name == name) return m.value;
+    }
+    return std::nullopt;
+}
+
+std::string metric_text(std::optional<double> value) { return value ? text::fixed_text(*value, 4) : "-"; }
+
+const MatrixTable* find_table(const CompareRunData& run, std::string_view name) {
+    for (const MatrixTable& t : run.matrix_tables) {
+        if (t.name == name) return &t;
+    }
+    return nullptr;
+}
+
+}  // namespace quillet

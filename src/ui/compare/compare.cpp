@@ -1,0 +1,222 @@
+// The compare view's frame and keys, and its pivot and config sections.
+#include "ui/compare/compare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <limits>
+#include <vector>
+
+#include "model.h"
+#include "text/number.h"
+#include "text/width.h"
+#include "ui/compare/analysis_sections.h"
+#include "ui/summary/summary.h"
+#include "ui/summary/summary_chart.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+
+// The row-label column of the pivot: two blanks and a 16-character label.
+constexpr std::size_t kPivotLabelColumn = 18;
+constexpr std::size_t kPivotLabelWidth = 16;
+
+// Keeps a width a 16-bit count: labels and keys longer than the screen can show are still
+// written whole, only the columns stop growing.
+std::size_t capped(std::size_t width, std::size_t reserve) {
+    return std::min<std::size_t>(width, std::numeric_limits<std::uint16_t>::max() - reserve);
+}
+
+// The lines of one row of a run group: one when its widest cell in any run fits the
+// column, else as many as its cells in this group wrap to.
+std::size_t row_height(std::size_t widest, std::span<const std::string> texts, std::size_t begin, std::size_t end,
+                       std::size_t w) {
+    if (widest <= w) return 1;
+    return wrapped_row_height(texts.subspan(begin, end - begin), w);
+}
+
+// The rows [0, count) of a section in one run group. Rows out of view are counted and
+// skipped without building their cells; `texts(row)` gives the row's cells of every run,
+// `style(row)` the style of all its cells.
+template <class Texts, class RowStyle>
+void emit_rows(LineSink& sink, std::size_t count, const std::vector<std::size_t>& widest, std::size_t begin,
+               std::size_t end, std::size_t w, std::size_t label_width, Texts&& texts,
+               const std::function<std::string_view(std::size_t)>& label, RowStyle&& style) {
+    std::vector<std::string> cells;
+    for (std::size_t row = 0; row < count; ++row) {
+        if (widest[row] <= w && !sink.visible_next()) {  // one line, out of view
+            sink.skip(1);
+            continue;
+        }
+        const std::span<const std::string> all = texts(row);
+        const std::size_t height = row_height(widest[row], all, begin, end, w);
+        if (!sink.any_visible(height)) {
+            sink.skip(height);
+            continue;
+        }
+        cells.assign(all.begin() + static_cast<std::ptrdiff_t>(begin), all.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::vector<Style> styles(cells.size(), style(row));
+        emit_wrapped_row(sink, label_width, w + 3, w, label(row), cells, styles);
+    }
+}
+
+}  // namespace
+
+std::string compare_title(const CompareData& data) {
+    std::string labels;
+    for (std::size_t i = 0; i < data.runs.size(); ++i) {
+        if (i > 0) labels += " vs ";
+        labels += data.runs[i].display_label();
+    }
+    return " Compare: " + labels + " ";
+}
+
+std::size_t compare_run_text_width(const CompareData& data) {
+    std::size_t w = 10;
+    for (const CompareRunData& run : data.runs) w = std::max(w, text::display_width(run.display_label()));
+    return capped(w, 3);
+}
+
+bool metric_row_differs(const CompareData& data, std::string_view metric) {
+    if (data.runs.size() < 2) return false;
+    std::optional<double> previous = metric_value(data.runs.front(), metric);
+    for (std::size_t i = 1; i < data.runs.size(); ++i) {
+        const std::optional<double> current = metric_value(data.runs[i], metric);
+        if (previous.has_value() != current.has_value()) return true;
+        if (previous && !same_metric_value(*previous, *current)) return true;
+        previous = current;
+    }
+    return false;
+}
+
+void CompareView::emit_wrapped_row(LineSink& lines, std::uint16_t label_width, std::size_t column_width,
+                                   std::size_t piece_width, std::string_view label, std::span<const std::string> cells,
+                                   std::span<const tui::Style> styles) {
+    quillet::emit_wrapped_row(lines, label_width, column_width, piece_width, label, cells, styles);
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame and keys
+
+void CompareView::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
+    if (!state.compare) return;
+    CompareData& data = *state.compare;
+    const tui::Rect body = draw_analysis_frame(frame, area, theme_, compare_title(data), AnalysisTab::Compare);
+    LineSink sink = analysis_body_sink(data, body.height);
+    build_body(sink, data, state.config, body.width);
+    draw_analysis_body(frame, body, sink, data);
+}
+
+AppAction CompareView::handle_event(const AppEvent& event, AppState& state) const {
+    return handle_analysis_event(event, state, AnalysisTab::Compare);
+}
+
+void CompareView::build_body(LineSink& sink, const CompareData& data, const Config& config,
+                             std::uint16_t width) const {
+    for (const CompareSection section : config.compare.sections) {
+        switch (section) {
+            case CompareSection::Pivot: pivot_section(sink, data, width); break;
+            case CompareSection::Config: config_section(sink, data, width); break;
+            case CompareSection::Tables: tables_section(sink, data, config, width); break;
+            case CompareSection::Curves: curves_section(sink, data, config.compare, width); break;
+        }
+    }
+    sink.push_empty();
+}
+
+template <class Rows>
+void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint16_t width, std::size_t label_column,
+                             Rows&& rows) const {
+    const std::size_t w = compare_run_text_width(data);
+    const std::size_t column = w + 3;
+    const auto groups = cut_into_groups(data.runs.size(), columns_per_group(width, label_column, column));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto [begin, end] = groups[g];
+        if (g > 0) sink.push_empty();
+        if (sink.visible_next()) {
+            Line header{Span(std::string(label_column, ' '))};
+            for (std::size_t i = begin; i < end; ++i) {
+                header.push(Span(text::pad_to_width(data.runs[i].display_label(), column),
+                                 Style{}.fg_(run_palette_color(i)).add(tui::Modifier::Bold)));
+            }
+            sink.push(std::move(header));
+        } else {
+            sink.skip(1);
+        }
+        rows(begin, end, w);
+    }
+}
+
+namespace {
+
+// The row index of `data`. Hand-made data may come without one (loaded data always has
+// it): then it is built into `scratch`, which must outlive the use of the result.
+const CompareRowIndex& row_index(const CompareData& data, std::optional<CompareData>& scratch) {
+    if (data.rows_indexed()) return data.rows;
+    scratch = data;
+    index_compare_rows(*scratch);
+    return scratch->rows;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Pivot: metrics and parameters
+
+void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::uint16_t width) const {
+    if (data.metric_keys.empty() && data.param_keys.empty()) return;
+    push_section_opening(sink, theme_, "  Pivot Table");
+    if (data.runs.empty()) return;
+
+    std::optional<CompareData> indexed;
+    const CompareRowIndex& rows = row_index(data, indexed);
+    const std::size_t n = data.runs.size();
+    std::vector<std::string> metric_cells(n);
+    run_groups(sink, data, width, kPivotLabelColumn, [&](std::size_t begin, std::size_t end, std::size_t w) {
+        emit_rows(
+            sink, data.metric_keys.size(), rows.metric_widest, begin, end, w, kPivotLabelWidth,
+            [&](std::size_t row) -> std::span<const std::string> {
+                for (std::size_t i = 0; i < n; ++i) metric_cells[i] = metric_text(rows.metric_values[row * n + i]);
+                return metric_cells;
+            },
+            [&](std::size_t row) -> std::string_view { return data.metric_keys[row]; },
+            [&](std::size_t row) { return rows.metric_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
+        emit_rows(
+            sink, data.param_keys.size(), rows.param_widest, begin, end, w, kPivotLabelWidth,
+            [&](std::size_t row) { return std::span<const std::string>(rows.param_texts).subspan(row * n, n); },
+            [&](std::size_t row) -> std::string_view { return data.param_keys[row]; },
+            [&](std::size_t row) { return Style{}.fg_(rows.param_same[row] ? theme_.accent_dim : theme_.accent); });
+    });
+}
+
+// ---------------------------------------------------------------------------------------
+// Config: one row per configuration key
+
+void CompareView::config_section(LineSink& sink, const CompareData& data, std::uint16_t width) const {
+    if (data.config_keys.empty()) return;
+    push_section_opening(sink, theme_, "  Config");
+    std::size_t k = 8;
+    for (const ConfigKey& key : data.config_keys) k = std::max(k, text::display_width(key.text));
+    k = capped(k, 4);
+    if (data.runs.empty()) return;
+
+    std::optional<CompareData> indexed;
+    const CompareRowIndex& rows = row_index(data, indexed);
+    const std::size_t n = data.runs.size();
+    run_groups(sink, data, width, k + 4, [&](std::size_t begin, std::size_t end, std::size_t w) {
+        emit_rows(
+            sink, data.config_keys.size(), rows.config_widest, begin, end, w, k + 2,
+            [&](std::size_t row) { return std::span<const std::string>(rows.config_texts).subspan(row * n, n); },
+            [&](std::size_t row) -> std::string_view { return data.config_keys[row].text; },
+            [&](std::size_t row) { return rows.config_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
+    });
+}
+
+}  // namespace quillet

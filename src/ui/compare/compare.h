@@ -1,0 +1,79 @@
+#pragma once
+// The compare view: the marked runs side by side in one scrolling body of the sections
+// that [compare] sections names, in its order: the pivot of metrics and parameters, the
+// configuration values, the runs' artifact tables and their curves overlaid in shared
+// charts. Everything it shows is the CompareData in AppState, rebuilt into lines on every
+// draw; only the lines in view are built (see ui/compare/analysis_sections.h for the frame, the
+// keys and the pieces it shares with the diff view).
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "config/config.h"
+#include "event.h"
+#include "tui/frame.h"
+#include "ui/screen/app_action.h"
+#include "ui/summary/curve_cache.h"
+#include "ui/common/line_sink.h"
+#include "ui/common/theme.h"
+
+namespace quillet {
+
+class CompareView {
+public:
+    CompareView() = default;
+    explicit CompareView(Theme theme) : theme_(std::move(theme)) {}
+
+    // Draws the view into `area` and writes total_lines and viewport_height back into the
+    // compare data. Without compare data it draws nothing and writes nothing.
+    void render(tui::Frame& frame, tui::Rect area, AppState& state) const;
+
+    // Scrolling, the selection window's focus keys, Shift+D to the diff view, Esc back to
+    // the explorer (dropping the compare data), q to quit.
+    AppAction handle_event(const AppEvent& event, AppState& state) const;
+
+    // Appends the body's lines for a body `width` columns wide (the sections, then one
+    // empty line) to `sink`, which keeps the lines it wants.
+    void build_body(LineSink& sink, const CompareData& data, const Config& config, std::uint16_t width) const;
+
+    // The row builder of the pivot and config sections (see emit_wrapped_row in
+    // ui/compare/analysis_sections.h).
+    static void emit_wrapped_row(LineSink& lines, std::uint16_t label_width, std::size_t column_width,
+                                 std::size_t piece_width, std::string_view label, std::span<const std::string> cells,
+                                 std::span<const tui::Style> styles);
+
+private:
+    void pivot_section(LineSink& sink, const CompareData& data, std::uint16_t width) const;
+    void config_section(LineSink& sink, const CompareData& data, std::uint16_t width) const;
+    void tables_section(LineSink& sink, const CompareData& data, const Config& config, std::uint16_t width) const;
+    void curves_section(LineSink& sink, const CompareData& data, const CompareConfig& config,
+                        std::uint16_t width) const;
+    // The runs laid out as columns of their labels' width (w + 3) beside a row-label column
+    // of `label_column`, cut into groups that fit `width`: for each group, an empty line
+    // before all but the first, the header line (label_column blanks, then each run's
+    // label padded to the column in its colour, bold), then rows(begin, end, w).
+    template <class Rows>
+    void run_groups(LineSink& sink, const CompareData& data, std::uint16_t width, std::size_t label_column,
+                    Rows&& rows) const;
+
+    Theme theme_;
+    // The overlaid curves' chart points, made once per change of the curves rather than
+    // per frame; what is drawn is the same either way.
+    mutable CurveCache curve_cache_;
+};
+
+// " Compare: {} " with the compared runs' labels joined by " vs ".
+std::string compare_title(const CompareData& data);
+
+// The width of a run column's text in the pivot and config sections: the longest run
+// label in bytes, at least 10 (and at most 65,532, so that a column stays a 16-bit count).
+std::size_t compare_run_text_width(const CompareData& data);
+
+// Whether the pivot colours a metric row as differing: with at least two runs, some pair
+// of neighbouring runs has a value on one side only, or two values not closer than
+// EPSILON (a NaN on either side differs). Two missing values are equal.
+bool metric_row_differs(const CompareData& data, std::string_view metric);
+
+}  // namespace quillet

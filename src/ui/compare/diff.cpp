@@ -1,0 +1,310 @@
+#include "ui/compare/diff.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "model.h"
+#include "text/number.h"
+#include "text/width.h"
+#include "ui/compare/analysis_sections.h"
+#include "ui/summary/summary.h"
+#include "ui/summary/summary_chart.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+constexpr std::size_t kNameColumn = 18;   // two blanks and the metric name in 16
+constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run's column
+
+Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
+
+// A label in a 33-column header cell: padded to the column when it fits, else cut to the
+// clusters that fit (and padded, should a wide one have been left out at the edge).
+std::string label_cell(const std::string& label) {
+    return text::pad_to_width(text::prefix_by_width(label, kRunColumn), kRunColumn);
+}
+
+// One draw's borrowed inputs.
+struct Body {
+    const CompareData& data;
+    std::size_t baseline;
+    std::vector<std::size_t> others;  // run indices, in order
+    std::size_t width;
+    const Theme& theme;
+
+    const CompareRunData& run(std::size_t i) const { return data.runs[i]; }
+    Style colour(std::size_t i) const { return Style{}.fg_(run_palette_color(i)); }
+};
+
+// ---- Metric Deltas ----
+
+bool metric_differs(const Body& b, const std::string& key) {
+    const std::optional<double> base = metric_value(b.run(b.baseline), key);
+    for (std::size_t i : b.others) {
+        const std::optional<double> other = metric_value(b.run(i), key);
+        if (base.has_value() != other.has_value()) return true;
+        if (base && !(*base == *other)) return true;  // a NaN never equals anything
+    }
+    return false;
+}
+
+void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) {
+    const auto& keys = b.data.metric_keys;
+    bool any = false;
+    for (const std::string& key : keys) {
+        if (metric_differs(b, key)) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return;
+    push_section_opening(sink, b.theme, "  Metric Deltas");
+
+    const auto groups = cut_into_groups(b.others.size(), columns_per_group(b.width, kNameColumn + kRunColumn, kRunColumn));
+    const Style bold = Style{}.add(tui::Modifier::Bold);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0) sink.push_empty();
+        const auto [begin, end] = groups[g];
+        if (sink.visible_next()) {
+            Line header{Span(std::string(kNameColumn, ' ')), Span(label_cell(b.run(b.baseline).display_label()), bold)};
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::size_t i = b.others[k];
+                header.push(Span(label_cell(b.run(i).display_label()), b.colour(i).add(tui::Modifier::Bold)));
+            }
+            sink.push(std::move(header));
+        } else {
+            sink.skip(1);
+        }
+        for (const std::string& key : keys) {
+            if (!sink.visible_next()) {
+                sink.skip(1);
+                continue;
+            }
+            const std::optional<double> base = metric_value(b.run(b.baseline), key);
+            const bool lower = is_lower_better(key, metrics.minimize, metrics.maximize);
+            Line row{Span("  " + text::pad_to_width(key, 16)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
+            for (std::size_t k = begin; k < end; ++k) {
+                const DiffCell cell = metric_delta_cell(base, metric_value(b.run(b.others[k]), key), lower, b.theme);
+                row.push(Span(text::pad_to_width(cell.text, kRunColumn), fg(cell.color)));
+            }
+            sink.push(std::move(row));
+        }
+    }
+}
+
+// ---- Config Changes ----
+
+void config_changes(LineSink& sink, const Body& b) {
+    std::vector<Line> changes;
+    for (const ConfigKey& key : b.data.config_keys) {
+        const std::optional<std::string> base = config_value_text(b.run(b.baseline), key);
+        for (std::size_t i : b.others) {
+            const std::optional<std::string> other = config_value_text(b.run(i), key);
+            if (base == other) continue;  // equal texts, or both absent
+            changes.emplace_back(fmt::format("  {}: {}: {} \u2192 {}", b.run(i).display_label(), key.text,
+                                             base.value_or("-"), other.value_or("-")),
+                                 b.colour(i));
+        }
+    }
+    if (changes.empty()) return;
+    push_section_opening(sink, b.theme, "  Config Changes");
+    for (Line& line : changes) sink.push(std::move(line));
+}
+
+// ---- Delta blocks of tables ----
+
+double as_float(const CellValue& cell) {
+    if (const double* f = std::get_if<double>(&cell)) return *f;
+    return static_cast<double>(std::get<std::int64_t>(cell));
+}
+
+// The width of one comparison block of a table of `cols` columns, saturating.
+std::size_t delta_block_width(std::size_t cols) {
+    constexpr std::size_t max = std::numeric_limits<std::size_t>::max();
+    return cols > (max - 7) / 11 ? max : 11 * cols + 7;
+}
+
+// A line that stops growing at the body's width: what lies past it is cut when drawn, so
+// a table of a million columns costs the columns that show, not the million.
+class BoundedLine {
+public:
+    explicit BoundedLine(std::size_t width) : width_(width) {}
+    bool full() const { return at_ >= width_; }
+    void push(tui::Span span) {
+        at_ += span.width();
+        line_.push(std::move(span));
+    }
+    Line take() { return std::move(line_); }
+
+private:
+    std::size_t width_;
+    std::size_t at_ = 0;
+    Line line_;
+};
+
+void delta_group(LineSink& sink, const Body& b, const TableData& base, const std::vector<std::pair<std::size_t, const TableData*>>& group) {
+    const std::size_t cols = base.n_cols;
+    const std::size_t rows = base.n_rows;
+    const Style dim = Style{}.fg_(b.theme.accent_dim);
+    const std::string gap(kBlockGap, ' ');
+    const std::size_t lines = 3 + rows;  // title, column header, rows, empty line
+    if (!sink.any_visible(lines)) {
+        sink.skip(lines);
+        return;
+    }
+
+    if (sink.visible_next()) {
+        BoundedLine title(b.width);
+        for (std::size_t k = 0; k < group.size() && !title.full(); ++k) {
+            const std::size_t i = group[k].first;
+            if (k > 0) title.push(Span(gap));
+            const std::string text = fmt::format("{} - {}", b.run(i).display_label(), b.run(b.baseline).display_label());
+            // Padding past the body's width would never show.
+            const std::size_t pad = std::min(delta_block_width(cols) - 2, b.width);
+            title.push(Span("  " + text::pad_to_width(text, pad), b.colour(i).add(tui::Modifier::Bold)));
+        }
+        sink.push(title.take());
+    } else {
+        sink.skip(1);
+    }
+
+    if (sink.visible_next()) {
+        BoundedLine header(b.width);
+        for (std::size_t k = 0; k < group.size() && !header.full(); ++k) {
+            if (k > 0) header.push(Span(gap));
+            header.push(Span(std::string(7, ' ')));
+            for (std::size_t j = 1; j <= cols && !header.full(); ++j) {
+                header.push(Span(fmt::format("{:>9}  ", fmt::format("C{}", j)), dim));
+            }
+        }
+        sink.push(header.take());
+    } else {
+        sink.skip(1);
+    }
+
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (!sink.visible_next()) {
+            sink.skip(1);
+            continue;
+        }
+        BoundedLine line(b.width);
+        for (std::size_t k = 0; k < group.size() && !line.full(); ++k) {
+            if (k > 0) line.push(Span(gap));
+            line.push(Span(table_row_label(r) + " ", dim));
+            const TableData& other = *group[k].second;
+            for (std::size_t c = 0; c < cols && !line.full(); ++c) {
+                DiffCell cell = table_delta_cell(as_float(base.rows[r][c]), as_float(other.rows[r][c]), b.theme);
+                line.push(Span(std::move(cell.text), fg(cell.color)));
+            }
+        }
+        sink.push(line.take());
+    }
+    sink.push_empty();
+}
+
+// A table's rows hold n_cols cells each when it was read from a file; a hand-made one
+// that does not is treated as having another shape, so no cell is read past its row.
+bool well_formed(const TableData& t) {
+    if (t.rows.size() != t.n_rows) return false;
+    for (const auto& row : t.rows) {
+        if (row.size() != t.n_cols) return false;
+    }
+    return true;
+}
+
+void table_deltas(LineSink& sink, const Body& b) {
+    for (const std::string& name : b.data.table_names) {
+        const MatrixTable* base = find_table(b.run(b.baseline), name);
+        if (base == nullptr || !well_formed(base->table)) continue;
+        std::vector<std::pair<std::size_t, const TableData*>> compared;
+        for (std::size_t i : b.others) {
+            const MatrixTable* other = find_table(b.run(i), name);
+            if (other == nullptr || other->table.n_rows != base->table.n_rows ||
+                other->table.n_cols != base->table.n_cols || !well_formed(other->table)) {
+                continue;
+            }
+            compared.emplace_back(i, &other->table);
+        }
+        if (compared.empty()) continue;
+        push_section_opening(sink, b.theme, fmt::format("  Delta: {}", name));
+        const std::size_t block = delta_block_width(base->table.n_cols);
+        for (const auto& [begin, end] : cut_into_groups(compared.size(), blocks_per_line(b.width, block, kBlockGap, compared.size()))) {
+            delta_group(sink, b, base->table, {compared.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               compared.begin() + static_cast<std::ptrdiff_t>(end)});
+        }
+    }
+}
+
+}  // namespace
+
+DiffCell metric_delta_cell(std::optional<double> baseline, std::optional<double> other, bool lower_is_better,
+                           const Theme& theme) {
+    if (baseline && other) {
+        // The same infinity on both sides is no change (inf − inf alone would be NaN).
+        const double d = std::isinf(*baseline) && *other == *baseline ? 0.0 : *other - *baseline;
+        const bool unchanged = std::fabs(d) < EPSILON;
+        const char* arrow = unchanged ? " " : d > 0 ? "\u2191" : "\u2193";
+        const bool improved = lower_is_better ? d < 0 : d > 0;
+        const tui::Color color = unchanged ? theme.accent_dim : improved ? theme.success : theme.error;
+        return {fmt::format("{} \u0394 {}{} {}", text::fixed_text(*other, 4), d > 0 ? "+" : "", text::fixed_text(d, 4), arrow),
+                color};
+    }
+    if (baseline) return {"-", theme.error};
+    if (other) return {text::fixed_text(*other, 4), theme.success};
+    return {"-", std::nullopt};
+}
+
+DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
+    if (std::isnan(baseline) || std::isnan(other)) return {text::pad_left("\u00b7", 9) + "  ", theme.accent_dim};
+    // The same infinity on both sides is an equal pair, no change (inf − inf would be NaN).
+    const double d = std::isinf(baseline) && other == baseline ? 0.0 : other - baseline;
+    const tui::Color color = std::fabs(d) < EPSILON ? theme.accent_dim : d > 0 ? theme.success : theme.error;
+    return {text::pad_left((d > 0 ? "+" : "") + text::fixed_text(d, 2), 9) + "  ", color};
+}
+
+void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t baseline, std::size_t width,
+                          const MetricsConfig& metrics) const {
+    Body b{data, baseline, {}, width, theme_};
+    for (std::size_t i = 0; i < data.runs.size(); ++i) {
+        if (i != baseline) b.others.push_back(i);
+    }
+    metric_deltas(sink, b, metrics);
+    config_changes(sink, b);
+    table_deltas(sink, b);
+    sink.push_empty();
+}
+
+void DiffView::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
+    if (!state.compare || state.compare->runs.size() < 2) return;
+    CompareData& data = *state.compare;
+    const std::size_t baseline = state.baseline_compared();
+
+    std::string others;
+    bool first = true;
+    for (std::size_t i = 0; i < data.runs.size(); ++i) {
+        if (i == baseline) continue;
+        if (!first) others += ", ";
+        others += data.runs[i].display_label();
+        first = false;
+    }
+    const std::string title = fmt::format(" Diff: {} vs {} ", data.runs[baseline].display_label(), others);
+    const tui::Rect body = draw_analysis_frame(frame, area, theme_, title, AnalysisTab::Diff);
+
+    LineSink sink = analysis_body_sink(data, body.height);
+    build_body(sink, data, baseline, body.width, state.config.metrics);
+    draw_analysis_body(frame, body, sink, data);
+}
+
+AppAction DiffView::handle_event(const AppEvent& event, AppState& state) const {
+    return handle_analysis_event(event, state, AnalysisTab::Diff);
+}
+
+}  // namespace quillet

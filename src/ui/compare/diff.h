@@ -1,0 +1,69 @@
+#pragma once
+// The diff view: every compared run set against one baseline run, showing only what
+// differs from it: metric deltas coloured by whether they improve in the metric's
+// direction, changed configuration values, and cell-by-cell deltas of the tables that have
+// the baseline's name and shape. Twin of the compare view: it draws the same CompareData,
+// shares its scroll offset and its keys (analysis_sections.h), Shift+C goes back to compare.
+//
+// The baseline is the compared run AppState::baseline_compared() names, the one the
+// selection window stars; the others are the remaining runs in CompareData order. A run's colour is the palette entry of its own
+// position, the baseline's included. A delta whose magnitude is below 2^-52 is no change.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "config/config.h"
+#include "event.h"
+#include "tui/frame.h"
+#include "tui/style.h"
+#include "ui/screen/app_action.h"
+#include "ui/common/line_sink.h"
+#include "ui/common/theme.h"
+
+namespace quillet {
+
+class DiffView {
+public:
+    explicit DiffView(const Theme& theme) : theme_(theme) {}
+
+    // Draws nothing and writes nothing back when compare is absent or holds fewer than two
+    // runs; otherwise the frame and the body, writing back total_lines and viewport_height.
+    void render(tui::Frame& frame, tui::Rect area, AppState& state) const;
+
+    AppAction handle_event(const AppEvent& event, AppState& state) const;
+
+    // Appends the body (Metric Deltas, Config Changes, a Delta block per table, and a
+    // final empty line) for a body `width` columns wide. `data` holds at least two runs.
+    void build_body(LineSink& sink, const CompareData& data, std::size_t baseline, std::size_t width,
+                    const MetricsConfig& metrics) const;
+
+private:
+    Theme theme_;
+};
+
+// A cell of the diff: its text (not padded) and its foreground (none: the default colour).
+struct DiffCell {
+    std::string text;
+    std::optional<tui::Color> color;
+    friend bool operator==(const DiffCell&, const DiffCell&) = default;
+};
+
+// The metric cell of another run against the baseline's value:
+//   both present: "{o:.4} Δ {sign}{d:.4} {arrow}" with d = o − v, sign "+" for d > 0,
+//     arrow " " when |d| < 2^-52 (accent_dim), else "↑"/"↓", success when the change
+//     improves (down for a lower-is-better metric, up for any other), else error; the
+//     same infinity on both sides is a delta of 0 (no change); a NaN delta (a NaN value)
+//     shows "↓" in error;
+//   only the baseline's: "-" in error; only the other's: o with 4 decimals in success;
+//   neither: "-" in the default colour.
+DiffCell metric_delta_cell(std::optional<double> baseline, std::optional<double> other, bool lower_is_better,
+                           const Theme& theme);
+
+// A table cell's delta, other − baseline, as "{sign}{d:.2}" right-aligned in 9 columns
+// and two blanks: accent_dim when |d| < 2^-52, success when positive, error when negative.
+// The same infinity on both sides is a delta of 0. A NaN on either side shows "·" in
+// accent_dim.
+DiffCell table_delta_cell(double baseline, double other, const Theme& theme);
+
+}  // namespace quillet

@@ -1,0 +1,126 @@
+#include "ui/compare/selection.h"
+
+#include <vector>
+
+#include "app/run_order.h"
+#include "tui/block.h"
+#include "tui/paragraph.h"
+#include "ui/common/list_window.h"
+#include "ui/common/store_names.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+constexpr std::uint16_t kWidth = 35;
+
+// A marked run's label and its experiment's path components (none unless both the run and
+// its experiment were found). One run and one experiment lookup give what the label rules
+// ask for: a second lookup of the same records could only find the same rows.
+struct MarkLabel {
+    std::string label;
+    std::vector<std::string> path;
+};
+
+std::vector<std::string> split_path(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', from);
+        parts.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos) return parts;
+        from = slash + 1;
+    }
+}
+
+// Drawn on every frame: the records come through the store cache, not from a query each.
+MarkLabel mark_label(const std::string& id, const AppState& state) {
+    auto run = state.stored_run(id);
+    if (!run.ok() || !run->has_value()) return {short_id(id), {}};
+    const Run& r = **run;
+    auto experiment = state.stored_experiment(r.experiment_id);
+    if (experiment.ok() && experiment->has_value()) {
+        const Experiment& e = **experiment;
+        return {r.name ? e.name + "/" + *r.name : e.name, split_path(e.path)};
+    }
+    return {r.name ? *r.name : short_id(r.id), {}};
+}
+
+}  // namespace
+
+std::string run_label_short(const std::string& run_id, const AppState& state) {
+    auto run = state.db.get_run(run_id);
+    if (!run.ok() || !run->has_value()) return short_id(run_id);
+    return run_or_experiment_name(state, **run).value_or(short_id((*run)->id));
+}
+
+tui::Rect SelectionWindow::window_area(tui::Rect area, std::size_t marks) {
+    if (marks == 0 || area.width < kWidth || std::size_t{area.height} < marks + 2) return {};
+    const auto height = static_cast<std::uint16_t>(marks + 2);
+    return tui::Rect{static_cast<std::uint16_t>(area.x + area.width - kWidth),
+                     static_cast<std::uint16_t>(area.y + area.height - height), kWidth, height};
+}
+
+void SelectionWindow::render(tui::Frame& frame, tui::Rect area, const AppState& state) const {
+    const std::size_t n = state.marked_runs.size();
+    const tui::Rect box = window_area(area, n);
+    if (box.empty()) return;
+
+    std::vector<std::string> labels;
+    std::vector<std::vector<std::string>> paths;
+    labels.reserve(n);
+    paths.reserve(n);
+    for (const std::string& id : state.marked_runs) {
+        MarkLabel mark = mark_label(id, state);
+        labels.push_back(std::move(mark.label));
+        paths.push_back(std::move(mark.path));
+    }
+    labels = disambiguate_labels(paths, labels);
+
+    const bool focused = state.focus == Focus::Selection;
+    const std::size_t baseline = state.baseline_mark();
+    std::vector<Line> lines;
+    lines.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        Style style;
+        if (focused && j == state.selection_cursor) {
+            style = theme_.highlight_style;
+        } else if (j == baseline) {
+            style = Style{}.fg_(tui::colors::Yellow);
+        }
+        lines.emplace_back(Span((j == baseline ? "\u2605 " : "\u00b7 ") + labels[j], style));
+    }
+
+    frame.render_widget(tui::Clear{}, box);
+    tui::Block block = tui::Block::bordered()
+                           .border_style(Style{}.fg_(focused ? theme_.border_focused : theme_.border))
+                           .title(Line(" 3 Selected "));
+    frame.render_widget(tui::Paragraph(tui::Text{std::move(lines)}).block(std::move(block)), box);
+}
+
+void SelectionWindow::handle_event(const tui::KeyEvent& key, AppState& state) const {
+    const std::size_t n = state.marked_runs.size();
+    if (n == 0) return;
+    std::size_t& cursor = state.selection_cursor;
+    if (key.is(KeyCode::Up) || key.is_char('k')) {
+        cursor_up(cursor);
+    } else if (key.is(KeyCode::Down) || key.is_char('j')) {
+        cursor_down(cursor, n);
+    } else if (key.is_char(' ')) {
+        if (cursor < n) state.unmark_run_at(cursor);
+    } else if (key.is_char('b')) {
+        state.set_baseline(cursor);
+    } else if (key.is_char('x')) {
+        if (cursor < n) {
+            const std::string& id = state.marked_runs[cursor];
+            state.delete_confirm = DeleteConfirmState{DeleteKind::Run, id, run_label_short(id, state)};
+        }
+    }
+}
+
+}  // namespace quillet

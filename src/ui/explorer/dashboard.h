@@ -1,0 +1,31 @@
+#pragma once
+// What fills the explorer's right-hand pane while no run is shown: an overview of the store,
+// a parent experiment's counts, children and rankings, or a leaf experiment's summary.
+#include "app/app_state.h"
+#include "tui/frame.h"
+#include "ui/summary/summary.h"
+#include "ui/common/theme.h"
+
+namespace quillet {
+
+class Dashboard {
+public:
+    Dashboard() = default;
+    explicit Dashboard(const Theme& theme) : theme(theme), renderer(theme) {}
+
+    // Draws into `area` (the inside of the overview frame). The leaf page writes the
+    // summary's content and viewport heights so the scroll keys stay within it.
+    void render(tui::Frame& frame, tui::Rect area, AppState& state) const;
+
+    // The lines of the overview and parent pages (each drawn from its top, never scrolled).
+    std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview) const;
+    std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent) const;
+
+    Theme theme;
+    SummaryRenderer renderer;
+
+private:
+    void render_leaf(tui::Frame& frame, tui::Rect area, AppState& state, const SelectionSummary::Leaf& leaf) const;
+};
+
+}  // namespace quillet

@@ -1,0 +1,221 @@
+#include "ui/explorer/detail.h"
+
+#include <fmt/format.h>
+
+#include "tui/block.h"
+#include "tui/layout.h"
+#include "tui/paragraph.h"
+#include "ui/explorer/info_tab.h"
+#include "ui/summary/leaf_summary.h"
+#include "app/run_order.h"
+#include "ui/common/run_label.h"
+
+namespace quillet {
+
+namespace {
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+constexpr KeyModifiers kShift = KeyModifiers::Shift;
+
+std::uint16_t step_down(std::uint16_t offset, std::uint64_t content, std::uint64_t viewport) {
+    const std::uint64_t limit = content > viewport ? content - viewport : 0;
+    return offset < limit && offset < 0xFFFF ? static_cast<std::uint16_t>(offset + 1) : offset;
+}
+std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<std::uint16_t>(offset - 1) : 0; }
+
+}  // namespace
+
+std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
+
+void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
+    const bool focused = state.focus == Focus::Detail;
+    std::string counter;
+    if (focused && state.runs.size() >= 2) {
+        const std::size_t i = state.selected_run.value_or(0);
+        const std::size_t n = state.runs.size();
+        if (i < n && state.runs[i].name && !state.runs[i].name->empty()) {
+            counter = fmt::format(" {} {}/{} ", *state.runs[i].name, i + 1, n);
+        } else {
+            counter = fmt::format(" run {}/{} ", i + 1, n);
+        }
+    }
+    const auto block = tui::Block::bordered()
+                           .border_style(Style{}.fg_(focused ? theme.border_focused : theme.border))
+                           .title(Line{Span(" 2 Detail" + counter)});
+    block.render(area, frame.buffer());
+    const tui::Rect inner = block.inner(area);
+
+    const Run* selected = state.current_run();
+    if (selected == nullptr) {
+        frame.buffer().set_line(inner.x, inner.y,
+                                Line{Span("Select an experiment and run to view details.", Style{}.fg_(theme.accent_dim))},
+                                inner.width);
+        return;
+    }
+
+    tui::Rect body = inner;
+    if (focused) {
+        const auto parts = tui::split(inner, tui::Direction::Vertical,
+                                      {tui::Constraint::length(2), tui::Constraint::min(0)});
+        const Style key = Style{}.fg_(theme.accent).add(tui::Modifier::Bold | tui::Modifier::Underlined);
+        const bool summary = tab == DetailTab::Summary;
+        const Line bar{
+            Span(" ["),
+            Span("S", key),
+            Span("ummary]", summary ? theme.tab_active_style : theme.tab_inactive_style),
+            Span(" ["),
+            Span("I", key),
+            Span("nfo]", summary ? theme.tab_inactive_style : theme.tab_active_style),
+        };
+        if (!parts[0].empty()) frame.buffer().set_line(parts[0].x, parts[0].y, bar, parts[0].width);
+        body = parts[1];
+    }
+    if (tab == DetailTab::Info) {
+        render_info(frame.buffer(), body, *selected, state);
+    } else {
+        render_summary(frame, body, state);
+    }
+}
+
+void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, AppState& state) const {
+    tui::Text text(info_tab::lines(run, state.config.info, theme));
+    state.info_content_height = text.height();
+    state.info_viewport_height = body.height;
+    tui::Paragraph(std::move(text)).wrap().scroll(state.info_scroll).render(body, buf);
+}
+
+void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, AppState& state) {
+    const auto* leaf = state.selection_summary.leaf();
+    if (leaf == nullptr) return;
+    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run);
+}
+
+void DetailPanel::step_run(AppState& state, std::size_t index) {
+    (void)state.select_run(index, RunLoad::PreviewAndLatestMetrics);
+}
+
+void DetailPanel::scroll_down(AppState& state) const {
+    if (tab == DetailTab::Summary) {
+        state.summary_scroll = step_down(state.summary_scroll, state.summary_content_height, state.summary_viewport_height);
+    } else {
+        state.info_scroll = step_down(state.info_scroll, state.info_content_height, state.info_viewport_height);
+    }
+}
+
+void DetailPanel::scroll_up(AppState& state) const {
+    if (tab == DetailTab::Summary) {
+        state.summary_scroll = step_up(state.summary_scroll);
+    } else {
+        state.info_scroll = step_up(state.info_scroll);
+    }
+}
+
+namespace {
+
+// Writes a run's status and reports the outcome; a failed write is never reported as done.
+void change_run_status(AppState& state, const Run& run, const char* new_status, const char* confirmation,
+                       bool refresh_summary) {
+    const std::string id = run.id;
+    Status written = std::string_view(new_status) == "unarchive"
+                         ? Db::unarchive_item(state.db_path(), "runs", id)
+                         : Db::set_status(state.db_path(), "runs", id, new_status);
+    if (written) {
+        state.notify(NotificationLevel::Ok, confirmation);
+    } else {
+        state.notify(NotificationLevel::Error, fmt::format("Status change failed: {}", written.error().message()));
+    }
+    (void)state.refresh_runs();
+    if (refresh_summary) (void)state.refresh_selection_summary();
+}
+
+AppAction open_compare(AppState& state, ViewMode mode) {
+    if (state.marked_runs.size() < 2) return AppAction::none();
+    if (!state.reload_compare_data()) return AppAction::none();
+    if (state.compare) state.compare->scroll = 0;
+    state.view = mode;
+    return AppAction::switch_view(mode);
+}
+
+}  // namespace
+
+AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
+    if (state.tag_picker) {
+        handle_tag_picker_key(key, state);
+        return AppAction::none();
+    }
+    if (state.run_rename) {
+        handle_rename_key(key, state);
+        return AppAction::none();
+    }
+    if (state.note_input) {
+        handle_note_key(key, state);
+        return AppAction::none();
+    }
+    if (key.is_char(U'S', kShift)) {
+        tab = DetailTab::Summary;
+    } else if (key.is_char(U'I', kShift)) {
+        tab = DetailTab::Info;
+    } else if (key.is_char(U'j') || key.is(KeyCode::Down)) {
+        scroll_down(state);
+    } else if (key.is_char(U'k') || key.is(KeyCode::Up)) {
+        scroll_up(state);
+    } else if (key.is(KeyCode::Left)) {
+        if (state.selected_run && *state.selected_run > 0 && *state.selected_run < state.runs.size()) {
+            step_run(state, *state.selected_run - 1);
+        }
+    } else if (key.is(KeyCode::Right)) {
+        if (state.selected_run && *state.selected_run + 1 < state.runs.size()) step_run(state, *state.selected_run + 1);
+    } else if (key.is_char(U'R', kShift)) {
+        if (tab == DetailTab::Summary) open_run_rename(state);
+    } else if (key.is_char(U't')) {
+        open_tag_picker(state);
+    } else if (key.is_char(U'n')) {
+        open_note_input(state);
+    } else if (key.is_char(U'x')) {
+        if (const Run* run = state.current_run()) {
+            state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};
+        }
+    } else if (key.is_char(U'c')) {
+        return open_compare(state, ViewMode::Compare);
+    } else if (key.is_char(U'd')) {
+        return open_compare(state, ViewMode::Diff);
+    } else if (key.is_char(U'e', KeyModifiers::Control)) {
+        if (state.selected_run) {
+            if (const Run* run = state.current_run()) return AppAction::open_editor("runs", run->id);
+            return AppAction::none();
+        }
+        if (const Experiment* exp = state.current_experiment()) return AppAction::open_editor("experiments", exp->id);
+    } else if (key.is_char(U'F', kShift)) {
+        if (const Run* run = state.current_run(); run && run->status == "running") {
+            change_run_status(state, *run, "failed", "Run marked failed", false);
+        }
+    } else if (key.is_char(U'C', kShift)) {
+        if (const Run* run = state.current_run(); run && (run->status == "failed" || run->status == "running")) {
+            change_run_status(state, *run, "completed", "Run marked completed", false);
+        }
+    } else if (key.is_char(U'A', kShift)) {
+        if (const Run* run = state.current_run(); run && run->status != "archived") {
+            change_run_status(state, *run, "archived", "Run archived", true);
+        }
+    } else if (key.is_char(U'U', kShift)) {
+        if (const Run* run = state.current_run(); run && run->status == "archived") {
+            change_run_status(state, *run, "unarchive", "Run unarchived", true);
+        }
+    } else if (key.is_char(U'q')) {
+        return AppAction::quit();
+    } else if (key.is(KeyCode::Esc)) {
+        state.focus = Focus::Tree;
+        state.view = ViewMode::Explorer;
+    } else if (key.is(KeyCode::Tab)) {
+        if (!state.focus_selection()) state.focus = Focus::Tree;
+    } else if (key.is(KeyCode::BackTab, kShift)) {
+        state.focus = Focus::Tree;
+    }
+    return AppAction::none();
+}
+
+}  // namespace quillet

@@ -1,0 +1,80 @@
+#pragma once
+// The right-hand pane of the explorer while a run is shown: a bordered panel with the run
+// counter, the Summary/Info tab bar, the active tab's body, and the panel keys (tabs,
+// scrolling, stepping through runs, status edits, delete, compare, editor), plus the three
+// popups it opens: rename (Shift+R), append note (n) and tag picker (t).
+#include "app/app_state.h"
+#include "event.h"
+#include "tui/keys.h"
+#include "tui/frame.h"
+#include "ui/screen/app_action.h"
+#include "ui/summary/summary.h"
+#include "ui/common/theme.h"
+
+namespace quillet {
+
+class DetailPanel {
+public:
+    DetailPanel() = default;
+    explicit DetailPanel(const Theme& theme) : renderer(theme), theme(theme) {}
+
+    void render(tui::Frame& frame, tui::Rect area, AppState& state);
+    void render_summary(tui::Frame& frame, tui::Rect body, AppState& state);
+    // The Info tab of `run` (the selected run, which may live in state.runs: only the two
+    // heights are written, after the run is read): wrapped, scrolled by info_scroll; records
+    // info_content_height (lines before wrapping) and info_viewport_height.
+    void render_info(tui::Buffer& buf, tui::Rect body, const Run& run, AppState& state) const;
+
+    // The popups, each over the whole screen area, drawn by the layout in this order.
+    void render_note_popup(tui::Frame& frame, tui::Rect area, const std::string& note) const;
+    void render_run_rename_popup(tui::Frame& frame, tui::Rect area, const RunRenameState& rename) const;
+    void render_tag_picker(tui::Frame& frame, tui::Rect area, const TagPickerState& picker) const;
+
+    // Anything but a key gives AppAction::None; a paste goes to the open popup
+    // (handle_paste).
+    AppAction handle_event(const AppEvent& event, AppState& state) {
+        if (const std::string* pasted = event.as_paste()) {
+            handle_paste(*pasted, state);
+            return AppAction::none();
+        }
+        const tui::KeyEvent* key = event.as_key();
+        return key ? handle_key(*key, state) : AppAction::none();
+    }
+    // While a popup is open it takes every key (the tag picker first, then the rename, then
+    // the note popup) and the result is AppAction::None. A failed rename, note or tag write
+    // posts an Error notification, so typed text is never dropped without a word.
+    AppAction handle_key(const tui::KeyEvent& key, AppState& state);
+    // A paste goes, as one edit, into the popup that would take typed keys: the tag
+    // picker's query (then filtered once), the rename input at its cursor, or the note.
+    // With no popup open it is dropped.
+    static void handle_paste(std::string_view pasted, AppState& state);
+
+    // Opens the rename popup on the selected run; nothing without a valid selected run.
+    static void open_run_rename(AppState& state);
+    // Opens the tag picker on the selected run, or, with no run selected, on the selected
+    // experiment; nothing when the selection it needs is out of range or absent.
+    static void open_tag_picker(AppState& state);
+    // Opens the note popup with an empty line, its target fixed now: the selected run, or,
+    // with no run selected, the selected experiment; nothing when the selection it needs is
+    // out of range or absent (as for the tag picker).
+    static void open_note_input(AppState& state);
+
+    SummaryRenderer renderer;
+    Theme theme;
+    DetailTab tab = DetailTab::Summary;
+
+private:
+    // Keys while a popup is open: every key goes to it (handled in detail_popups.cpp).
+    static void handle_tag_picker_key(const tui::KeyEvent& key, AppState& state);
+    static void handle_rename_key(const tui::KeyEvent& key, AppState& state);
+    static void handle_note_key(const tui::KeyEvent& key, AppState& state);
+
+    void step_run(AppState& state, std::size_t index);
+    void scroll_down(AppState& state) const;
+    void scroll_up(AppState& state) const;
+};
+
+// The label of a run in questions and counters: its name when set, else its short id.
+std::string run_display_label(const Run& run);
+
+}  // namespace quillet

@@ -1,0 +1,145 @@
+#include "ui/explorer/info_tab.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "app/compare.h"
+#include "app/json_text.h"
+#include "config/info.h"
+#include "text/number.h"
+#include "ui/explorer/latex.h"
+
+namespace quillet::info_tab {
+
+namespace {
+
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+const Style kBold = Style{}.add(tui::Modifier::Bold);
+
+struct FieldRow {
+    std::string_view label;
+    std::string value;
+    Style style;
+};
+
+// "  {:<width}  ": the label padded by characters between two blanks on each side.
+std::string column(std::string_view label, std::size_t width) {
+    return "  " + text::pad_right(label, width) + "  ";
+}
+
+std::vector<FieldRow> field_rows(const Run& run, const InfoConfig& info, const Theme& theme) {
+    std::vector<FieldRow> rows;
+    rows.push_back({"Run ID", run.id, {}});
+    if (run.name) rows.push_back({"Name", *run.name, {}});
+    rows.push_back({"Status", run.status, theme.run_status_style(run.status)});
+    std::string time = format_timestamp(run.started_at, info.time_format);
+    if (run.ended_at) time += " \u2192 " + format_timestamp(*run.ended_at, info.time_format);
+    rows.push_back({"Time", std::move(time), {}});
+    if (run.hostname) rows.push_back({"Host", *run.hostname, {}});
+    if (run.git_sha) rows.push_back({"Git SHA", *run.git_sha, {}});
+    return rows;
+}
+
+void push_config_section(const std::string& config, const InfoConfig& info, const Theme& theme,
+                         std::vector<Line>& out) {
+    out.emplace_back();
+    out.emplace_back(Span("Config", kBold));
+    // Text that is not JSON, nests deeper than the reader's limit, or is not an object
+    // shows as stored.
+    const std::optional<nlohmann::json> parsed = parse_json_limited(config);
+    if (!parsed || !parsed->is_object()) {
+        out.emplace_back(Span("  " + config));
+        return;
+    }
+    std::vector<ConfigRow> rows;
+    for (const auto& [name, member] : parsed->items()) flatten(name, member, rows);
+    std::erase_if(rows, [&](const ConfigRow& row) { return !key_passes_filters(row.key, info.fields); });
+    std::size_t width = 4;
+    for (const ConfigRow& row : rows) width = std::max(width, row.key.size());
+    for (ConfigRow& row : rows) {
+        out.push_back(Line{Span(column(row.key, width), Style{}.fg_(theme.accent_dim)), Span(std::move(row.value))});
+    }
+}
+
+// The notes split at line feeds; "\r\n" counts as one, and a final line feed adds no line.
+std::vector<std::string_view> note_lines(std::string_view notes) {
+    std::vector<std::string_view> lines;
+    while (!notes.empty()) {
+        const std::size_t end = notes.find('\n');
+        std::string_view line = notes.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        notes.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+void flatten(const std::string& prefix, const nlohmann::json& value, std::vector<ConfigRow>& rows) {
+    if (value.is_object()) {
+        for (const auto& [name, member] : value.items()) {
+            flatten(prefix.empty() ? name : prefix + "." + name, member, rows);
+        }
+    } else if (value.is_array()) {
+        rows.push_back({prefix, compact_json_text(value).value_or("")});
+    } else {
+        rows.push_back({prefix, format_json_value(value)});
+    }
+}
+
+Line note_line(std::string_view line, const Theme& theme) {
+    const Style math = Style{}.fg_(theme.warning).add(tui::Modifier::Italic);
+    Line out{Span("  ")};
+    std::string_view rest = line;
+    auto push_plain = [&](std::string_view text) {
+        if (!text.empty()) out.push(Span(text));
+    };
+    while (!rest.empty()) {
+        const bool display = rest.find("$$") != std::string_view::npos;
+        const std::string_view marker = display ? "$$" : "$";
+        const std::size_t open = rest.find(marker);
+        if (open == std::string_view::npos) {
+            push_plain(rest);
+            break;
+        }
+        push_plain(rest.substr(0, open));
+        const std::size_t inner = open + marker.size();
+        const std::size_t close = rest.find(marker, inner);
+        if (close == std::string_view::npos) {
+            if (display) {
+                out.push(Span(rest.substr(open), math));
+            } else {
+                push_plain(rest.substr(open));
+            }
+            break;
+        }
+        out.push(Span(" " + latex_to_unicode(rest.substr(inner, close - inner)) + " ", math));
+        rest.remove_prefix(close + marker.size());
+    }
+    return out;
+}
+
+std::vector<Line> lines(const Run& run, const InfoConfig& info, const Theme& theme) {
+    std::vector<Line> out;
+    const std::vector<FieldRow> fields = field_rows(run, info, theme);
+    std::size_t width = 0;
+    for (const FieldRow& row : fields) width = std::max(width, row.label.size());
+    for (const FieldRow& row : fields) {
+        out.push_back(Line{Span(column(row.label, width), kBold), Span(row.value, row.style)});
+    }
+    if (run.config) push_config_section(*run.config, info, theme, out);
+    if (run.notes) {
+        out.emplace_back();
+        out.emplace_back(Span("Notes", kBold));
+        for (std::string_view line : note_lines(*run.notes)) out.push_back(note_line(line, theme));
+    }
+    return out;
+}
+
+}  // namespace quillet::info_tab

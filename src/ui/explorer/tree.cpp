@@ -1,0 +1,289 @@
+#include "ui/explorer/tree.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "app/run_order.h"
+#include "tui/block.h"
+
+namespace quillet {
+
+namespace {
+using tui::KeyCode;
+using tui::KeyModifiers;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+// Children of each parent id, in list order; roots under the empty key with `roots`.
+struct Groups {
+    std::vector<const Experiment*> roots;
+    std::unordered_map<std::string_view, std::vector<const Experiment*>> children;
+};
+
+Groups group_by_parent(const std::vector<Experiment>& experiments) {
+    Groups g;
+    g.children.reserve(experiments.size());
+    for (const auto& e : experiments) {
+        if (e.parent_id) {
+            g.children[*e.parent_id].push_back(&e);
+        } else {
+            g.roots.push_back(&e);
+        }
+    }
+    return g;
+}
+
+// The experiments reachable from the roots in depth-first order (each parent before its
+// children, siblings in list order), each with the position of its parent entry. Walked
+// with a stack, so a chain of any depth costs no recursion. The children of an id are
+// taken out of the groups when its first entry is reached: in a store whose ids are not
+// unique a later entry of the same id finds none, so the walk can neither loop nor
+// multiply.
+struct Reached {
+    const Experiment* experiment;
+    std::size_t parent;
+};
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
+std::vector<Reached> reachable_in_tree_order(Groups groups) {
+    std::vector<Reached> order;
+    std::vector<Reached> pending;  // last to visit first
+    for (auto it = groups.roots.rbegin(); it != groups.roots.rend(); ++it) pending.push_back({*it, kNoParent});
+    while (!pending.empty()) {
+        const Reached next = pending.back();
+        pending.pop_back();
+        const std::size_t position = order.size();
+        order.push_back(next);
+        const auto kids = groups.children.find(next.experiment->id);
+        if (kids == groups.children.end()) continue;
+        const std::vector<const Experiment*> members = std::move(kids->second);
+        kids->second.clear();
+        for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back({*it, position});
+    }
+    return order;
+}
+
+// The item of one experiment over its built children.
+std::optional<tui::TreeItem> experiment_item(const Experiment& e, std::vector<tui::TreeItem> kids,
+                                             const AppState& state, const Theme& theme) {
+    const char* mark = state.marked_experiments.count(e.id) ? "\u25cf " : "";
+    const char* icon = "\U000F0668 ";
+    if (!kids.empty()) {
+        icon = e.node_type && (*e.node_type == "model" || *e.node_type == "method") ? "\U000F0295 " : "\uE706 ";
+    }
+    const Style dim = Style{}.fg_(theme.accent_dim);
+    Line text;
+    if (e.status == "archived") {
+        text = Line{Span(fmt::format("{}{}{} (archived)", mark, icon, e.name), dim)};
+    } else if (kids.empty()) {
+        text = Line{Span(fmt::format("{}{}{}", mark, icon, e.name))};
+    } else {
+        text = Line{Span(fmt::format("{}{}{} ", mark, icon, e.name)), Span(fmt::format("[{}]", kids.size()), dim)};
+    }
+    if (kids.empty()) return tui::TreeItem::leaf(e.id, std::move(text));
+    return tui::TreeItem::with_children(e.id, std::move(text), std::move(kids));
+}
+
+// The experiment named by the last id of the tree's selected path.
+std::optional<std::size_t> selected_index(const tui::TreeState& tree, const AppState& state) {
+    if (tree.selected().empty()) return std::nullopt;
+    return index_of_id(state.experiments, tree.selected().back());
+}
+
+AppAction compare_marked(AppState& state, ViewMode mode) {
+    if (state.marked_runs.size() < 2) return AppAction::none();
+    if (auto loaded = state.reload_compare_data(); !loaded) {
+        const char* prefix = mode == ViewMode::Compare ? "Compare failed: {}" : "Diff failed: {}";
+        state.notify(NotificationLevel::Error, fmt::format(fmt::runtime(prefix), loaded.error().message()));
+        return AppAction::none();
+    }
+    if (state.compare) state.compare->scroll = 0;
+    state.view = mode;
+    return AppAction::switch_view(mode);
+}
+
+void refresh_after_archive_change(AppState& state) {
+    (void)state.refresh_experiments();
+    (void)state.refresh_runs();
+    (void)state.refresh_selection_summary();
+}
+
+}  // namespace
+
+std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme) {
+    const std::vector<Reached> order = reachable_in_tree_order(group_by_parent(state.experiments));
+    // Built from the last entry back, so every child is built before its parent; each list
+    // of built children fills last child first.
+    std::vector<std::vector<tui::TreeItem>> children(order.size());
+    std::vector<tui::TreeItem> roots;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        std::vector<tui::TreeItem> kids = std::move(children[i]);
+        std::reverse(kids.begin(), kids.end());
+        auto item = experiment_item(*order[i].experiment, std::move(kids), state, theme);
+        // An item the toolkit refuses (two children with one id) is left out with its subtree.
+        if (!item) continue;
+        (order[i].parent == kNoParent ? roots : children[order[i].parent]).push_back(std::move(*item));
+    }
+    std::reverse(roots.begin(), roots.end());
+    return roots;
+}
+
+void TreePanel::render(tui::Frame& frame, tui::Rect area, const AppState& state) {
+    auto tree = tui::Tree::create(build_tree_items(state, theme));
+    if (!tree) return;  // two roots with one id: nothing can be drawn faithfully
+    const tui::Color border = state.focus == Focus::Tree ? theme.border_focused : theme.border;
+    tree->block(tui::Block::bordered().border_style(Style{}.fg_(border)).title(Line{Span(" 1 Experiments ")}))
+        .highlight_style(theme.highlight_style)
+        .highlight_symbol(">> ")
+        .node_closed_symbol("")
+        .node_open_symbol("")
+        .node_no_children_symbol("");
+    frame.render_stateful_widget(*tree, area, tree_state);
+}
+
+void TreePanel::apply_pending_select(AppState& state) {
+    if (!state.pending_select) return;
+    const std::string id = std::move(*state.pending_select);
+    state.pending_select.reset();
+    auto path = state.experiment_id_path(id);
+    tree_state.open_ancestors(path);
+    tree_state.select(std::move(path));
+}
+
+void TreePanel::sync_selection(const tui::TreePath& path, AppState& state) {
+    state.follow_tree_selection(path.empty() ? std::nullopt : std::optional<std::string>(path.back()));
+}
+
+AppAction TreePanel::open_leaf_runs(AppState& state) {
+    if (tree_state.selected().empty()) return AppAction::none();
+    if (!state.select_experiment(tree_state.selected().back())) return AppAction::none();
+    if (!state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::LatestMetrics);
+    state.focus = Focus::Detail;
+    return AppAction::switch_view(ViewMode::Detail);
+}
+
+std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) const {
+    auto tree = tui::Tree::create(build_tree_items(state, theme));
+    if (!tree) return std::nullopt;
+    // Down the selected path one level at a time: no walk over the rest of the tree.
+    const tui::TreePath& parent = tree_state.selected();
+    const std::vector<tui::TreeItem>* level = &tree->items();
+    for (const std::string& id : parent) {
+        const auto at = std::find_if(level->begin(), level->end(),
+                                     [&](const tui::TreeItem& item) { return item.identifier() == id; });
+        if (at == level->end()) return std::nullopt;
+        level = &at->children();
+    }
+    if (parent.empty() || level->empty()) return std::nullopt;
+    tui::TreePath child = parent;
+    child.push_back(level->front().identifier());
+    return child;
+}
+
+void TreePanel::mark_runs(AppState& state) {
+    if (tree_state.selected().empty()) return;
+    const std::string& id = tree_state.selected().back();
+    const auto index = index_of_id(state.experiments, id);
+    if (index && state.has_loaded_children(id)) return;
+    auto listed = state.db.list_runs(id);
+    if (!listed || listed->empty()) return;
+    std::vector<Run> runs = std::move(*listed);
+    const std::string title = index ? state.experiments[*index].name : std::string();
+
+    if (runs.size() == 1) {
+        const std::string& run_id = runs.front().id;
+        auto& marks = state.marked_runs;
+        if (std::find(marks.begin(), marks.end(), run_id) != marks.end()) {
+            std::erase(marks, run_id);
+        } else if (marks.size() < MAX_COMPARE_RUNS) {
+            marks.push_back(run_id);
+        } else {
+            state.notify(NotificationLevel::Warn, fmt::format("Max {} runs for compare", MAX_COMPARE_RUNS));
+        }
+        state.marks_changed();
+        return;
+    }
+    state.run_picker = run_picker_for(title, std::move(runs), state.marked_runs);
+}
+
+AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
+    constexpr auto shift = KeyModifiers::Shift;
+    if (key.is(KeyCode::Enter)) {
+        tree_state.toggle_selected();
+        const auto index = selected_index(tree_state, state);
+        if (index && !state.has_loaded_children(state.experiments[*index].id)) return open_leaf_runs(state);
+        return AppAction::none();
+    }
+    if (key.is(KeyCode::Right)) {
+        const auto index = selected_index(tree_state, state);
+        if (!index) return AppAction::none();
+        if (!state.has_loaded_children(state.experiments[*index].id)) return open_leaf_runs(state);
+        // Into the parent: open it and select its first child as the tree now shows it,
+        // not the row that was drawn below it before it opened.
+        tree_state.open(tree_state.selected());
+        if (auto child = first_shown_child(state)) tree_state.select(std::move(*child));
+        sync(state);
+        return AppAction::none();
+    }
+    if (key.is(KeyCode::Left)) {
+        const auto& path = tree_state.selected();
+        if (path.size() >= 2) {
+            tui::TreePath parent(path.begin(), path.end() - 1);
+            tree_state.close(path);
+            tree_state.select(std::move(parent));
+            sync(state);
+        }
+        return AppAction::none();
+    }
+    if (key.is(KeyCode::Up) || key.is_char(U'k')) {
+        tree_state.key_up();
+        sync(state);
+    } else if (key.is(KeyCode::Down) || key.is_char(U'j')) {
+        tree_state.key_down();
+        sync(state);
+    } else if (key.is(KeyCode::Esc)) {
+        tree_state.key_left();
+        sync(state);
+    } else if (key.is(KeyCode::Tab)) {
+        state.focus_detail();
+    } else if (key.is(KeyCode::BackTab, shift)) {
+        if (!state.focus_selection()) state.focus_detail();
+    } else if (key.is_char(U' ')) {
+        mark_runs(state);
+    } else if (key.is_char(U'c')) {
+        return compare_marked(state, ViewMode::Compare);
+    } else if (key.is_char(U'd')) {
+        return compare_marked(state, ViewMode::Diff);
+    } else if (key.is_char(U'x')) {
+        if (const auto index = selected_index(tree_state, state)) {
+            state.ask_delete_experiment(state.experiments[*index]);
+        }
+    } else if (key.is_char(U'A', shift)) {
+        if (const Experiment* e = state.current_experiment(); e && e->status != "archived") {
+            state.archive_confirm = ArchiveConfirmState{e->id, e->name};
+        }
+    } else if (key.is_char(U'U', shift)) {
+        if (const Experiment* e = state.current_experiment(); e && e->status == "archived") {
+            const std::string id = e->id;
+            if (auto written = Db::unarchive_item(state.db_path(), "experiments", id); written) {
+                state.notify(NotificationLevel::Ok, "Experiment unarchived");
+            } else {
+                state.notify(NotificationLevel::Error, fmt::format("Unarchive failed: {}", written.error().message()));
+            }
+            refresh_after_archive_change(state);
+        }
+    } else if (key.is_char(U'H', shift)) {
+        state.show_archived = !state.show_archived;
+        refresh_after_archive_change(state);
+        state.notify(NotificationLevel::Ok, state.show_archived ? "Showing archived" : "Hiding archived");
+    } else if (key.is_char(U'q')) {
+        return AppAction::quit();
+    }
+    return AppAction::none();
+}
+
+}  // namespace quillet

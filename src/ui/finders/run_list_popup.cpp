@@ -1,0 +1,107 @@
+#include "ui/finders/run_list_popup.h"
+
+#include <algorithm>
+
+#include "text/edit.h"
+#include "text/width.h"
+#include "tui/paragraph.h"
+#include "ui/common/list_window.h"
+#include "ui/common/popup_box.h"
+#include "ui/finders/run_list_text.h"
+
+namespace quillet {
+
+tui::Rect run_list_popup_area(tui::Rect area) {
+    return area.centered(popup_width(area, 80), std::min<std::uint16_t>(tui::sat_sub(area.height, 4), 24));
+}
+
+const std::vector<std::string>& run_list_differing_keys(RunListState& list) {
+    if (!list.differing_keys) list.differing_keys = differing_config_keys(list.runs);
+    return *list.differing_keys;
+}
+
+void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
+                     std::vector<tui::Span> footer, RunListState& list, const RunRowStart& row_start) {
+    const std::vector<std::string>& keys = run_list_differing_keys(list);
+    const tui::Rect inner =
+        popup_frame(frame, run_list_popup_area(area), std::move(title), tui::Line(std::move(footer)), theme);
+    if (inner.empty()) return;
+
+    std::vector<tui::Line> lines;
+    lines.emplace_back();
+    if (list.filter) lines.push_back(search_input_line(*list.filter, theme.accent, inner.width));
+    // The header lines and the blank line that closes the list.
+    const std::size_t reserved = lines.size() + 1;
+    if (inner.height <= reserved) {
+        list.scroll = 0;
+    } else {
+        const std::size_t visible = inner.height - reserved;
+        if (list.cursor >= list.scroll + visible) {
+            list.scroll = list.cursor - (visible - 1);
+        } else if (list.cursor < list.scroll) {
+            list.scroll = list.cursor;
+        }
+        for (std::size_t p = list.scroll; p < list.filtered.size() && p < list.scroll + visible; ++p) {
+            const Run& run = list.runs[list.filtered[p]];
+            const bool on_cursor = p == list.cursor;
+            const tui::Style plain = on_cursor ? theme.highlight_style : tui::Style{};
+            const tui::Style dim = on_cursor ? theme.highlight_style : tui::Style{}.fg_(theme.accent_dim);
+            tui::Line row(row_start(run, on_cursor));
+            row.push(tui::Span(format_date(run) + " ", plain));
+            row.push(tui::Span(differing_config_summary(run, keys), dim));
+            lines.push_back(std::move(row));
+        }
+    }
+    lines.emplace_back();
+    frame.render_widget(tui::Paragraph(tui::Text(std::move(lines))), inner);
+}
+
+void run_list_filter_key(RunListState& list, const tui::KeyEvent& key) {
+    std::string& filter = *list.filter;
+    switch (key.code) {
+        case tui::KeyCode::Backspace:
+            text::pop_char(filter);
+            list.apply_filter();
+            return;
+        case tui::KeyCode::Char:
+            text::append_utf8(filter, key.ch);
+            list.apply_filter();
+            return;
+        case tui::KeyCode::Enter: {
+            const bool was_empty = filter.empty();
+            list.filter.reset();
+            if (was_empty) list.apply_filter();
+            return;
+        }
+        case tui::KeyCode::Esc:
+            list.filter.reset();
+            list.apply_filter();
+            return;
+        case tui::KeyCode::Up: cursor_up(list.cursor); return;
+        case tui::KeyCode::Down: cursor_down(list.cursor, list.filtered.size()); return;
+        default: return;
+    }
+}
+
+void run_list_filter_paste(RunListState& list, std::string_view pasted) {
+    if (list.filter && paste_at_end(*list.filter, pasted)) list.apply_filter();
+}
+
+bool run_list_shared_key(RunListState& list, const tui::KeyEvent& key) {
+    if (list.filter) {
+        run_list_filter_key(list, key);
+        return true;
+    }
+    if (key.is(tui::KeyCode::Up) || key.is_char(U'k')) {
+        cursor_up(list.cursor);
+    } else if (key.is(tui::KeyCode::Down) || key.is_char(U'j')) {
+        cursor_down(list.cursor, list.filtered.size());
+    } else if (key.is_char(U'/')) {
+        list.filter = std::string();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillet

@@ -1,0 +1,114 @@
+#include "ui/finders/search.h"
+
+#include <algorithm>
+
+#include "text/edit.h"
+#include "text/width.h"
+#include "tui/paragraph.h"
+#include "ui/common/list_window.h"
+#include "ui/common/popup_box.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+// Errors leave an empty list, shown as "No results"; they are not reported.
+void run_search(AppState& state) {
+    SearchState& search = *state.search;
+    auto hits = state.db.search(search.query);
+    search.results = hits ? std::move(*hits) : std::vector<SearchResult>{};
+    search.cursor = 0;
+}
+
+const char* kind_tag(const std::string& kind) {
+    if (kind == "run") return "[run] ";
+    if (kind == "experiment") return "[exp] ";
+    return "[?]   ";
+}
+
+// Closes the popup after moving the selection to the hit under the cursor.
+void jump(AppState& state) {
+    const SearchState search = std::move(*state.search);
+    state.search.reset();
+    if (search.cursor >= search.results.size()) return;
+    const SearchResult& hit = search.results[search.cursor];
+    if (hit.kind == "run") {
+        if (hit.experiment_id) (void)state.jump_to_run(*hit.experiment_id, hit.id);
+        state.focus = Focus::Detail;
+        state.view = ViewMode::Explorer;
+    } else if (hit.kind == "experiment") {
+        // Without runs the focus stays where it was.
+        if (state.jump_to_experiment(hit.id) && !state.runs.empty()) state.focus = Focus::Detail;
+        state.view = ViewMode::Explorer;
+    }
+}
+
+}  // namespace
+
+tui::Rect search_popup_area(tui::Rect area, std::size_t result_count) {
+    const std::uint16_t wanted = tui::sat_add(tui::clamp_u16(result_count), 4);
+    const std::uint16_t height = std::max<std::uint16_t>(3, std::min(tui::sat_sub(area.height, 4), wanted));
+    return popup_near_top(area, popup_width(area, 60), height);
+}
+
+bool SearchPopup::handle_key(const tui::KeyEvent& key, AppState& state) const {
+    if (!state.search) return false;
+    SearchState& search = *state.search;
+    switch (key.code) {
+        case KeyCode::Char:
+            text::append_utf8(search.query, key.ch);
+            run_search(state);
+            break;
+        case KeyCode::Backspace:
+            text::pop_char(search.query);
+            run_search(state);
+            break;
+        case KeyCode::Up:
+            cursor_up(search.cursor);
+            break;
+        case KeyCode::Down:
+        case KeyCode::Tab:
+            cursor_down(search.cursor, search.results.size());
+            break;
+        case KeyCode::Enter: jump(state); break;
+        case KeyCode::Esc: state.search.reset(); break;
+        default: break;
+    }
+    return true;
+}
+
+void SearchPopup::handle_paste(std::string_view pasted, AppState& state) const {
+    if (state.search && paste_at_end(state.search->query, pasted)) run_search(state);
+}
+
+void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& search) const {
+    // On a screen of fewer than 5 rows the box would reach below it: nothing is drawn
+    // rather than a box whose bottom border is not its own.
+    const tui::Rect box = search_popup_area(area, search.results.size());
+    if (box.bottom() > area.bottom() || box.right() > area.right()) return;
+    const tui::Rect inner = popup_frame(frame, box, " / Search ", theme_);
+    if (inner.empty()) return;
+
+    std::vector<Line> lines{prompt_input_line(" > ", search.query, theme_.accent, inner.width)};
+    const Style dim = Style{}.fg_(theme_.accent_dim);
+    const Style cursor_dim = theme_.highlight_style.add(tui::Modifier::Dim);
+    // The rows below the query line show the window of results that holds the cursor.
+    const std::size_t rows = tui::sat_sub(inner.height, 1);
+    const std::size_t first = list_window_start(search.cursor, rows);
+    for (std::size_t i = first; i < search.results.size() && lines.size() < inner.height; ++i) {
+        const SearchResult& hit = search.results[i];
+        const bool on_cursor = i == search.cursor;
+        lines.push_back(Line{Span(kind_tag(hit.kind), on_cursor ? cursor_dim : dim),
+                             Span(" " + hit.label + " ", on_cursor ? theme_.highlight_style : Style{}),
+                             Span(hit.matched_field, on_cursor ? cursor_dim : dim)});
+    }
+    if (search.results.empty() && !search.query.empty()) lines.emplace_back(Span("  No results", dim));
+    frame.render_widget(tui::Paragraph(tui::Text(std::move(lines))), inner);
+}
+
+}  // namespace quillet

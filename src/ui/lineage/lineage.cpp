@@ -1,0 +1,141 @@
+#include "ui/lineage/lineage.h"
+
+#include <fmt/format.h>
+
+#include "tui/block.h"
+#include "tui/layout.h"
+#include "tui/paragraph.h"
+#include "ui/common/list_window.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::KeyCode;
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+const char* kind_tag(const std::string& kind) {
+    if (kind == "run") return "run";
+    if (kind == "experiment") return "exp";
+    if (kind == "model") return "mod";
+    return nullptr;
+}
+
+tui::Color kind_color(const std::string& kind) {
+    if (kind == "run") return tui::colors::Green;
+    if (kind == "model") return tui::colors::Yellow;
+    if (kind == "experiment") return tui::colors::Blue;
+    return tui::colors::DarkGray;
+}
+
+}  // namespace
+
+const LineageNode* lineage_cursor_node(const AppState& state) {
+    return checked_at(state.lineage_nodes, std::optional<std::size_t>(state.lineage_cursor));
+}
+
+std::size_t lineage_cursor_line(const AppState& state) {
+    const auto& first = state.lineage_tree.first_line;
+    if (state.lineage_cursor >= first.size() || first[state.lineage_cursor] == kNoLineageIndex) return 0;
+    return first[state.lineage_cursor];
+}
+
+std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t first, std::size_t count,
+                                          std::size_t width) const {
+    const LineageTree& tree = state.lineage_tree;
+    const std::vector<std::string> connectors = lineage_connectors(tree, first, count, width);
+    const Style dim = Style{}.fg_(theme_.accent_dim);
+    std::vector<Line> out;
+    out.reserve(connectors.size());
+    for (std::size_t k = 0; k < connectors.size(); ++k) {
+        const LineageTreeLine& entry = tree.lines[first + k];
+        if (entry.kind == LineageTreeLine::Kind::Cut) {
+            out.emplace_back(fmt::format("\u2026 cut here: the lineage tree passes {} lines", kMaxLineageLines),
+                             Style{}.fg_(theme_.warning));
+            continue;
+        }
+        const LineageNode* node = entry.kind == LineageTreeLine::Kind::Node
+                                      ? checked_at(state.lineage_nodes, std::optional<std::size_t>(entry.node))
+                                      : nullptr;
+        if (node == nullptr) {
+            out.emplace_back();
+            continue;
+        }
+        const Style colour = Style{}.fg_(kind_color(node->kind));
+        Line line;
+        if (!connectors[k].empty()) line.push(Span(connectors[k], dim));
+        const char* tag = kind_tag(node->kind);
+        line.push(Span(fmt::format("[{}] ", tag ? tag : node->kind), colour.add(tui::Modifier::Bold)));
+        line.push(Span(node->label, colour));
+        // Each line shows the relation of its own edge: a node under two parents may have
+        // been made from each in another way.
+        const std::size_t relation = entry.edge;
+        if (relation < state.lineage_edges.size() && !state.lineage_edges[relation].relation.empty()) {
+            line.push(Span(fmt::format("  ({})", state.lineage_edges[relation].relation), dim));
+        }
+        // The node closes a cycle here: its subtree is already shown above this line.
+        if (entry.closes_cycle) line.push(Span("  \u21ba cycle", dim));
+        if (entry.node == state.lineage_cursor) {
+            for (Span& span : line.spans) span.style = theme_.highlight_style;
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+void LineageView::render(tui::Frame& frame, tui::Rect area, const AppState& state) const {
+    const tui::Block block = tui::Block::bordered()
+                                 .border_style(Style{}.fg_(theme_.border_focused))
+                                 .title(Line(" L Lineage "));
+    block.render(area, frame.buffer());
+    const tui::Rect inner = block.inner(area);
+
+    if (state.lineage_nodes.empty()) {
+        // A frame two rows tall has no inner row: the message would cover the bottom border.
+        if (inner.height == 0) return;
+        frame.buffer().set_line(
+            inner.x, inner.y,
+            Line("No lineage data. Use run.derived_from() or run.branched_from() in the Python SDK.",
+                 Style{}.fg_(theme_.accent_dim)),
+            inner.width);
+        return;
+    }
+    if (inner.height < 2) return;
+
+    const auto rows = tui::split(inner, tui::Direction::Vertical, {tui::Constraint::min(0), tui::Constraint::length(1)});
+    const tui::Rect tree_area = rows[0];
+    const tui::Rect status = rows[1];
+
+    const std::size_t first = list_window_start(lineage_cursor_line(state), tree_area.height);
+    frame.render_widget(tui::Paragraph(tui::Text(tree_lines(state, first, tree_area.height, tree_area.width))),
+                        tree_area);
+
+    if (const LineageNode* node = lineage_cursor_node(state)) {
+        const Style accent = Style{}.fg_(theme_.accent).add(tui::Modifier::Bold);
+        const Line line{Span(fmt::format(" [{}] ", node->kind), accent), Span(node->label, accent),
+                        Span(fmt::format("  {}", node->id), Style{}.fg_(theme_.accent_dim))};
+        frame.buffer().set_line(status.x, status.y, line, status.width);
+    }
+}
+
+AppAction LineageView::handle_event(const AppEvent& event, AppState& state) const {
+    const tui::KeyEvent* key = event.as_key();
+    if (key == nullptr || key->modifiers != tui::KeyModifiers::None) return AppAction::none();
+    if (key->is(KeyCode::Up) || key->is_char(U'k')) {
+        cursor_up(state.lineage_cursor);
+    } else if (key->is(KeyCode::Down) || key->is_char(U'j')) {
+        cursor_down(state.lineage_cursor, state.lineage_nodes.size());
+    } else if (key->is(KeyCode::Enter)) {
+        follow_lineage_node(state);
+    } else if (key->is(KeyCode::Esc)) {
+        state.view = ViewMode::Explorer;
+        state.focus = Focus::Tree;
+    } else if (key->is_char(U'q')) {
+        return AppAction::quit();
+    }
+    return AppAction::none();
+}
+
+}  // namespace quillet

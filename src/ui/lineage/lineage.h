@@ -1,0 +1,50 @@
+#pragma once
+// The lineage view: the full-screen screen of the lineage graph, drawn as an indented tree
+// with box-drawing connectors (laid out once per load, in AppState::lineage_tree), a cursor
+// that walks the nodes in the order the edges first named them, a status row for the cursor
+// node, and Enter to follow a model to the registry or a run to the explorer.
+#include <cstddef>
+#include <vector>
+
+#include "app/app_state.h"
+#include "event.h"
+#include "tui/frame.h"
+#include "tui/text.h"
+#include "ui/screen/app_action.h"
+#include "ui/common/theme.h"
+
+namespace quillet {
+
+class LineageView {
+public:
+    explicit LineageView(const Theme& theme) : theme_(theme) {}
+
+    // Draws the view; writes nothing to the state.
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state) const;
+
+    // Up/k, Down/j move the cursor over the nodes, Enter jumps, Esc goes back to the
+    // explorer, q quits; only without modifiers. Anything else gives AppAction::None.
+    AppAction handle_event(const AppEvent& event, AppState& state) const;
+
+    // The drawn lines of the layout's lines first .. first + count − 1 (fewer at its end),
+    // for a tree area `width` columns wide.
+    std::vector<tui::Line> tree_lines(const AppState& state, std::size_t first, std::size_t count,
+                                      std::size_t width) const;
+
+private:
+    Theme theme_;
+};
+
+// The cursor node, or null when lineage_cursor is outside the nodes.
+const LineageNode* lineage_cursor_node(const AppState& state);
+
+// The line of the layout that holds the cursor node: its first line, or 0 when the cursor
+// is not a node or the node has no line.
+std::size_t lineage_cursor_line(const AppState& state);
+
+// Enter on the cursor node: a model opens the registry on it, a run is selected in the
+// explorer with the detail panel focused; any other node, or a cursor outside the nodes,
+// does nothing.
+void follow_lineage_node(AppState& state);
+
+}  // namespace quillet

@@ -1,0 +1,40 @@
+#pragma once
+// The bottom row: key hints for what has the focus, the run position, and the LIVE and
+// SHOW ALL marks.
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+#include "tui/frame.h"
+#include "tui/text.h"
+#include "ui/common/theme.h"
+
+namespace quillet {
+
+// A key hint of the status bar: the key as shown ("S-A", "C-e", "Space", "0/1/2") and its
+// label.
+struct KeyHint {
+    std::string_view key;
+    std::string_view label;
+};
+
+// The hints for what has the keys now, in order: each is a key that acts there. Nothing
+// while a popup, a dialog or an input takes the keys.
+std::vector<KeyHint> status_hints(const AppState& state, DetailTab tab);
+
+class StatusBar {
+public:
+    explicit StatusBar(Theme theme) : theme_(std::move(theme)) {}
+
+    // The row's spans, the base style not applied. Asks the store whether a run is
+    // running (falling back on the loaded runs when that query fails).
+    tui::Line build_line(const AppState& state, DetailTab tab) const;
+
+    // Draws the row over `area` (one row) with the base style accent_dim.
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state, DetailTab tab) const;
+
+private:
+    Theme theme_;
+};
+
+}  // namespace quillet

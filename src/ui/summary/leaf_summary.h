@@ -1,0 +1,19 @@
+#pragma once
+// The summary of a leaf experiment as the detail panel's Summary tab and the dashboard's
+// leaf page both draw it, from the loaded selection summary and preview.
+#include <cstddef>
+#include <optional>
+
+#include "app/app_state.h"
+#include "tui/frame.h"
+#include "ui/summary/summary.h"
+
+namespace quillet {
+
+// Draws the leaf's summary into `area` and records its content and viewport heights, against
+// which the scroll keys clamp. `reference_selection` picks the run whose declared steps the
+// header shows (none: the leaf's own choice).
+void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui::Rect area, AppState& state,
+                         const SelectionSummary::Leaf& leaf, std::optional<std::size_t> reference_selection);
+
+}  // namespace quillet

@@ -1,0 +1,313 @@
+#include "ui/summary/summary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "config/color.h"
+#include "config/highlight.h"
+#include "text/number.h"
+#include "text/timestamp.h"
+#include "text/width.h"
+#include "tui/paragraph.h"
+#include "app/run_order.h"
+#include "ui/common/run_label.h"
+#include "ui/summary/summary_chart.h"
+#include "ui/summary/summary_layout.h"
+
+namespace quillet {
+
+namespace {
+
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+Style fg(tui::Color c) { return Style{}.fg_(c); }
+
+std::string run_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
+
+tui::Color tag_color(const SummaryInput& input, const std::string& tag, std::size_t position) {
+    for (const auto& def : input.tag_definitions) {
+        if (def.name == tag) return parse_color(def.color);
+    }
+    return tag_palette_color(position);
+}
+
+std::string cell_text(const CellValue& cell) {
+    if (const auto* f = std::get_if<double>(&cell)) {
+        if (std::isnan(*f)) return "\u00b7";
+        return text::fixed_text(*f, 2);
+    }
+    return fmt::format("{}", std::get<std::int64_t>(cell));
+}
+
+}  // namespace
+
+tui::Color tag_palette_color(std::size_t position) {
+    static constexpr tui::Color palette[5] = {tui::colors::Magenta, tui::colors::Blue, tui::colors::Cyan,
+                                              tui::colors::Green, tui::colors::Yellow};
+    return palette[position % 5];
+}
+
+tui::Line separator_line(tui::Color color, std::size_t dashes) {
+    std::string rule;
+    rule.reserve(dashes * 3);
+    for (std::size_t i = 0; i < dashes; ++i) rule += "\u2500";
+    return Line{Span("  "), Span(std::move(rule), fg(color))};
+}
+
+void push_section_opening(LineSink& sink, const Theme& theme, std::string heading) {
+    sink.push_empty();
+    sink.push(Line{Span(std::move(heading), fg(theme.accent).add(tui::Modifier::Bold))});
+    sink.push(separator_line(theme.border));
+}
+
+std::string table_row_label(std::size_t index) { return "  R" + text::pad_right(fmt::format("{}", index + 1), 3); }
+
+void draw_lines(tui::Frame& frame, tui::Rect area, std::span<const Line> lines) {
+    std::uint16_t y = area.y;
+    for (const Line& line : lines) {
+        if (y >= area.bottom()) break;
+        frame.buffer().set_line(area.x, y, line, area.width);
+        ++y;
+    }
+}
+
+std::string match_highlight_rule(const CellValue& cell, const std::vector<HighlightRule>& rules) {
+    if (const auto* f = std::get_if<double>(&cell)) return quillet::match_highlight_rule(*f, rules);
+    return quillet::match_highlight_rule(std::get<std::int64_t>(cell), rules);
+}
+
+tui::Span table_cell_span(const CellValue& cell, const std::vector<HighlightRule>& rules) {
+    const std::string color = match_highlight_rule(cell, rules);
+    if (color == "transparent") return Span(std::string(10, ' '));
+    return Span(text::pad_left(cell_text(cell), 8) + "  ", fg(parse_color(color)));
+}
+
+std::string summary_start_time(const std::string& started_at) {
+    if (auto instant = text::parse_rfc3339(started_at)) {
+        if (auto local = text::format_local(*instant, "%Y-%m-%d %H:%M:%S")) return *local;
+    }
+    return first_chars(started_at, 19);
+}
+
+const Run* summary_reference_run(const std::vector<Run>& runs, std::optional<std::size_t> selected) {
+    if (selected) return (*selected < runs.size() ? &runs[*selected] : nullptr);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        if (it->status == "completed") return &*it;
+    }
+    return runs.empty() ? nullptr : &runs.front();
+}
+
+std::size_t SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const SummaryInput& input,
+                                    const std::vector<SummarySection>& sections, std::uint16_t scroll,
+                                    const SummaryCurveOptions& curves,
+                                    const std::vector<HighlightRule>& highlight) const {
+    LineSink sink(scroll, area.height);
+    build_lines(sink, input, sections, curves, highlight);
+    const std::size_t total = sink.total();
+
+    draw_lines(frame, area, sink.lines());
+    auto& buf = frame.buffer();
+    if (total > area.height && area.height > 0) {
+        const Style dim = fg(theme_.accent_dim);
+        // A marker takes its row alone: the rest of a legend or chart row under it would
+        // read as part of it.
+        auto marker = [&](std::uint16_t row, const char* text) {
+            const tui::Rect line{area.x, row, area.width, 1};
+            tui::Clear{}.render(line, buf);
+            tui::Paragraph(tui::Text{Line{Span(text, dim)}}).render(line, buf);
+        };
+        if (scroll > 0) marker(area.y, " \u25b2 more above");
+        if (std::size_t{scroll} + area.height < total) marker(static_cast<std::uint16_t>(area.bottom() - 1), " \u25bc more below");
+    }
+    return total;
+}
+
+void SummaryRenderer::build_lines(LineSink& sink, const SummaryInput& input,
+                                  const std::vector<SummarySection>& sections, const SummaryCurveOptions& curves,
+                                  const std::vector<HighlightRule>& highlight) const {
+    header(sink, input);
+    for (auto section : sections) {
+        switch (section) {
+            case SummarySection::Runs: runs_section(sink, input); break;
+            case SummarySection::Metrics: metrics_section(sink, input); break;
+            case SummarySection::Curves: curves_section(sink, input, curves); break;
+            case SummarySection::Tables: tables_section(sink, input, highlight); break;
+        }
+    }
+    sink.push_empty();
+}
+
+void SummaryRenderer::header(LineSink& sink, const SummaryInput& input) const {
+    sink.push_empty();
+    sink.push(Line{Span("  " + input.title, theme_.title_style)});
+    const std::size_t n = input.runs.size();
+    std::string counts = fmt::format("  {} {}", n, n == 1 ? "run" : "runs");
+    if (input.unique_configs > 0) counts += fmt::format(" \u00b7 {} unique configs", input.unique_configs);
+    sink.push(Line{Span(std::move(counts))});
+}
+
+void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) const {
+    const std::size_t n = input.runs.size();
+    if (n == 0) return;
+    const RunsWindow window = summary_runs_window(n, input.selected_run);
+
+    push_section_opening(sink, theme_,
+                         n <= 5 ? std::string("  Runs") : fmt::format("  Runs ({}/{})", window.end - window.start + 1, n));
+
+    const Style dim = fg(theme_.accent_dim);
+    const std::size_t m = window.others.size();
+    run_row(sink, input, window.selected, false);
+    for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
+        if (pos == window.start && window.start > 0) {
+            sink.push(Line{Span(fmt::format("  \u25b2 {} more above", window.start), dim)});
+        }
+        run_row(sink, input, window.others[pos], n > 1);
+        if (pos + 1 == window.end && m > window.end) {
+            sink.push(Line{Span(fmt::format("  \u25bc {} more below", m - window.end), dim)});
+        }
+    }
+}
+
+void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::size_t index, bool dimmed) const {
+    const Run& run = input.runs[index];
+    const Style dim = fg(theme_.accent_dim);
+
+    Line row;
+    row.push(Span("  "));
+    row.push(Span(text::pad_right(run_label(run), 12), dimmed ? dim : Style{}));
+    row.push(Span(" \u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
+    row.push(Span(summary_start_time(run.started_at) + " ", dim));
+    if (index < input.run_metrics.size() && !input.run_metrics[index].empty()) {
+        const auto& metrics = input.run_metrics[index];
+        std::string joined;
+        for (std::size_t i = 0; i < metrics.size() && i < 3; ++i) {
+            if (i > 0) joined += "  ";
+            joined += metrics[i].name + ": " + text::fixed_text(metrics[i].value, 3);
+        }
+        row.push(Span(" " + joined, dimmed ? dim : Style{}));
+    }
+
+    const auto tags = parse_tag_list(run.tags);
+    if (tags.empty()) {
+        sink.push(std::move(row));
+        return;
+    }
+
+    const std::size_t w = row.width();
+    std::vector<std::string> chips;
+    std::vector<std::size_t> chip_widths;
+    for (const auto& tag : tags) {
+        chips.push_back(" " + tag + " ");
+        chip_widths.push_back(text::display_width(chips.back()));
+    }
+    auto chip_style = [&](std::size_t i) {
+        if (dimmed) return dim;
+        return Style{}.fg_(tui::colors::Black).bg_(tag_color(input, tags[i], i)).add(tui::Modifier::Bold);
+    };
+    // Chips stay inside the pane: they wrap, and one wider than its line is cut with "…".
+    const TagChipLayout layout = layout_tag_chips(chip_widths, w, input.width);
+    for (std::size_t li = 0; li < layout.lines.size(); ++li) {
+        const std::vector<std::size_t>& placed = layout.lines[li];
+        if (li == 0) {
+            if (placed.empty()) {
+                sink.push(std::move(row));
+                continue;
+            }
+        } else if (placed.empty()) {
+            continue;
+        }
+        Line line;
+        std::size_t left = li == 0 ? layout.row_room : layout.continuation_room;
+        if (li == 0) {
+            line = std::move(row);
+        } else {
+            line.push(Span(std::string(layout.indent, ' ')));
+        }
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const std::size_t i = placed[k];
+            if (li == 0 || k > 0) line.push(Span(" "));
+            if (k > 0) left = left > 0 ? left - 1 : 0;
+            std::string chip = chips[i];
+            if (chip_widths[i] > left) {
+                if (left == 0) break;
+                chip = std::string(text::prefix_by_width(chip, left - 1)) + "\u2026";
+            }
+            left -= std::min(left, text::display_width(chip));
+            line.push(Span(std::move(chip), chip_style(i)));
+        }
+        sink.push(std::move(line));
+    }
+}
+
+void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input) const {
+    if (input.aggregates.empty() && input.run_params.empty()) return;
+    push_section_opening(sink, theme_, "  Summary");
+    const Style dim = fg(theme_.accent_dim);
+    for (const auto& agg : input.aggregates) {
+        if (!sink.visible_next()) {
+            sink.skip(1);
+            continue;
+        }
+        if (agg.count > 1) {
+            sink.push(Line{
+                Span("  " + text::pad_right(agg.name, 14)),
+                Span("mean: " + text::pad_right(text::fixed_text(agg.mean, 4), 8)),
+                Span("\u00b1" + text::pad_right(text::fixed_text(agg.std, 4), 8), dim),
+                Span("[" + text::fixed_text(agg.min, 4) + ", " + text::fixed_text(agg.max, 4) + "]", dim),
+            });
+        } else {
+            sink.push(Line{Span("  " + text::pad_right(agg.name, 14) + text::fixed_text(agg.mean, 4))});
+        }
+    }
+    for (const auto& param : input.run_params) {
+        if (!sink.visible_next()) {
+            sink.skip(1);
+            continue;
+        }
+        sink.push(Line{Span("  " + text::pad_right(param.name, 14)), Span(param.value, fg(theme_.accent))});
+    }
+}
+
+void SummaryRenderer::tables_section(LineSink& sink, const SummaryInput& input,
+                                     const std::vector<HighlightRule>& highlight) const {
+    const TableData* table = input.table;
+    if (table == nullptr || table->n_rows == 0 || table->n_cols == 0) return;
+    const Style dim = fg(theme_.accent_dim);
+
+    sink.push_empty();
+    sink.push(Line{Span("  " + input.table_title.value_or("Table"), fg(theme_.accent).add(tui::Modifier::Bold))});
+    if (input.has_table_axes) {
+        if (sink.visible_next()) {
+            Line header{Span(std::string(7, ' '))};
+            for (std::uint64_t c = 1; c <= table->n_cols; ++c) {
+                header.push(Span(text::pad_left(fmt::format("C{}", c), 8) + "  ", dim));
+            }
+            sink.push(std::move(header));
+        } else {
+            sink.skip(1);
+        }
+    }
+    for (std::size_t r = 0; r < table->rows.size(); ++r) {
+        if (!sink.visible_next()) {
+            sink.skip(1);
+            continue;
+        }
+        Line line{Span(table_row_label(r) + " ", dim)};
+        for (const auto& cell : table->rows[r]) line.push(table_cell_span(cell, highlight));
+        sink.push(std::move(line));
+    }
+    sink.push_empty();
+    sink.push(Line{Span(fmt::format("  {}\u00d7{}", table->n_rows, table->n_cols), dim)});
+}
+
+void SummaryRenderer::curves_section(LineSink& sink, const SummaryInput& input,
+                                     const SummaryCurveOptions& curves) const {
+    append_curve_charts(sink, theme_, curve_cache_, input.metric_histories, input.reference_total_steps, input.width,
+                        curves);
+}
+
+}  // namespace quillet

@@ -1,0 +1,302 @@
+#include "ui/explorer/info_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/json_text.h"
+#include "support/time_zone.h"
+#include "ui/explorer/detail.h"
+#include "ui/ui_fixture.h"
+
+namespace quillet {
+namespace {
+
+using info_tab::ConfigRow;
+using tui::Line;
+using ui_test::plain;
+using tui::Style;
+
+// gtest's Test has a Run() member, which hides the record's name inside test bodies.
+using RunRecord = quillet::Run;
+
+const Theme kTheme{};
+const Style kBold = Style{}.add(tui::Modifier::Bold);
+const Style kMath = Style{}.fg_(kTheme.warning).add(tui::Modifier::Italic);
+
+RunRecord bare_run() {
+    RunRecord run;
+    run.id = "r1";
+    run.experiment_id = "e1";
+    run.status = "archived";
+    run.started_at = "2024-01-02T03:04:05Z";
+    return run;
+}
+
+TEST(InfoTab, FieldRows) {
+    test_support::WithTimeZone utc("UTC0");
+    struct Case {
+        const char* what;
+        void (*change)(RunRecord&);
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"only the fields every run has", [](RunRecord&) {},
+         {"  Run ID  r1", "  Status  archived", "  Time    2024-01-02 03:04:05"}},
+        {"every optional field",
+         [](RunRecord& r) {
+             r.name = "";
+             r.ended_at = "2024-01-02T05:00:00+01:00";
+             r.hostname = "gpu1";
+             r.git_sha = "abc123";
+         },
+         {"  Run ID   r1", "  Name     ", "  Status   archived", "  Time     2024-01-02 03:04:05 \u2192 2024-01-02 04:00:00",
+          "  Host     gpu1", "  Git SHA  abc123"}},
+        {"host without commit keeps the narrow labels", [](RunRecord& r) { r.hostname = "h"; },
+         {"  Run ID  r1", "  Status  archived", "  Time    2024-01-02 03:04:05", "  Host    h"}},
+        {"a time that does not parse is shown as stored", [](RunRecord& r) { r.started_at = "yesterday"; },
+         {"  Run ID  r1", "  Status  archived", "  Time    yesterday"}},
+    };
+    for (const Case& c : cases) {
+        RunRecord run = bare_run();
+        c.change(run);
+        const auto lines = info_tab::lines(run, InfoConfig{}, kTheme);
+        EXPECT_EQ(plain(lines), c.lines) << c.what;
+        for (const Line& line : lines) {
+            ASSERT_EQ(line.spans.size(), 2u);
+            EXPECT_EQ(line.spans[0].style, kBold) << line.plain();
+        }
+    }
+}
+
+TEST(InfoTab, TimeFormatAndStatusStyles) {
+    test_support::WithTimeZone zone("EST5");
+    InfoConfig info;
+    info.time_format = "%d/%m %H:%M";
+    const std::vector<std::pair<std::string, Style>> statuses = {
+        {"completed", kTheme.completed_style},
+        {"running", kTheme.running_style},
+        {"failed", kTheme.failed_style},
+        {"archived", Style{}},
+        {"Failed", Style{}},
+    };
+    for (const auto& [status, style] : statuses) {
+        RunRecord run = bare_run();
+        run.status = status;
+        const auto lines = info_tab::lines(run, info, kTheme);
+        EXPECT_EQ(lines[1].spans[1].style, style) << status;
+        EXPECT_EQ(lines[2].plain(), "  Time    01/01 22:04");
+    }
+}
+
+std::vector<ConfigRow> flattened(const std::string& json) {
+    std::vector<ConfigRow> rows;
+    const auto parsed = parse_json_limited(json);
+    EXPECT_TRUE(parsed) << json;
+    if (parsed) {
+        for (const auto& [name, member] : parsed->items()) info_tab::flatten(name, member, rows);
+    }
+    return rows;
+}
+
+TEST(InfoTab, Flattening) {
+    struct Case {
+        std::string json;
+        std::vector<ConfigRow> rows;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a": {"b": 1}})", {{"a.b", "1"}}},
+        {R"({"opt": {"adam": {"beta1": 0.9}, "name": "adam"}})", {{"opt.adam.beta1", "0.9"}, {"opt.name", "adam"}}},
+        {R"({"n": null, "t": true, "f": false, "s": "say \"hi\""})",
+         {{"f", "false"}, {"n", "null"}, {"s", "say \"hi\""}, {"t", "true"}}},
+        {R"({"i": -3, "u": 18446744073709551615, "one": 1.0, "q": 0.25, "big": 1e16, "tiny": 1.5e-7, "e": 2E3})",
+         {{"big", "1e16"}, {"e", "2000.0"}, {"i", "-3"}, {"one", "1.0"}, {"q", "0.25"}, {"tiny", "1.5e-7"},
+          {"u", "18446744073709551615"}}},
+        {R"({"list": [1, 2.0, "x", null, true, {"k": [ ]}], "nested": [[1, 2], []]})",
+         {{"list", R"([1,2.0,"x",null,true,{"k":[]}])"}, {"nested", "[[1,2],[]]"}}},
+        {R"({"empty": {}, "deep": {"er": {}}, "z": 1})", {{"z", "1"}}},
+        // Byte-wise order: capitals before lower case, a shorter name before its extensions.
+        {R"({"b": 1, "B": 2, "a": {"y": 1, "x": 2}, "a.x": 3})", {{"B", "2"}, {"a.x", "2"}, {"a.y", "1"}, {"a.x", "3"}, {"b", "1"}}},
+        {R"({"é": "\u00e9", "tab": "a\tb"})", {{"tab", "a\tb"}, {"é", "é"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(flattened(c.json), c.rows) << c.json;
+}
+
+std::string nested(std::size_t depth) {
+    std::string json = "[1]";
+    for (std::size_t i = 1; i < depth; ++i) json = R"({"a":)" + json + "}";
+    return json;
+}
+
+TEST(InfoTab, ConfigSection) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> config;
+        std::vector<std::string> fields;
+        std::vector<std::string> section;  // the lines after the field rows
+    };
+    const std::vector<Case> cases = {
+        {"no config, no section", std::nullopt, {}, {}},
+        {"an empty object: the heading alone", "{}", {}, {"", "Config"}},
+        {"an array shows raw", "[1, 2]", {}, {"", "Config", "  [1, 2]"}},
+        {"text that is not JSON shows raw", "lr=0.1", {}, {"", "Config", "  lr=0.1"}},
+        {"a short key list is padded to 4", R"({"lr": 0.1, "bs": 32})", {}, {"", "Config", "  bs    32", "  lr    0.1"}},
+        {"the widest key sets the column", R"({"seed": 1, "optimizer": {"lr": 0.1}})", {},
+         {"", "Config", "  optimizer.lr  0.1", "  seed          1"}},
+        {"excludes only: everything else stays", R"({"seed": 1, "lr": 0.1, "bs": 8})", {"!seed"},
+         {"", "Config", "  bs    8", "  lr    0.1"}},
+        {"includes and excludes", R"({"model": {"depth": 4, "debug": {"level": 2}}, "seed": 1})",
+         {"model.**", "!model.debug.*"}, {"", "Config", "  model.depth  4"}},
+        {"nothing passes: heading alone", R"({"seed": 1})", {"lr"}, {"", "Config"}},
+        // Padding counts characters, so a key of multi-byte characters ends its column early.
+        {"padding by characters", R"({"ééé": 1, "abcdef": 2})", {}, {"", "Config", "  abcdef  2", "  ééé     1"}},
+    };
+    for (const Case& c : cases) {
+        RunRecord run = bare_run();
+        run.config = c.config;
+        InfoConfig info;
+        info.fields = c.fields;
+        auto lines = plain(info_tab::lines(run, info, kTheme));
+        lines.erase(lines.begin(), lines.begin() + 3);
+        EXPECT_EQ(lines, c.section) << c.what;
+    }
+}
+
+// A config nested deeper than the JSON reader's limit shows as its raw text, like one that
+// does not parse; at the limit it still flattens.
+TEST(InfoTab, ConfigNestingLimit) {
+    std::string key = "a";
+    for (std::size_t i = 1; i + 1 < JSON_NESTING_LIMIT; ++i) key += ".a";
+    const std::vector<std::pair<std::size_t, std::string>> cases = {
+        {JSON_NESTING_LIMIT, "  " + key + "  [1]"},
+        {JSON_NESTING_LIMIT + 1, "  " + nested(JSON_NESTING_LIMIT + 1)},
+    };
+    for (const auto& [depth, row] : cases) {
+        RunRecord run = bare_run();
+        run.config = nested(depth);
+        const auto lines = plain(info_tab::lines(run, InfoConfig{}, kTheme));
+        ASSERT_EQ(lines.size(), 6u) << depth;
+        EXPECT_EQ(lines[5], row) << depth;
+    }
+}
+
+TEST(InfoTab, ConfigRowStyles) {
+    RunRecord run = bare_run();
+    run.config = R"({"lr": 0.1})";
+    const auto lines = info_tab::lines(run, InfoConfig{}, kTheme);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(lines[3].spans.empty());
+    EXPECT_EQ(lines[4].spans[0].style, kBold);
+    EXPECT_EQ(lines[5].spans[0].style, Style{}.fg_(kTheme.accent_dim));
+    EXPECT_EQ(lines[5].spans[1].style, Style{});
+}
+
+struct SpanOf {
+    std::string text;
+    bool math;
+    friend bool operator==(const SpanOf&, const SpanOf&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const SpanOf& s) { return os << (s.math ? "math:" : "") << '"' << s.text << '"'; }
+
+TEST(InfoTab, NoteLines) {
+    struct Case {
+        std::string line;
+        std::vector<SpanOf> spans;  // after the two leading blanks
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"plain words", {{"plain words", false}}},
+        {"loss is $\\mathcal{L} = \\sum_i \\ell_i$ here",
+         {{"loss is ", false}, {" L = \u03a3\u208bi \u2113\u208bi ", true}, {" here", false}}},
+        {"$$\\alpha$$", {{" \u03b1 ", true}}},
+        {"$$a$$$$b$$ c", {{" a ", true}, {" b ", true}, {" c", false}}},
+        {"cost $5 and then $6", {{"cost ", false}, {" 5 and then ", true}, {"6", false}}},
+        // "$$" is sought in the whole rest first, so the single pair before it stays text.
+        {"$x$ and $$y$$", {{"$x$ and ", false}, {" y ", true}}},
+        {"open $$\\alpha to the end", {{"open ", false}, {"$$\\alpha to the end", true}}},
+        {"open $\\alpha to the end", {{"open ", false}, {"$\\alpha to the end", false}}},
+        {"$$a$$ then $b", {{" a ", true}, {" then ", false}, {"$b", false}}},
+        {"$$$$", {{"  ", true}}},
+    };
+    for (const Case& c : cases) {
+        const Line line = info_tab::note_line(c.line, kTheme);
+        ASSERT_FALSE(line.spans.empty());
+        EXPECT_EQ(line.spans[0].content, "  ");
+        std::vector<SpanOf> got;
+        for (std::size_t i = 1; i < line.spans.size(); ++i) {
+            const auto& s = line.spans[i];
+            EXPECT_TRUE(s.style == kMath || s.style == Style{}) << c.line;
+            got.push_back({s.content, s.style == kMath});
+        }
+        EXPECT_EQ(got, c.spans) << c.line;
+    }
+}
+
+TEST(InfoTab, NotesSection) {
+    RunRecord run = bare_run();
+    run.config = "{}";
+    run.notes = "one\r\ntwo\n\nthree $\\pi$\n";
+    const auto lines = info_tab::lines(run, InfoConfig{}, kTheme);
+    EXPECT_EQ(plain(lines), (std::vector<std::string>{"  Run ID  r1", "  Status  archived", lines[2].plain(), "",
+                                                      "Config", "", "Notes", "  one", "  two", "  ", "  three  \u03c0 "}));
+    EXPECT_EQ(lines[6].spans[0].style, kBold);
+    run.notes = "";
+    EXPECT_EQ(plain(info_tab::lines(run, InfoConfig{}, kTheme)).back(), "Notes");
+    run.notes = "a\rb";  // a carriage return alone stays in the line (it is never drawn)
+    EXPECT_EQ(plain(info_tab::lines(run, InfoConfig{}, kTheme)).back(), "  a\rb");
+}
+
+// The Info tab inside the detail panel: drawing, heights and scrolling.
+class InfoPanelTest : public ::testing::Test, public ui_test::UiFixture {
+public:
+    void SetUp() override {
+        store.add_experiment("e1", "mnist");
+        store.add_run("r1", "e1", "completed", "2024-02-01T00:00:00Z", "first");
+        store.exec("UPDATE runs SET config = '{\"lr\": 0.1}', notes = 'n1\nn2\nn3\nn4\nn5\nn6 and a long line that wraps "
+                   "around the narrow body' WHERE id = 'r1'");
+        AppState& s = start();
+        s.selected_experiment = 0;
+        (void)s.refresh_runs();
+        s.selected_run = 0;
+        s.focus = Focus::Detail;
+        panel.tab = DetailTab::Info;
+    }
+    std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) { return draw_view(panel, w, h).rows(); }
+    DetailPanel panel{Theme{}};
+};
+
+TEST_F(InfoPanelTest, DrawsBelowTheTabBarAndRecordsHeights) {
+    const auto rows = draw(40, 10);
+    EXPECT_EQ(rows[1].rfind("\u2502 [Summary] [Info]", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[3].rfind("\u2502  Run ID  r1", 0), 0u) << rows[3];
+    // Four field rows, Config with one row, Notes with six lines.
+    EXPECT_EQ(state().info_content_height, 4u + 3u + 8u);
+    EXPECT_EQ(state().info_viewport_height, 6u);
+}
+
+TEST_F(InfoPanelTest, ScrollStopsWhenTheLastLineReachesTheBottomByLineCount) {
+    draw(40, 10);
+    const std::uint64_t limit = state().info_content_height - state().info_viewport_height;
+    for (int i = 0; i < 30; ++i) panel.handle_key(ui_test::ch('j'), state());
+    EXPECT_EQ(state().info_scroll, limit);
+    EXPECT_EQ(state().summary_scroll, 0);
+    const auto rows = draw(40, 10);
+    // Scrolled by rows, so the first body row is line `limit`; the wrapped notes line runs
+    // past the bottom edge.
+    EXPECT_EQ(rows[3].rfind("\u2502  n1", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[8].rfind("\u2502  n6 and a long line", 0), 0u) << rows[8];
+    panel.handle_key(ui_test::ch('k'), state());
+    EXPECT_EQ(state().info_scroll, limit - 1);
+}
+
+TEST_F(InfoPanelTest, SummaryKeyGoesBackAndInfoKeyReturns) {
+    panel.handle_key(ui_test::shift('S'), state());
+    EXPECT_EQ(panel.tab, DetailTab::Summary);
+    panel.handle_key(ui_test::shift('I'), state());
+    EXPECT_EQ(panel.tab, DetailTab::Info);
+    EXPECT_NE(draw(40, 10)[3].find("Run ID"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet

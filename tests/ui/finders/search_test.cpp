@@ -1,0 +1,280 @@
+// The search popup: keys as (state, key) -> state, the jumps of Enter, and the box at
+// ordinary and tiny sizes.
+#include "ui/finders/search.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "ui/common/theme.h"
+#include "ui/ui_fixture.h"
+
+namespace quillet {
+namespace {
+
+using namespace ui_test;
+using tui::KeyCode;
+using tui::KeyModifiers;
+
+// vision (e-v) > mnist (e-m: runs "alpha", a nameless run tagged "best", and "zeta", which
+// is archived), the archived experiment "attic" with its run "attic-run", and the root
+// "nlp" (e-n) without runs.
+class SearchTest : public ::testing::Test, public UiFixture {
+public:
+    void SetUp() override {
+        store.add_experiment("e-v", "vision", std::nullopt, "2024-01-01T00:00:01Z");
+        store.add_experiment("e-m", "vision/mnist", "e-v", "2024-01-01T00:00:02Z");
+        store.add_experiment("e-n", "nlp", std::nullopt, "2024-01-01T00:00:03Z");
+        store.add_experiment("e-attic", "attic", std::nullopt, "2024-01-01T00:00:04Z");
+        store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e-attic'");
+        store.add_run("r-alpha", "e-m", "completed", "2024-02-01T00:00:00Z", "alpha");
+        store.add_run("r-best", "e-m", "completed", "2024-02-02T00:00:00Z");
+        store.exec("UPDATE runs SET tags = '[\"best\"]' WHERE id = 'r-best'");
+        store.add_run("r-zeta", "e-m", "archived", "2024-02-03T00:00:00Z", "zeta");
+        store.add_run("r-attic", "e-attic", "completed", "2024-02-04T00:00:00Z", "attic-run");
+        store.add_run("r-nlp-less", "e-v", "completed", "2024-02-05T00:00:00Z", "vrun");
+        start();
+    }
+
+    void open() { state().search = SearchState{}; }
+    void press(const tui::KeyEvent& k) { EXPECT_TRUE(popup.handle_key(k, state())); }
+    void type(std::string_view text) {
+        for (const tui::KeyEvent& k : keys_of(text)) press(k);
+    }
+    std::vector<std::string> hit_ids() const {
+        std::vector<std::string> ids;
+        for (const auto& r : app->search->results) ids.push_back(r.id);
+        return ids;
+    }
+
+    SearchPopup popup{Theme{}};
+};
+
+TEST_F(SearchTest, KeysEditTheQueryAndMoveTheCursor) {
+    struct Case {
+        const char* name;
+        std::vector<tui::KeyEvent> keys;
+        std::function<void(SearchTest&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"every character is typed, q j and ? included", {ch('q'), ch('j'), ch('?')},
+         [](SearchTest& t) {
+             EXPECT_EQ(t.state().search->query, "qj?");
+             EXPECT_TRUE(t.state().search->results.empty());
+             EXPECT_EQ(t.state().focus, Focus::Tree);
+         }},
+        {"Ctrl and Alt characters are typed like plain ones",
+         {ch('m', KeyModifiers::Control), ch('n', KeyModifiers::Alt)},
+         [](SearchTest& t) {
+             EXPECT_EQ(t.state().search->query, "mn");
+             EXPECT_EQ(t.hit_ids(), std::vector<std::string>{"e-m"});
+         }},
+        {"hits: experiments first, then runs", {ch('a')},
+         [](SearchTest& t) {
+             EXPECT_EQ(t.hit_ids(), (std::vector<std::string>{"e-attic", "r-alpha", "r-zeta", "r-attic"}));
+         }},
+        {"Backspace on an empty query lists everything", {key(KeyCode::Backspace)},
+         [](SearchTest& t) {
+             EXPECT_EQ(t.state().search->query, "");
+             EXPECT_EQ(t.hit_ids().size(), 9u);  // 4 experiments, 5 runs with a name or tags
+         }},
+        {"Backspace removes a whole character", {ch(U'\u00e9'), ch(U'\u00e9'), key(KeyCode::Backspace)},
+         [](SearchTest& t) { EXPECT_EQ(t.state().search->query, "\u00e9"); }},
+        {"typing resets the cursor", {ch('a'), key(KeyCode::Down), key(KeyCode::Down), ch('l')},
+         [](SearchTest& t) { EXPECT_EQ(t.state().search->cursor, 0u); }},
+        {"Down and Tab stop at the last hit", {ch('a'), key(KeyCode::Tab), key(KeyCode::Down), key(KeyCode::Down),
+                                               key(KeyCode::Down), key(KeyCode::Down)},
+         [](SearchTest& t) { EXPECT_EQ(t.state().search->cursor, 3u); }},
+        {"Up stops at the first; BackTab does nothing",
+         {ch('a'), key(KeyCode::Down), key(KeyCode::Up), key(KeyCode::Up), key(KeyCode::BackTab, KeyModifiers::Shift)},
+         [](SearchTest& t) { EXPECT_EQ(t.state().search->cursor, 0u); }},
+        {"Esc closes and changes nothing else", {ch('a'), key(KeyCode::Esc)},
+         [](SearchTest& t) {
+             EXPECT_FALSE(t.state().search);
+             EXPECT_FALSE(t.state().selected_experiment);
+             EXPECT_FALSE(t.state().pending_select);
+         }},
+        {"Enter with no results closes and changes nothing else", {ch('z'), ch('z'), key(KeyCode::Enter)},
+         [](SearchTest& t) {
+             EXPECT_FALSE(t.state().search);
+             EXPECT_FALSE(t.state().selected_experiment);
+             EXPECT_EQ(t.state().focus, Focus::Tree);
+             EXPECT_FALSE(t.state().pending_select);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        for (const auto& k : c.keys) press(k);
+        c.check(*this);
+    }
+    EXPECT_FALSE(popup.handle_key(ch('x'), state()));  // nothing open
+}
+
+TEST_F(SearchTest, EnterJumps) {
+    struct Case {
+        const char* name;
+        std::string query;
+        std::size_t downs;
+        std::optional<std::string> experiment;  // selected afterwards
+        std::optional<std::string> run;
+        Focus focus;
+    };
+    const std::vector<Case> cases = {
+        {"a run hit selects its experiment and the run", "alpha", 0, "e-m", "r-alpha", Focus::Detail},
+        {"a nameless run found by its tags", "best", 0, "e-m", "r-best", Focus::Detail},
+        {"an experiment hit selects its most recent run", "vision", 0, "e-v", "r-nlp-less", Focus::Detail},
+        {"an experiment of several runs: its latest listed run, not its first", "mnist", 0, "e-m", "r-best", Focus::Detail},
+        {"an experiment without runs keeps the focus", "nlp", 0, "e-n", std::nullopt, Focus::Tree},
+        // The run selection is cleared rather than left on a run of another experiment.
+        {"a run hidden as archived selects its experiment and no run", "zeta", 0, "e-m", std::nullopt, Focus::Detail},
+        {"a run of a hidden experiment: only the focus moves", "attic-run", 0, "e-v", "r-nlp-less", Focus::Detail},
+        {"a hidden experiment: nothing selected, the focus stays", "attic", 0, "e-v", "r-nlp-less", Focus::Tree},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Something else selected first: the root vision and its run.
+        ASSERT_TRUE(state().select_experiment("e-v"));
+        ASSERT_TRUE(state().select_run(0, RunLoad::Preview));
+        state().focus = Focus::Tree;
+        state().pending_select.reset();
+        state().summary_scroll = 7;
+        state().info_scroll = 7;
+        open();
+        type(c.query);
+        for (std::size_t i = 0; i < c.downs; ++i) press(key(KeyCode::Down));
+        press(key(KeyCode::Enter));
+        EXPECT_FALSE(state().search);
+        EXPECT_EQ(state().view, ViewMode::Explorer);
+        EXPECT_EQ(state().focus, c.focus);
+        ASSERT_TRUE(state().current_experiment());
+        EXPECT_EQ(state().current_experiment()->id, c.experiment);
+        EXPECT_EQ(state().current_run() ? std::optional<std::string>(state().current_run()->id) : std::nullopt, c.run);
+        const bool moved = c.experiment != "e-v" || c.query == "vision";
+        EXPECT_EQ(state().pending_select, moved ? c.experiment : std::nullopt);
+        if (moved) {
+            // The summary is the jumped-to experiment's, not the one selected before.
+            const auto* leaf = state().selection_summary.leaf();
+            const auto* parent = state().selection_summary.parent();
+            EXPECT_EQ(leaf ? leaf->name : parent ? parent->name : "", state().current_experiment()->name);
+        }
+        if (c.run && moved) {
+            EXPECT_EQ(state().summary_scroll, 0u);
+            EXPECT_EQ(state().info_scroll, 0u);
+        }
+    }
+}
+
+Screen draw(const SearchPopup& popup, const SearchState& search, std::uint16_t w, std::uint16_t h) {
+    Screen s(w, h);
+    popup.render(s.frame, s.buf.area(), search);
+    return s;
+}
+
+TEST_F(SearchTest, AFreshPopupShowsOnlyTheInputLine) {
+    const Screen s = draw(popup, SearchState{}, 80, 24);
+    const std::string margin(10, ' ');
+    EXPECT_EQ(s.buf.row_text(1), std::string(80, ' '));
+    EXPECT_EQ(s.buf.row_text(2), margin + "\u256d / Search " + dashes(48) + "\u256e" + margin);
+    EXPECT_EQ(s.buf.row_text(3), margin + "\u2502 > _" + std::string(54, ' ') + "\u2502" + margin);
+    EXPECT_EQ(s.buf.row_text(4), margin + "\u2502" + std::string(58, ' ') + "\u2502" + margin);
+    EXPECT_EQ(s.buf.row_text(5), margin + "\u2570" + dashes(58) + "\u256f" + margin);
+    const Theme theme;
+    EXPECT_EQ(s.buf.cell_style(10, 2).fg, theme.accent);
+    EXPECT_EQ(s.buf.cell_style(12, 3).fg, theme.accent);  // ">"
+    EXPECT_EQ(s.buf.cell(14, 3)->fg, tui::colors::Reset);  // "_" blinks, without colour
+    EXPECT_EQ(s.buf.cell(14, 3)->modifier, tui::Modifier::SlowBlink);
+}
+
+TEST_F(SearchTest, ResultRowsWithKindsLabelsAndFields) {
+    SearchState search;
+    search.query = "a";
+    search.results = {
+        SearchResult{"experiment", "e1", std::nullopt, "vision/mnist", "path"},
+        SearchResult{"run", "r1", "e1", "vision/mnist (run)", "tags"},
+        SearchResult{"model", "m1", std::nullopt, "odd", "name"},
+    };
+    search.cursor = 1;
+    const Screen s = draw(popup, search, 80, 24);
+    // n + 4 = 7 rows: input, three hits, one blank row.
+    EXPECT_EQ(s.buf.row_text(3).substr(10).rfind("\u2502 > a_ ", 0), 0u);
+    EXPECT_EQ(s.buf.row_text(4).rfind(std::string(10, ' ') + "\u2502[exp]  vision/mnist path ", 0), 0u) << s.buf.row_text(4);
+    EXPECT_EQ(s.buf.row_text(5).rfind(std::string(10, ' ') + "\u2502[run]  vision/mnist (run) tags ", 0), 0u);
+    EXPECT_EQ(s.buf.row_text(6).rfind(std::string(10, ' ') + "\u2502[?]    odd name ", 0), 0u) << s.buf.row_text(6);
+    EXPECT_EQ(s.buf.row_text(7), std::string(10, ' ') + "\u2502" + std::string(58, ' ') + "\u2502" + std::string(10, ' '));
+    EXPECT_EQ(s.buf.cell(10, 8)->symbol, "\u2570");
+    const Theme theme;
+    EXPECT_EQ(s.buf.cell_style(11, 4).fg, theme.accent_dim);      // "[exp]"
+    EXPECT_EQ(s.buf.cell_style(18, 4).fg, tui::colors::Reset);    // the label
+    EXPECT_EQ(s.buf.cell_style(31, 4).fg, theme.accent_dim);      // "path"
+    const auto dim_highlight = theme.highlight_style.add(tui::Modifier::Dim);
+    EXPECT_EQ(s.buf.cell_style(11, 5), dim_highlight);
+    EXPECT_EQ(s.buf.cell_style(18, 5), theme.highlight_style);
+    EXPECT_EQ(s.buf.cell_style(37, 5), dim_highlight);  // "tags"
+}
+
+TEST_F(SearchTest, EmptyResultsAndOverflowingResults) {
+    SearchState none;
+    none.query = "zz";
+    const Screen s = draw(popup, none, 80, 24);
+    EXPECT_EQ(s.buf.row_text(4).substr(10).rfind("\u2502  No results ", 0), 0u);
+    EXPECT_EQ(s.buf.cell_style(13, 4).fg, Theme{}.accent_dim);
+
+    SearchState many;
+    for (int i = 0; i < 30; ++i) many.results.push_back(SearchResult{"run", fmt::format("r{}", i), "e", fmt::format("hit{:02}", i), "name"});
+    // min(12 - 4, 34) = 8 rows: the input and five hits, the window of hits holding the
+    // cursor's row, which is highlighted.
+    struct Case {
+        std::size_t cursor;
+        const char* first;
+        const char* last;
+        std::uint16_t highlighted;
+    };
+    const Case cases[] = {{0, "hit00", "hit04", 4}, {4, "hit00", "hit04", 8}, {5, "hit01", "hit05", 8},
+                          {12, "hit08", "hit12", 8}, {29, "hit25", "hit29", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cursor);
+        many.cursor = c.cursor;
+        const Screen low = draw(popup, many, 80, 12);
+        EXPECT_NE(low.buf.row_text(4).find(c.first), std::string::npos) << low.buf.row_text(4);
+        EXPECT_NE(low.buf.row_text(8).find(c.last), std::string::npos) << low.buf.row_text(8);
+        EXPECT_EQ(low.buf.cell(10, 9)->symbol, "\u2570");
+        for (std::uint16_t y = 4; y < 9; ++y) {
+            EXPECT_EQ(low.buf.cell_style(18, y) == Theme{}.highlight_style, y == c.highlighted) << y;
+        }
+    }
+}
+
+TEST_F(SearchTest, Geometry) {
+    struct Case {
+        std::uint16_t w, h;
+        std::size_t results;
+        tui::Rect box;
+    };
+    const std::vector<Case> cases = {
+        {80, 24, 0, {10, 2, 60, 4}},
+        {64, 8, 0, {2, 2, 60, 4}},
+        {50, 24, 3, {2, 2, 46, 7}},
+        {80, 6, 5, {10, 2, 60, 3}},  // min(2, 9) is below 4: 3 rows
+        {3, 24, 0, {1, 2, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search_popup_area(tui::Rect{0, 0, c.w, c.h}, c.results), c.box) << c.w << "x" << c.h;
+    }
+    // Tiny screens: clipped or nothing, never a crash.
+    SearchState search;
+    search.query = "abc";
+    for (const auto& [w, h] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{{80, 4}, {3, 3}, {0, 0}, {5, 1}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", w, h));
+        const Screen tiny = draw(popup, search, w, h);
+        for (std::uint16_t y = 0; y < h; ++y) EXPECT_EQ(tiny.buf.row_text(y), std::string(w, ' '));
+    }
+    const Screen five = draw(popup, search, 80, 5);  // 3 rows from row 2 just fit
+    EXPECT_EQ(five.buf.row_text(3).substr(10).rfind("\u2502 > abc_ ", 0), 0u);
+    EXPECT_EQ(five.buf.cell(10, 4)->symbol, "\u2570");
+}
+
+}  // namespace
+}  // namespace quillet

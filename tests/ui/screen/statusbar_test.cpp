@@ -1,0 +1,186 @@
+// The status row: hints by view, focus and run, the run position and the two marks.
+#include "ui/screen/statusbar.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/temp_store.h"
+
+namespace {
+
+using namespace quillet;
+
+class StatusBarTest : public ::testing::Test {
+public:
+    StatusBarTest() {
+        store.add_experiment("e-a", "a");
+        store.add_experiment("e-old", "old", std::nullopt, "2024-01-02T00:00:00Z");
+        store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e-old'");
+        store.add_run("r1", "e-a", "completed", "2024-02-01T00:00:00Z");
+        store.add_run("r2", "e-a", "completed", "2024-02-02T00:00:00Z");
+        store.add_run("r3", "e-a", "completed", "2024-02-03T00:00:00Z");
+    }
+    AppState make_state() {
+        auto state = AppState::create(store.open_db(), store.dir());
+        EXPECT_TRUE(state.ok());
+        return std::move(state).value();
+    }
+    static void select_run(AppState& s, std::size_t run) {
+        s.selected_experiment = 0;
+        ASSERT_TRUE(s.refresh_runs().ok());
+        s.selected_run = run;
+    }
+
+    test_support::TempStore store;
+    StatusBar bar{Theme{}};
+};
+
+TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> setup;
+        DetailTab tab;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"tree, nothing selected: none of its keys acts", nullptr, DetailTab::Summary, " "},
+        {"tree on a leaf with runs",
+         [](AppState& s) { select_run(s, 0); s.selected_run.reset(); },
+         DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive"},
+        {"tree on an archived experiment",
+         [](AppState& s) {
+             s.show_archived = true;
+             ASSERT_TRUE(s.refresh_experiments().ok());
+             s.selected_experiment = 1;
+         },
+         DetailTab::Summary, " [S-U] unarchive  SHOW ALL"},
+        {"selection window",
+         [](AppState& s) {
+             s.focus = Focus::Selection;
+             s.marked_runs = {"r1"};
+         },
+         DetailTab::Summary, " [Space] unmark  [b] baseline"},
+        {"selection focus without marks: the window takes no keys", [](AppState& s) { s.focus = Focus::Selection; },
+         DetailTab::Summary, " "},
+        {"info tab, second of three",
+         [](AppState& s) {
+             select_run(s, 1);
+             s.focus = Focus::Detail;
+         },
+         DetailTab::Info, " [n] note  [C-e] edit notes  [S-A] archive  run 2/3"},
+        {"summary tab, second of three",
+         [](AppState& s) {
+             select_run(s, 1);
+             s.focus = Focus::Detail;
+         },
+         DetailTab::Summary, " [S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-A] archive  run 2/3"},
+        {"detail view with tree focus: the tree's keys, and the run position",
+         [](AppState& s) {
+             select_run(s, 0);
+             s.view = ViewMode::Detail;
+         },
+         DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive  run 1/3"},
+        {"a running run",
+         [](AppState& s) {
+             select_run(s, 2);
+             s.runs[2].status = "running";
+             s.focus = Focus::Detail;
+         },
+         DetailTab::Info, " [n] note  [C-e] edit notes  [S-F] fail  [S-C] complete  run 3/3"},
+        {"an archived run",
+         [](AppState& s) {
+             select_run(s, 0);
+             s.runs[0].status = "archived";
+             s.focus = Focus::Detail;
+         },
+         DetailTab::Summary, " [S-r] rename  [S-U] unarchive  run 1/3"},
+        {"a status differing in case",
+         [](AppState& s) {
+             select_run(s, 0);
+             s.runs[0].status = "Running";
+             s.focus = Focus::Detail;
+         },
+         DetailTab::Summary, " [S-A] archive  run 1/3"},
+        {"no run selected in the detail panel", [](AppState& s) { s.focus = Focus::Detail; }, DetailTab::Summary,
+         " "},
+        {"compare: b belongs to the selection window", [](AppState& s) { s.view = ViewMode::Compare; },
+         DetailTab::Summary, " "},
+        {"compare with the selection window focused",
+         [](AppState& s) {
+             s.view = ViewMode::Compare;
+             s.focus = Focus::Selection;
+             s.marked_runs = {"r1", "r2"};
+         },
+         DetailTab::Summary, " [Space] unmark  [b] baseline"},
+        {"todo",
+         [](AppState& s) {
+             s.view = ViewMode::Todo;
+             s.todos.push_back(Todo{});
+         },
+         DetailTab::Summary, " [Space] toggle  [a] add  [x] delete  [0/1/2] priority"},
+        {"todo with an empty list", [](AppState& s) { s.view = ViewMode::Todo; }, DetailTab::Summary, " [a] add"},
+        {"todo with its input line open",
+         [](AppState& s) {
+             s.view = ViewMode::Todo;
+             s.todo_input = "";
+         },
+         DetailTab::Summary, " "},
+        {"a popup takes the keys", [](AppState& s) { select_run(s, 1); s.focus = Focus::Detail; s.note_input = NoteInputState{}; },
+         DetailTab::Summary, "   run 2/3"},
+        {"registry with archived shown",
+         [](AppState& s) {
+             s.view = ViewMode::Registry;
+             s.show_archived = true;
+         },
+         DetailTab::Summary, "   SHOW ALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = make_state();
+        if (c.setup) c.setup(state);
+        EXPECT_EQ(bar.build_line(state, c.tab).plain(), c.text);
+    }
+}
+
+TEST_F(StatusBarTest, OneRunShowsNoPosition) {
+    store.exec("DELETE FROM runs WHERE id <> 'r1'");
+    AppState state = make_state();
+    select_run(state, 0);
+    state.focus = Focus::Detail;
+    EXPECT_EQ(bar.build_line(state, DetailTab::Info).plain(), " [n] note  [C-e] edit notes  [S-A] archive");
+}
+
+TEST_F(StatusBarTest, LiveFollowsTheStoreAndFallsBackOnTheLoadedRuns) {
+    AppState state = make_state();
+    EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
+    // The tracker's commit shows once the live refresh has seen it, as on the next tick.
+    store.exec("UPDATE runs SET status = 'running' WHERE id = 'r2'");
+    ASSERT_TRUE(state.refresh_live());
+    EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("  \u25CF LIVE"), std::string::npos);
+
+    // Without a runs table the query fails: the loaded runs decide.
+    select_run(state, 0);
+    store.exec("ALTER TABLE runs RENAME TO runs_gone");
+    (void)state.refresh_live();
+    EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
+    for (auto& r : state.runs) r.status = "completed";
+    EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
+}
+
+TEST_F(StatusBarTest, StylesOfTheParts) {
+    AppState state = make_state();
+    state.show_archived = true;
+    select_run(state, 0);
+    state.selected_run.reset();  // the tree on a leaf with runs: [Space] mark comes first
+    const Theme theme;
+    tui::Line line = bar.build_line(state, DetailTab::Summary);
+    ASSERT_GE(line.spans.size(), 4u);
+    EXPECT_EQ(line.spans[0].style, tui::Style{});                                      // leading space
+    EXPECT_EQ(line.spans[1].style, tui::Style{}.fg_(theme.accent).add(tui::Modifier::Bold));  // [Space]
+    EXPECT_EQ(line.spans[2].style, tui::Style{});                                      // " mark"
+    EXPECT_EQ(line.spans[3].style, tui::Style{}.fg_(theme.accent_dim));                // gap
+    EXPECT_EQ(line.spans.back().style, tui::Style{}.fg_(theme.warning).add(tui::Modifier::Bold));
+}
+
+}  // namespace
