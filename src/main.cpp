@@ -7,8 +7,6 @@
 #include <memory>
 #include <variant>
 
-#include <fmt/format.h>
-
 #include "app/app_state.h"
 #include "app/session.h"
 #include "db/db.h"
@@ -55,9 +53,6 @@ Status run(const Cli& cli) {
         switch (action.kind) {
             case AppAction::Kind::None:
                 break;
-            case AppAction::Kind::SwitchView:
-                state.view = action.view;
-                break;
             case AppAction::Kind::Quit:
                 state.save_session(layout.detail_tab() == DetailTab::Info ? "info" : "summary");
                 QTRY_STATUS(terminal.leave());
@@ -70,7 +65,7 @@ Status run(const Cli& cli) {
                 QTRY_STATUS(terminal.resume());
                 events = std::make_unique<EventHandler>(kTick);
                 if (!edited.ok()) {
-                    state.notify(NotificationLevel::Error, fmt::format("Editor failed: {}", edited.error().message()));
+                    state.notify_failure("Editor", edited.error());
                 }
                 break;
             }

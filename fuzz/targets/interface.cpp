@@ -224,7 +224,6 @@ int interface(const std::uint8_t* data, std::size_t size) {
         const AppAction action = layout.handle_event(event, state);
         switch (action.kind) {
             case AppAction::Kind::None: break;
-            case AppAction::Kind::SwitchView: state.view = action.view; break;
             case AppAction::Kind::Quit: state.save_session("summary"); return false;
             case AppAction::Kind::OpenEditor: break;  // no editor here: the notes stay as they are
         }

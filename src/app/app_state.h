@@ -13,6 +13,10 @@
 // asked to highlight (pending_select). Only an emptied list selects nothing. Read the selection through
 // current_experiment() and current_run(), which check the index, never by indexing a
 // list directly.
+//
+// The view and the focus change through the screen operations (back_to_explorer,
+// open_compare, open_full_screen, focus_tree, ...), so that each way onto a screen leaves
+// the same focus and data behind wherever it is taken.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,6 +129,52 @@ public:
     void clear_run_selection();
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.
     void clear_selection();
+
+    // ---- the screen: the one way to change the view and the focus ----
+    // The explorer shown again with `focus`: Esc in the detail panel, the registry and the
+    // lineage leave the tree focused; a search hit leaves the detail panel focused. The
+    // selection is not touched (focus_detail is the move that also selects a run).
+    void back_to_explorer(Focus focus);
+    // The explorer shown again with the focus where it was: Esc in the TODO view.
+    void back_to_explorer_keeping_focus();
+    // The explorer's Detail view with the detail panel focused (focus_detail): Enter on a
+    // leaf, once its runs are loaded.
+    void show_detail_view();
+    // Loads the data of a full-screen list view and shows it: Registry (load_registry_data),
+    // Todo (load_todo_data) or Lineage (load_lineage_data). A failed load keeps the old list
+    // and the view is still shown; the focus stays. Any other mode changes nothing: compare
+    // and diff open through open_compare, the explorer through back_to_explorer.
+    void open_full_screen(ViewMode mode);
+    // The tree takes the focus.
+    void focus_tree();
+
+    // ---- compare and diff ----
+    // What open_compare does when the compare data cannot be loaded. Either way the view
+    // stays as it was, and compare keeps what it held (the data is replaced only by a
+    // complete load).
+    enum class CompareLoadFailure : std::uint8_t {
+        Notify,  // "Compare failed: {message}" or "Diff failed: {message}": the tree's c and d
+        Quiet,   // nothing shown: the detail panel's c and d
+    };
+    // Opens the compare (mode Compare) or the diff (mode Diff) of the marked runs: reloads
+    // the compare data, scrolls it to the top and shows the view. Needs two marks: with
+    // fewer, or any other mode, nothing changes. True when the view is shown.
+    bool open_compare(ViewMode mode, CompareLoadFailure on_failure);
+    // Between compare and diff (mode Compare or Diff) over the compare data already loaded,
+    // scrolled to the top; nothing is reloaded, and any other mode changes nothing. Callers
+    // check the marks the switch needs.
+    void show_compare_as(ViewMode mode);
+    // Leaves compare or diff: the explorer with the tree focused, the compare data dropped.
+    void leave_compare();
+
+    // ---- after an edit ----
+    // Reloads what an archive or unarchive of an experiment, or a change of show_archived,
+    // touches: experiments, runs and the selection summary, in that order; a list whose
+    // read fails keeps what it held (errors dropped).
+    void refresh_after_edit();
+    // The error notification of a failed action: "{action} failed: {message}", e.g.
+    // notify_failure("Rename", error) gives "Rename failed: disk I/O error".
+    void notify_failure(std::string_view action, const Error& error);
 
     // ---- records the views look up while drawing ----
     // Db::get_run, Db::get_experiment and Db::has_running_runs through the store cache: a

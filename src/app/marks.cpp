@@ -18,11 +18,7 @@ void AppState::marks_changed() {
     if (n > 0) return;
     // The window is gone: nothing may keep a focus or a view that only it could leave.
     if (focus == Focus::Selection) focus = Focus::Tree;
-    if (view == ViewMode::Compare || view == ViewMode::Diff) {
-        compare.reset();
-        view = ViewMode::Explorer;
-        focus = Focus::Tree;
-    }
+    if (view == ViewMode::Compare || view == ViewMode::Diff) leave_compare();
 }
 
 void AppState::unmark_run(const std::string& id) {

@@ -16,7 +16,6 @@ void restore_selection(AppState& state, const Session& session) {
     state.follow_tree_selection(found->id);
     // A saved run that is no longer among the experiment's runs leaves no run selected.
     if (session.run_id) (void)state.select_run_by_id(*session.run_id, RunLoad::PreviewAndLatestMetrics);
-    if (session.focus == "detail") state.focus = Focus::Detail;
 }
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/app_store.h"
+#include "support/selection.h"
 
 namespace quillet {
 namespace {
@@ -60,7 +61,7 @@ TEST(AppStateRefresh, ArchivedItemsAreHiddenByExactStatus) {
     store.add_run("r3", "e1", {}, "running", "2024-01-03");
     AppState state = store.open_state();
     EXPECT_EQ(ids_of(state.experiments), (std::vector<std::string>{"e1", "e3"}));
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_TRUE(state.refresh_runs().ok());
     EXPECT_EQ(ids_of(state.runs), (std::vector<std::string>{"r2", "r3"}));
 
@@ -77,11 +78,11 @@ TEST(AppStateRefresh, AnIndexPastTheEndIsNoSelection) {
     store.add_run("r1", "e1", {}, "completed", "2024-01-01");
     AppState state = store.open_state();
     ASSERT_TRUE(state.select_experiment("e1"));
-    state.selected_run = 3;
+    test_support::select_run_at(state, 3);
     EXPECT_EQ(state.current_run(), nullptr);
 
     // A selected experiment past the end leaves the runs as they were.
-    state.selected_experiment = 4;
+    test_support::select_experiment_at(state, 4);
     EXPECT_EQ(state.current_experiment(), nullptr);
     ASSERT_TRUE(state.refresh_runs().ok());
     EXPECT_EQ(ids_of(state.runs), std::vector<std::string>{"r1"});
@@ -92,7 +93,7 @@ TEST(AppStateRefresh, AFailingReadMidwayKeepsTheEarlierLists) {
     store.add_experiment("e1", "a", "a");
     store.add_run("r1", "e1", "first", "completed", "2024-01-01");
     AppState state = store.open_state();
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_TRUE(state.refresh_live().ok());
     ASSERT_NE(state.selection_summary.leaf(), nullptr);
     ASSERT_EQ(state.selection_summary.leaf()->runs.size(), 1u);
@@ -131,18 +132,18 @@ TEST(AppStateRefresh, LivePreviewFollowsTheSelection) {
     AppState state = store.open_state();
 
     // A parent experiment gets no preview.
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_TRUE(state.refresh_live().ok());
     EXPECT_TRUE(state.metric_histories.empty());
 
     // A leaf without a selected run previews its last completed run.
-    state.selected_experiment = 1;
+    test_support::select_experiment_at(state, 1);
     ASSERT_TRUE(state.refresh_live().ok());
     ASSERT_EQ(state.metric_histories.size(), 1u);
     EXPECT_EQ(state.metric_histories[0].first, "loss");
 
     // A selected run is previewed itself, never the leaf's representative run.
-    state.selected_run = 1;
+    test_support::select_run_at(state, 1);
     ASSERT_TRUE(state.refresh_live().ok());
     ASSERT_EQ(state.metric_histories.size(), 1u);
     EXPECT_EQ(state.metric_histories[0].first, "acc");

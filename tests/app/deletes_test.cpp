@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/app_store.h"
+#include "support/selection.h"
 #include "app/artifact_dirs.h"
 
 namespace quillet {
@@ -169,9 +170,9 @@ TEST(DeleteRun, MarksBaselineAndSelectionFollow) {
             store.add_run(c.runs[i], "e1", {}, "completed", "2024-01-0" + std::to_string(i + 1));
         }
         AppState state = store.open_state();
-        state.selected_experiment = 0;
+        test_support::select_experiment_at(state, 0);
         ASSERT_TRUE(state.refresh_runs().ok());
-        state.selected_run = c.selected;
+        test_support::select_run_at(state, c.selected);
         state.marked_runs = c.marks;
         state.baseline_run = c.baseline;
         state.selection_cursor = c.cursor;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_store.h"
+#include "support/selection.h"
 
 namespace quillet {
 namespace {
@@ -17,7 +18,7 @@ AppState leaf_with_runs(AppStore& store, const std::vector<std::string>& statuse
         store.add_curve(id, "curve_" + id, {{0, 1.0}, {1, 2.0}});
     }
     AppState state = store.open_state();
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     EXPECT_TRUE(state.refresh_runs().ok());
     return state;
 }

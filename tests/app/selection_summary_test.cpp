@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "support/selection.h"
 
 namespace quillet {
 namespace {
@@ -45,7 +46,7 @@ TEST(ParentSummary, RankingsInBothDirectionsWithStableTies) {
     AppStore store;
     children_with_metrics(store);
     AppState state = store.open_state();
-    state.selected_experiment = index_of(state, "p");
+    test_support::select_experiment_at(state, index_of(state, "p"));
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     const auto* parent = state.selection_summary.parent();
     ASSERT_NE(parent, nullptr);
@@ -82,7 +83,7 @@ TEST(ParentSummary, ChildrenWhoseRunsAllDivergedRankLastInBothDirections) {
                                child, loss, acc));
     }
     AppState state = store.open_state();
-    state.selected_experiment = index_of(state, "p");
+    test_support::select_experiment_at(state, index_of(state, "p"));
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     const auto* parent = state.selection_summary.parent();
     ASSERT_NE(parent, nullptr);
@@ -104,7 +105,7 @@ TEST(ParentSummary, ConfiguredOrderAndDirectionLists) {
                      "[metrics]\norder = \"loss > acc\"\nmaximize = [\"loss\"]\nminimize = [\"gain\"]\n");
     children_with_metrics(store);
     AppState state = store.open_state();
-    state.selected_experiment = index_of(state, "p");
+    test_support::select_experiment_at(state, index_of(state, "p"));
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     const auto* parent = state.selection_summary.parent();
     ASSERT_NE(parent, nullptr);
@@ -121,7 +122,7 @@ TEST(ParentSummary, ChildrenWithoutRunsHaveNoRankings) {
     store.add_experiment("c1", "p/x", "x", "p");
     store.add_experiment("c2", "p/y", "x", "p");
     AppState state = store.open_state();
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     const auto* parent = state.selection_summary.parent();
     ASSERT_NE(parent, nullptr);
@@ -144,7 +145,7 @@ TEST(LeafSummary, RunsAsLoadedAndStoreWideFigures) {
     store.add_metric("r2", 1, "loss", 3.0);
     store.add_metric("r2", 1, "acc", 0.5);
     AppState state = store.open_state();
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_TRUE(state.refresh_runs().ok());
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     // The only child is archived and hidden: a leaf.
@@ -170,20 +171,21 @@ TEST(SelectionSummaryRefresh, OutOfRangeKeepsAndFailureKeepsThePrevious) {
     store.add_experiment("e", "e", "e");
     store.add_run("r1", "e", {}, "completed", "2024-01-01");
     AppState state = store.open_state();
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_TRUE(state.refresh_runs().ok());
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     ASSERT_NE(state.selection_summary.leaf(), nullptr);
 
-    state.selected_experiment = 3;
+    test_support::select_experiment_at(state, 3);
     ASSERT_TRUE(state.refresh_selection_summary().ok());
     ASSERT_NE(state.selection_summary.leaf(), nullptr);
 
-    state.selected_experiment.reset();
+    state.clear_selection();
+    ASSERT_TRUE(state.refresh_experiments().ok());  // the list back in full
     store.exec("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('r1', 1, 'm', 'x');");
     ASSERT_TRUE(state.refresh_selection_summary().ok());  // the overview reads no metrics
     ASSERT_NE(state.selection_summary.overview(), nullptr);
-    state.selected_experiment = 0;
+    test_support::select_experiment_at(state, 0);
     ASSERT_FALSE(state.refresh_selection_summary().ok());
     EXPECT_NE(state.selection_summary.overview(), nullptr);
 }

@@ -239,10 +239,10 @@ TEST(SessionSave, RecordsTheSelectionAsThePlaceToReturnTo) {
 
     // A run whose experiment is hidden: the run id is kept, the path comes from the
     // selected experiment.
-    state.selected_experiment = 0;
+    ASSERT_TRUE(state.select_experiment(state.experiments[0].id));
     state.runs = {*state.db.get_run("r2").value()};
-    state.selected_run = 0;
-    state.focus = Focus::Selection;
+    ASSERT_TRUE(state.select_run(0, RunLoad::Nothing));
+    state.back_to_explorer(Focus::Selection);
     state.marked_runs = {"r1"};
     state.save_session("info");
     Session saved = Session::load(store.dir());
@@ -252,9 +252,9 @@ TEST(SessionSave, RecordsTheSelectionAsThePlaceToReturnTo) {
     EXPECT_EQ(saved.detail_tab, "info");
     EXPECT_EQ(saved.marked_runs, std::vector<std::string>{"r1"});
 
-    // Out-of-range selections count as none.
-    state.selected_experiment = 5;
-    state.selected_run = 3;
+    // Out-of-range selections count as none: the lists emptied under them.
+    state.runs.clear();
+    state.experiments.clear();
     state.save_session("summary");
     Session none = Session::load(store.dir());
     EXPECT_FALSE(none.experiment_path);

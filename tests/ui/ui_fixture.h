@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "support/selection.h"
 #include "support/temp_store.h"
 #include "text/width.h"
 #include "tui/buffer.h"
@@ -85,6 +86,32 @@ inline std::vector<tui::KeyEvent> keys_of(std::string_view text) {
         keys.push_back(c >= U'A' && c <= U'Z' ? shift(c) : ch(c));
     }
     return keys;
+}
+
+// Puts `s` on `view` with `focus` through the screen operations, for the tests that go over
+// views and focuses. The focus comes first (back_to_explorer, which sets any focus, also one
+// the selection window cannot take yet), then the view, which keeps it: compare and diff show
+// the compare data as loaded (show_compare_as), the registry, TODO and lineage views load
+// their lists from the store (open_full_screen). The Detail view is entered as Enter on a
+// leaf enters it (show_detail_view: the last run is selected when none is), then the focus
+// moves on with focus_tree or focus_selection, which needs a drawn selection window.
+inline void show(AppState& s, ViewMode view, Focus focus) {
+    s.back_to_explorer(focus);
+    switch (view) {
+        case ViewMode::Explorer: return;
+        case ViewMode::Compare:
+        case ViewMode::Diff: s.show_compare_as(view); return;
+        case ViewMode::Registry:
+        case ViewMode::Todo:
+        case ViewMode::Lineage: s.open_full_screen(view); return;
+        case ViewMode::Detail:
+            s.show_detail_view();
+            if (focus == Focus::Tree) s.focus_tree();
+            if (focus == Focus::Selection) {
+                EXPECT_TRUE(s.focus_selection()) << "the selection window is not drawn";
+            }
+            return;
+    }
 }
 
 // The texts of lines, styles dropped.

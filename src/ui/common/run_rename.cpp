@@ -1,7 +1,5 @@
 #include "ui/common/run_rename.h"
 
-#include <fmt/format.h>
-
 #include "text/unicode.h"
 
 namespace quillet {
@@ -14,7 +12,7 @@ std::optional<std::string> stored_run_name(std::string_view input) {
 
 bool rename_run_and_report(AppState& state, const std::string& run_id, std::string_view input) {
     if (Status renamed = Db::rename_run(state.db_path(), run_id, input); !renamed) {
-        state.notify(NotificationLevel::Error, fmt::format("Rename failed: {}", renamed.error().message()));
+        state.notify_failure("Rename", renamed.error());
         return false;
     }
     for (Run& run : state.runs) {

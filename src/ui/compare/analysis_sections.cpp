@@ -26,11 +26,6 @@ Line tab_bar(const Theme& theme, AnalysisTab active) {
                 Span(" ["), Span("D", hot), Span("iff]", compare ? theme.tab_inactive_style : theme.tab_active_style)};
 }
 
-void switch_analysis_view(AppState& state, ViewMode to) {
-    state.view = to;
-    if (state.compare) state.compare->scroll = 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -74,9 +69,9 @@ AppAction handle_analysis_event(const AppEvent& event, AppState& state, Analysis
             if (data->scroll < last && data->scroll < std::numeric_limits<std::uint16_t>::max()) ++data->scroll;
         }
     } else if (key->is_char('D', KeyModifiers::Shift)) {
-        if (self == AnalysisTab::Compare && state.marked_runs.size() >= 2) switch_analysis_view(state, ViewMode::Diff);
+        if (self == AnalysisTab::Compare && state.marked_runs.size() >= 2) state.show_compare_as(ViewMode::Diff);
     } else if (key->is_char('C', KeyModifiers::Shift)) {
-        if (self == AnalysisTab::Diff) switch_analysis_view(state, ViewMode::Compare);
+        if (self == AnalysisTab::Diff) state.show_compare_as(ViewMode::Compare);
     } else if (key->is_char('3') || key->is(KeyCode::Tab) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
         (void)state.focus_selection();
     } else if (key->is(KeyCode::Esc)) {
@@ -87,11 +82,7 @@ AppAction handle_analysis_event(const AppEvent& event, AppState& state, Analysis
     return AppAction::none();
 }
 
-void leave_analysis_view(AppState& state) {
-    state.view = ViewMode::Explorer;
-    state.focus = Focus::Tree;
-    state.compare.reset();
-}
+void leave_analysis_view(AppState& state) { state.leave_compare(); }
 
 // ---------------------------------------------------------------------------------------
 // Sections

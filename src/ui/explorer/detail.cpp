@@ -126,18 +126,10 @@ void change_run_status(AppState& state, const Run& run, const char* new_status, 
     if (written) {
         state.notify(NotificationLevel::Ok, confirmation);
     } else {
-        state.notify(NotificationLevel::Error, fmt::format("Status change failed: {}", written.error().message()));
+        state.notify_failure("Status change", written.error());
     }
     (void)state.refresh_runs();
     if (refresh_summary) (void)state.refresh_selection_summary();
-}
-
-AppAction open_compare(AppState& state, ViewMode mode) {
-    if (state.marked_runs.size() < 2) return AppAction::none();
-    if (!state.reload_compare_data()) return AppAction::none();
-    if (state.compare) state.compare->scroll = 0;
-    state.view = mode;
-    return AppAction::switch_view(mode);
 }
 
 }  // namespace
@@ -180,9 +172,9 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
             state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};
         }
     } else if (key.is_char(U'c')) {
-        return open_compare(state, ViewMode::Compare);
+        (void)state.open_compare(ViewMode::Compare, AppState::CompareLoadFailure::Quiet);
     } else if (key.is_char(U'd')) {
-        return open_compare(state, ViewMode::Diff);
+        (void)state.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Quiet);
     } else if (key.is_char(U'e', KeyModifiers::Control)) {
         if (state.selected_run) {
             if (const Run* run = state.current_run()) return AppAction::open_editor("runs", run->id);
@@ -208,12 +200,11 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(U'q')) {
         return AppAction::quit();
     } else if (key.is(KeyCode::Esc)) {
-        state.focus = Focus::Tree;
-        state.view = ViewMode::Explorer;
+        state.back_to_explorer(Focus::Tree);
     } else if (key.is(KeyCode::Tab)) {
-        if (!state.focus_selection()) state.focus = Focus::Tree;
+        if (!state.focus_selection()) state.focus_tree();
     } else if (key.is(KeyCode::BackTab, kShift)) {
-        state.focus = Focus::Tree;
+        state.focus_tree();
     }
     return AppAction::none();
 }

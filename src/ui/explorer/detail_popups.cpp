@@ -240,7 +240,7 @@ void DetailPanel::handle_note_key(const tui::KeyEvent& key, AppState& state) {
         // meanwhile fails the write rather than sending the note elsewhere.
         const Status appended = Db::append_note(state.db_path(), done.target_table, done.target_id, trimmed);
         // The popup is gone, so the user must hear that the typed text was not kept.
-        if (!appended) state.notify(NotificationLevel::Error, fmt::format("Note failed: {}", appended.error().message()));
+        if (!appended) state.notify_failure("Note", appended.error());
     }
 }
 
@@ -263,7 +263,7 @@ void DetailPanel::handle_tag_picker_key(const tui::KeyEvent& key, AppState& stat
         // The whole list is written on every Enter, changed or not.
         const std::string tags = compact_json_text(nlohmann::json(picker.assigned)).value_or("[]");
         if (Status written = Db::update_tags(state.db_path(), picker.target_table, picker.target_id, tags); !written) {
-            state.notify(NotificationLevel::Error, fmt::format("Tags failed: {}", written.error().message()));
+            state.notify_failure("Tags", written.error());
         }
     }
 }

@@ -94,24 +94,6 @@ std::optional<std::size_t> selected_index(const tui::TreeState& tree, const AppS
     return index_of_id(state.experiments, tree.selected().back());
 }
 
-AppAction compare_marked(AppState& state, ViewMode mode) {
-    if (state.marked_runs.size() < 2) return AppAction::none();
-    if (auto loaded = state.reload_compare_data(); !loaded) {
-        const char* prefix = mode == ViewMode::Compare ? "Compare failed: {}" : "Diff failed: {}";
-        state.notify(NotificationLevel::Error, fmt::format(fmt::runtime(prefix), loaded.error().message()));
-        return AppAction::none();
-    }
-    if (state.compare) state.compare->scroll = 0;
-    state.view = mode;
-    return AppAction::switch_view(mode);
-}
-
-void refresh_after_archive_change(AppState& state) {
-    (void)state.refresh_experiments();
-    (void)state.refresh_runs();
-    (void)state.refresh_selection_summary();
-}
-
 }  // namespace
 
 std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme) {
@@ -162,8 +144,8 @@ AppAction TreePanel::open_leaf_runs(AppState& state) {
     if (tree_state.selected().empty()) return AppAction::none();
     if (!state.select_experiment(tree_state.selected().back())) return AppAction::none();
     if (!state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::LatestMetrics);
-    state.focus = Focus::Detail;
-    return AppAction::switch_view(ViewMode::Detail);
+    state.show_detail_view();
+    return AppAction::none();
 }
 
 std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) const {
@@ -255,9 +237,9 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(U' ')) {
         mark_runs(state);
     } else if (key.is_char(U'c')) {
-        return compare_marked(state, ViewMode::Compare);
+        (void)state.open_compare(ViewMode::Compare, AppState::CompareLoadFailure::Notify);
     } else if (key.is_char(U'd')) {
-        return compare_marked(state, ViewMode::Diff);
+        (void)state.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Notify);
     } else if (key.is_char(U'x')) {
         if (const auto index = selected_index(tree_state, state)) {
             state.ask_delete_experiment(state.experiments[*index]);
@@ -272,13 +254,13 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
             if (auto written = Db::unarchive_item(state.db_path(), "experiments", id); written) {
                 state.notify(NotificationLevel::Ok, "Experiment unarchived");
             } else {
-                state.notify(NotificationLevel::Error, fmt::format("Unarchive failed: {}", written.error().message()));
+                state.notify_failure("Unarchive", written.error());
             }
-            refresh_after_archive_change(state);
+            state.refresh_after_edit();
         }
     } else if (key.is_char(U'H', shift)) {
         state.show_archived = !state.show_archived;
-        refresh_after_archive_change(state);
+        state.refresh_after_edit();
         state.notify(NotificationLevel::Ok, state.show_archived ? "Showing archived" : "Hiding archived");
     } else if (key.is_char(U'q')) {
         return AppAction::quit();

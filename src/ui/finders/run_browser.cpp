@@ -54,7 +54,7 @@ void show_run(const RunBrowserState& browser, AppState& state) {
     const auto listed = std::find_if(state.runs.begin(), state.runs.end(), [&](const Run& r) { return r.id == run->id; });
     if (listed == state.runs.end()) return;
     (void)state.select_run(static_cast<std::size_t>(listed - state.runs.begin()), RunLoad::PreviewAndLatestMetrics);
-    state.focus = Focus::Detail;
+    state.focus_detail();  // the run is selected: only the focus moves
 }
 
 }  // namespace

@@ -39,12 +39,14 @@ void jump(AppState& state) {
     const SearchResult& hit = search.results[search.cursor];
     if (hit.kind == "run") {
         if (hit.experiment_id) (void)state.jump_to_run(*hit.experiment_id, hit.id);
-        state.focus = Focus::Detail;
-        state.view = ViewMode::Explorer;
+        state.back_to_explorer(Focus::Detail);
     } else if (hit.kind == "experiment") {
         // Without runs the focus stays where it was.
-        if (state.jump_to_experiment(hit.id) && !state.runs.empty()) state.focus = Focus::Detail;
-        state.view = ViewMode::Explorer;
+        if (state.jump_to_experiment(hit.id) && !state.runs.empty()) {
+            state.back_to_explorer(Focus::Detail);
+        } else {
+            state.back_to_explorer_keeping_focus();
+        }
     }
 }
 

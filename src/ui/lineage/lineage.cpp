@@ -130,8 +130,7 @@ AppAction LineageView::handle_event(const AppEvent& event, AppState& state) cons
     } else if (key->is(KeyCode::Enter)) {
         follow_lineage_node(state);
     } else if (key->is(KeyCode::Esc)) {
-        state.view = ViewMode::Explorer;
-        state.focus = Focus::Tree;
+        state.back_to_explorer(Focus::Tree);
     } else if (key->is_char(U'q')) {
         return AppAction::quit();
     }

@@ -11,14 +11,13 @@ void follow_lineage_node(AppState& state) {
 
     if (node.kind == "model") {
         // A failed load keeps the list and the cursor as they were.
-        (void)state.load_registry_data();
+        state.open_full_screen(ViewMode::Registry);
         for (std::size_t i = 0; i < state.models.size(); ++i) {
             if (state.models[i].id == node.id) {
                 state.registry_cursor = i;
                 break;
             }
         }
-        state.view = ViewMode::Registry;
         return;
     }
     if (node.kind == "run") (void)state.open_run_in_explorer(node.id);

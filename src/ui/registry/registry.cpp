@@ -85,11 +85,9 @@ AppAction RegistryView::handle_event(const AppEvent& event, AppState& state) con
     } else if (key->is(KeyCode::Enter)) {
         jump_to_model_run(state);
     } else if (key->is_char(U'L', KeyModifiers::Shift)) {
-        (void)state.load_lineage_data();
-        state.view = ViewMode::Lineage;
+        state.open_full_screen(ViewMode::Lineage);
     } else if (key->is(KeyCode::Esc)) {
-        state.view = ViewMode::Explorer;
-        state.focus = Focus::Tree;
+        state.back_to_explorer(Focus::Tree);
     } else if (key->is_char(U'q')) {
         return AppAction::quit();
     }

@@ -1,5 +1,6 @@
 #pragma once
 // What the key handlers of the panels and full-screen views ask the main loop to do.
+// Only what needs the loop or the terminal: a view or focus changes on AppState itself.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -11,23 +12,15 @@ namespace quillet {
 struct AppAction {
     enum class Kind : std::uint8_t {
         None,        // nothing; the next frame shows what the handler changed
-        SwitchView,  // set AppState::view to `view`
         Quit,        // save the session, restore the terminal, exit 0
         OpenEditor,  // edit the notes of record `id` of `table` in the external editor
     };
 
     Kind kind = Kind::None;
-    ViewMode view = ViewMode::Explorer;  // for SwitchView
     std::string table;                   // for OpenEditor: "runs" or "experiments"
     std::string id;                      // for OpenEditor
 
     static AppAction none() { return {}; }
-    static AppAction switch_view(ViewMode mode) {
-        AppAction a;
-        a.kind = Kind::SwitchView;
-        a.view = mode;
-        return a;
-    }
     static AppAction quit() {
         AppAction a;
         a.kind = Kind::Quit;

@@ -149,7 +149,7 @@ AppAction handle_list_key(const tui::KeyEvent& key, AppState& state) {
             reload(state);
         }
     } else if (key.is(KeyCode::Esc)) {
-        state.view = ViewMode::Explorer;
+        state.back_to_explorer_keeping_focus();
     } else if (key.is_char('q')) {
         return AppAction::quit();
     }

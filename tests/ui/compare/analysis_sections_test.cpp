@@ -159,7 +159,7 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     using ui_test::shift;
     using tui::KeyCode;
 
-    state.view = ViewMode::Compare;
+    state.show_compare_as(ViewMode::Compare);
     state.compare = CompareData{};
     state.compare->total_lines = 12;
     state.compare->viewport_height = 10;
@@ -197,7 +197,7 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     press(shift('D'));
     EXPECT_EQ(state.view, ViewMode::Compare);
     for (const tui::KeyEvent k : {ch('3'), key(KeyCode::Tab), key(KeyCode::BackTab, tui::KeyModifiers::Shift)}) {
-        state.focus = Focus::Tree;
+        state.focus_tree();
         press(k);
         EXPECT_EQ(state.focus, Focus::Selection);
         EXPECT_EQ(state.view, ViewMode::Compare) << "the view stays";
@@ -214,7 +214,7 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     EXPECT_EQ(press(ch('q')), AppAction::quit());
     EXPECT_EQ(handle_analysis_event(AppEvent::tick(), state, AnalysisTab::Compare), AppAction::none());
 
-    state.focus = Focus::Selection;
+    ASSERT_TRUE(state.focus_selection());
     EXPECT_EQ(press(key(KeyCode::Esc)), AppAction::none());
     EXPECT_EQ(state.view, ViewMode::Explorer);
     EXPECT_EQ(state.focus, Focus::Tree);

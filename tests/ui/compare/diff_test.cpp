@@ -424,7 +424,7 @@ TEST_F(DiffViewTest, FrameTitleAndWriteBack) {
 TEST_F(DiffViewTest, Keys) {
     AppState& s = start();
     auto press = [&](const tui::KeyEvent& k) { return view.handle_event(AppEvent::key_event(k), s); };
-    s.view = ViewMode::Diff;
+    s.show_compare_as(ViewMode::Diff);
     s.compare = CompareData{};
     s.compare->total_lines = 3;
     s.compare->viewport_height = 10;
@@ -438,7 +438,7 @@ TEST_F(DiffViewTest, Keys) {
     EXPECT_EQ(s.view, ViewMode::Compare);
     EXPECT_EQ(s.compare->scroll, 0u);
 
-    s.view = ViewMode::Diff;
+    s.show_compare_as(ViewMode::Diff);
     s.selection_window_drawn = true;
     press(key(KeyCode::Tab));
     EXPECT_EQ(s.focus, Focus::Selection);

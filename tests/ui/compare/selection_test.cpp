@@ -102,7 +102,7 @@ TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {
     EXPECT_EQ(fx.buffer.cell(6, 7)->fg, tui::colors::Yellow) << "the baseline row";
     EXPECT_EQ(fx.buffer.cell(6, 7)->symbol, "\u2605");
 
-    state.focus = Focus::Selection;
+    state.back_to_explorer(Focus::Selection);
     rows(40, 10);
     EXPECT_EQ(fx.buffer.cell(5, 5)->fg, theme.border_focused);
     EXPECT_EQ(fx.buffer.cell(6, 6)->bg, theme.highlight_style.bg.value()) << "the cursor row";
@@ -174,7 +174,7 @@ TEST_F(SelectionTest, UnmarkKeepsTheBaselineOnItsRunAndTheCursorInRange) {
         state.set_baseline(c.baseline);
         state.selection_cursor = c.cursor;
         state.selection_window_drawn = true;
-        state.focus = Focus::Selection;
+        state.back_to_explorer(Focus::Selection);
         SelectionWindow{Theme{}}.handle_event(ch(' '), state);
         EXPECT_EQ(state.marked_runs, c.marks);
         EXPECT_EQ(state.baseline_mark(), c.new_baseline);
@@ -189,8 +189,7 @@ TEST_F(SelectionTest, UnmarkInTheCompareViewReloadsOrLeavesWithTheLastMark) {
     const SelectionWindow window{Theme{}};
     state.marked_runs = {"run-a-1", "run-x", "run-b-1"};
     ASSERT_TRUE(state.reload_compare_data().ok());
-    state.view = ViewMode::Compare;
-    state.focus = Focus::Selection;
+    ui_test::show(state, ViewMode::Compare, Focus::Selection);
     state.compare->scroll = 9;
 
     window.handle_event(ch(' '), state);

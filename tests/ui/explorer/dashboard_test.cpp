@@ -147,7 +147,7 @@ TEST_F(DashboardLeafTest, DrawsTheSummaryAndWritesItsHeights) {
     store.add_experiment("e1", "mnist");
     for (int i = 0; i < 8; ++i) store.add_run("r" + std::to_string(i), "e1", "completed", "2024-01-0" + std::to_string(i + 1) + "T00:00:00Z");
     AppState& s = start();
-    s.selected_experiment = 0;
+    test_support::select_experiment_at(s, 0);
     (void)s.refresh_runs();
     (void)s.refresh_selection_summary();
     (void)s.reload_leaf_preview_data();
@@ -173,7 +173,7 @@ TEST_F(DashboardLeafTest, ParentPageIsCutNotScrolled) {
     store.add_experiment("p", "group");
     for (int i = 0; i < 12; ++i) store.add_experiment("c" + std::to_string(i), "group/c" + std::to_string(i), "p");
     AppState& s = start();
-    s.selected_experiment = 0;
+    test_support::select_experiment_at(s, 0);
     (void)s.refresh_selection_summary();
     ASSERT_NE(s.selection_summary.parent(), nullptr);
     s.summary_scroll = 3;

@@ -35,11 +35,11 @@ public:
     AppState& open(std::optional<std::size_t> run) {
         AppState& s = start();
         s.config.tags.definitions = {TagDef{"gpu", "red"}, TagDef{"baseline", "#00ff00"}};
-        s.selected_experiment = 0;
+        test_support::select_experiment_at(s, 0);
         (void)s.refresh_runs();
         (void)s.refresh_selection_summary();
-        s.selected_run = run;
-        s.focus = Focus::Detail;
+        test_support::select_run_at(s, run);
+        s.back_to_explorer(Focus::Detail);
         return s;
     }
     void type(std::string_view text) {
@@ -135,14 +135,14 @@ TEST_F(PopupTest, RenameOpensOnlyFromTheSummaryTabOnAValidRun) {
     EXPECT_EQ(state().run_rename->cursor, 5u);
 
     state().run_rename.reset();
-    state().selected_run = 1;
+    test_support::select_run_at(state(), 1);
     press(shift('R'));
     ASSERT_TRUE(state().run_rename);
     EXPECT_EQ(state().run_rename->input, "");
     EXPECT_EQ(state().run_rename->cursor, 0u);
 
     state().run_rename.reset();
-    state().selected_run = 7;
+    test_support::select_run_at(state(), 7);
     press(shift('R'));
     EXPECT_FALSE(state().run_rename);
 }
@@ -298,7 +298,7 @@ TEST_F(PopupTest, NoteTargets) {
         store.exec("UPDATE runs SET notes = 'old' WHERE id = 'r0'");
         store.exec("UPDATE experiments SET notes = NULL");
         open(c.run);
-        if (!c.experiment_selected) state().selected_experiment.reset();
+        if (!c.experiment_selected) state().clear_selection();
         press(ch('n'));
         EXPECT_EQ(state().note_input.has_value(), c.opens);
         if (state().note_input) state().note_input->text = c.typed;
@@ -321,16 +321,16 @@ TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
         std::optional<std::string> error;  // the Error notification, if any
     };
     const std::vector<Case> cases = {
-        {"another run is selected meanwhile", 0, [](PopupTest& t) { t.state().selected_run = 1; }, "old\nnote",
+        {"another run is selected meanwhile", 0, [](PopupTest& t) { test_support::select_run_at(t.state(), 1); }, "old\nnote",
          "NULL", "NULL", std::nullopt},
-        {"the experiment is selected meanwhile", 0, [](PopupTest& t) { t.state().selected_run.reset(); },
+        {"the experiment is selected meanwhile", 0, [](PopupTest& t) { t.state().clear_run_selection(); },
          "old\nnote", "NULL", "NULL", std::nullopt},
         {"the run is deleted, the next one takes its place",
          0,
          [](PopupTest& t) {
              t.store.exec("DELETE FROM runs WHERE id = 'r0'");
              (void)t.state().refresh_runs();
-             t.state().selected_run = 0;
+             test_support::select_run_at(t.state(), 0);
          },
          "gone", "NULL", "NULL", "Note failed: the run no longer exists"},
         {"the run is deleted, no run is selected",
@@ -338,7 +338,7 @@ TEST_F(PopupTest, NoteGoesToTheRecordItWasOpenedFor) {
          [](PopupTest& t) {
              t.store.exec("DELETE FROM runs WHERE id = 'r0'");
              (void)t.state().refresh_runs();
-             t.state().selected_run.reset();
+             t.state().clear_run_selection();
          },
          "gone", "NULL", "NULL", "Note failed: the run no longer exists"},
         {"the experiment is deleted", std::nullopt,
@@ -457,11 +457,11 @@ TEST_F(PopupTest, TagPickerTargets) {
     EXPECT_EQ(state().tag_picker->assigned, std::vector<std::string>{"baseline"});
 
     state().tag_picker.reset();
-    state().selected_run = 5;  // stale: no fall-back to the experiment
+    test_support::select_run_at(state(), 5);  // stale: no fall-back to the experiment
     press(ch('t'));
     EXPECT_FALSE(state().tag_picker);
-    state().selected_run.reset();
-    state().selected_experiment.reset();
+    state().clear_run_selection();
+    state().clear_selection();
     press(ch('t'));
     EXPECT_FALSE(state().tag_picker);
 }

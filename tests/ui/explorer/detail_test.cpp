@@ -26,11 +26,11 @@ public:
     AppState& open(std::optional<std::size_t> index, Focus focus = Focus::Detail) {
         AppState& s = start();
         s.show_archived = true;
-        s.selected_experiment = 0;
+        test_support::select_experiment_at(s, 0);
         (void)s.refresh_runs();
         (void)s.refresh_selection_summary();
-        s.selected_run = index;
-        s.focus = focus;
+        test_support::select_run_at(s, index);
+        s.back_to_explorer(focus);
         if (index && *index < s.runs.size()) (void)s.reload_run_preview_data(*index);
         return s;
     }
@@ -83,7 +83,7 @@ TEST_F(DetailTest, TabBarOnlyWhileFocused) {
     EXPECT_EQ(buffer.cell_style(14, 1).fg, Theme{}.tab_inactive_style.fg);  // "nfo]"
     EXPECT_EQ(rows[4].find("mnist"), 5u) << rows[4];  // body after the two bar rows
 
-    state().focus = Focus::Tree;
+    state().back_to_explorer(Focus::Tree);
     rows = draw();
     EXPECT_EQ(rows[2].find("mnist"), 5u) << rows[2];  // body on the first inner row
     EXPECT_EQ(state().summary_viewport_height, 10u);
@@ -109,7 +109,7 @@ TEST_F(DetailTest, SteppingThroughRuns) {
     press(key(KeyCode::Right));
     EXPECT_EQ(state().selected_run, 1u);
     EXPECT_EQ(state().summary_scroll, 0);
-    state().selected_run = 4;
+    test_support::select_run_at(state(), 4);
     state().info_scroll = 2;
     press(key(KeyCode::Right));
     EXPECT_EQ(state().selected_run, 4u);
@@ -225,9 +225,9 @@ TEST_F(DetailTest, DeleteLabels) {
 TEST_F(DetailTest, EditorRequest) {
     open(2);
     EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::open_editor("runs", "r2"));
-    state().selected_run.reset();
+    state().clear_run_selection();
     EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::open_editor("experiments", "e1"));
-    state().selected_experiment.reset();
+    state().clear_selection();
     EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::none());
 }
 
@@ -237,7 +237,7 @@ TEST_F(DetailTest, CompareNeedsTwoMarksAndFocusKeys) {
     EXPECT_EQ(press(ch('c')), AppAction::none());
     EXPECT_EQ(state().view, ViewMode::Explorer);
     state().marked_runs = {"r0", "r1"};
-    EXPECT_EQ(press(ch('c')), AppAction::switch_view(ViewMode::Compare));
+    EXPECT_EQ(press(ch('c')), AppAction::none());
     EXPECT_EQ(state().view, ViewMode::Compare);
 
     state().selection_window_drawn = true;  // as the last frame found
@@ -245,7 +245,7 @@ TEST_F(DetailTest, CompareNeedsTwoMarksAndFocusKeys) {
     EXPECT_EQ(state().focus, Focus::Selection);
     press(key(KeyCode::BackTab, tui::KeyModifiers::Shift));
     EXPECT_EQ(state().focus, Focus::Tree);
-    state().focus = Focus::Detail;
+    ui_test::show(state(), ViewMode::Compare, Focus::Detail);
     press(key(KeyCode::Esc));
     EXPECT_EQ(state().focus, Focus::Tree);
     EXPECT_EQ(state().view, ViewMode::Explorer);

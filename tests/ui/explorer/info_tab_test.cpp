@@ -256,10 +256,10 @@ public:
         store.exec("UPDATE runs SET config = '{\"lr\": 0.1}', notes = 'n1\nn2\nn3\nn4\nn5\nn6 and a long line that wraps "
                    "around the narrow body' WHERE id = 'r1'");
         AppState& s = start();
-        s.selected_experiment = 0;
+        test_support::select_experiment_at(s, 0);
         (void)s.refresh_runs();
-        s.selected_run = 0;
-        s.focus = Focus::Detail;
+        test_support::select_run_at(s, 0);
+        s.back_to_explorer(Focus::Detail);
         panel.tab = DetailTab::Info;
     }
     std::vector<std::string> draw(std::uint16_t w, std::uint16_t h) { return draw_view(panel, w, h).rows(); }

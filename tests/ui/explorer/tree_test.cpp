@@ -121,7 +121,7 @@ TEST_F(TreeTest, BorderFollowsFocus) {
     start();
     for (auto [focus, color] : {std::pair{Focus::Tree, Theme{}.border_focused}, std::pair{Focus::Detail, Theme{}.border},
                                 std::pair{Focus::Selection, Theme{}.border}}) {
-        state().focus = focus;
+        state().back_to_explorer(focus);
         draw();
         EXPECT_EQ(buffer.cell_style(0, 0).fg, color);
     }
@@ -342,14 +342,16 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         KeyCase{"Enter on a leaf without runs opens the detail without a run", nullptr, {ch('k'), key(KeyCode::Enter)},
                 [](TreeTest& t, const AppAction& a) {
-                    EXPECT_EQ(a, AppAction::switch_view(ViewMode::Detail));
+                    EXPECT_EQ(a, AppAction::none());
+                    EXPECT_EQ(t.state().view, ViewMode::Detail);
                     EXPECT_EQ(t.state().focus, Focus::Detail);
                     EXPECT_FALSE(t.state().selected_run);
                 }},
         KeyCase{"Right on a leaf opens its runs with the newest selected", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
                 {key(KeyCode::Right)},
                 [](TreeTest& t, const AppAction& a) {
-                    EXPECT_EQ(a, AppAction::switch_view(ViewMode::Detail));
+                    EXPECT_EQ(a, AppAction::none());
+                    EXPECT_EQ(t.state().view, ViewMode::Detail);
                     EXPECT_EQ(t.state().selected_experiment, 1u);
                     EXPECT_EQ(t.state().selected_run, 1u);
                     EXPECT_EQ(t.state().focus, Focus::Detail);
@@ -438,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         KeyCase{"d with two marked runs opens the diff", [](TreeTest& t) { t.state().marked_runs = {"r1", "r3"}; }, {ch('d')},
                 [](TreeTest& t, const AppAction& a) {
-                    EXPECT_EQ(a, AppAction::switch_view(ViewMode::Diff));
+                    EXPECT_EQ(a, AppAction::none());
                     EXPECT_EQ(t.state().view, ViewMode::Diff);
                     ASSERT_TRUE(t.state().compare);
                     EXPECT_EQ(t.state().compare->scroll, 0);
@@ -491,13 +493,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_TRUE(t.state().delete_confirm);
                     EXPECT_TRUE(t.state().delete_confirm->with_descendants);
                 }},
-        KeyCase{"Shift+A asks to archive an active experiment", [](TreeTest& t) { t.state().selected_experiment = 0; },
+        KeyCase{"Shift+A asks to archive an active experiment", [](TreeTest& t) { test_support::select_experiment_at(t.state(), 0); },
                 {shift('A')},
                 [](TreeTest& t, const AppAction&) {
                     ASSERT_TRUE(t.state().archive_confirm);
                     EXPECT_EQ(t.state().archive_confirm->name, "vision");
                 }},
-        KeyCase{"Shift+U on an active experiment does nothing", [](TreeTest& t) { t.state().selected_experiment = 0; },
+        KeyCase{"Shift+U on an active experiment does nothing", [](TreeTest& t) { test_support::select_experiment_at(t.state(), 0); },
                 {shift('U')}, [](TreeTest& t, const AppAction&) { EXPECT_FALSE(t.state().notification); }},
         KeyCase{"Shift+H shows archived experiments, again hides them", nullptr, {shift('H')},
                 [](TreeTest& t, const AppAction&) {
@@ -527,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t) {
                     t.state().show_archived = true;
                     (void)t.state().refresh_experiments();
-                    t.state().selected_experiment = 3;
+                    test_support::select_experiment_at(t.state(), 3);
                 },
                 {shift('U')},
                 [](TreeTest& t, const AppAction&) {
@@ -538,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t) {
                     t.state().show_archived = true;
                     (void)t.state().refresh_experiments();
-                    t.state().selected_experiment = 3;
+                    test_support::select_experiment_at(t.state(), 3);
                     t.make_updates_fail("experiments");
                 },
                 {shift('U')},
@@ -556,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(a, AppAction::none());
                     EXPECT_EQ(t.press(ch('q')), AppAction::quit());
                 }},
-        KeyCase{"a capital binding needs exactly Shift", [](TreeTest& t) { t.state().selected_experiment = 0; },
+        KeyCase{"a capital binding needs exactly Shift", [](TreeTest& t) { test_support::select_experiment_at(t.state(), 0); },
                 {ch('A', tui::KeyModifiers::Shift | tui::KeyModifiers::Control)},
                 [](TreeTest& t, const AppAction&) { EXPECT_FALSE(t.state().archive_confirm); }}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return "case" + std::to_string(info.index); });

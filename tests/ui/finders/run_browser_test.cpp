@@ -172,7 +172,7 @@ TEST_F(RunBrowserTest, KeysOfTheThreeModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state().delete_confirm.reset();
-        state().focus = Focus::Tree;
+        state().back_to_explorer(Focus::Tree);
         open();
         bool closed = false;
         for (const auto& k : c.keys) closed = press(k);

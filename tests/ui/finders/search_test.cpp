@@ -138,7 +138,7 @@ TEST_F(SearchTest, EnterJumps) {
         // Something else selected first: the root vision and its run.
         ASSERT_TRUE(state().select_experiment("e-v"));
         ASSERT_TRUE(state().select_run(0, RunLoad::Preview));
-        state().focus = Focus::Tree;
+        state().back_to_explorer(Focus::Tree);
         state().pending_select.reset();
         state().summary_scroll = 7;
         state().info_scroll = 7;

@@ -260,6 +260,7 @@ TEST_F(LineageViewTest, ACutLayoutEndsWithItsNote) {
 
 TEST_F(LineageViewTest, Keys) {
     AppState& s = start();
+    s.open_full_screen(ViewMode::Lineage);  // the store has no lineage: the graph comes next
     set_graph(s, kMixedGraph);  // 6 nodes
     struct Case {
         const char* name;
@@ -280,7 +281,6 @@ TEST_F(LineageViewTest, Keys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s.view = ViewMode::Lineage;
         s.lineage_cursor = c.cursor_before;
         EXPECT_EQ(press(c.key), AppAction::none());
         EXPECT_EQ(s.lineage_cursor, c.cursor_after);
@@ -289,7 +289,7 @@ TEST_F(LineageViewTest, Keys) {
     EXPECT_EQ(view.handle_event(AppEvent::tick(), s), AppAction::none());
     EXPECT_EQ(press(ch(U'q')), AppAction::quit());
     EXPECT_EQ(press(ch(U'q', KeyModifiers::Alt)), AppAction::none());
-    s.focus = Focus::Selection;
+    ui_test::show(s, ViewMode::Lineage, Focus::Selection);
     EXPECT_EQ(press(key(KeyCode::Esc)), AppAction::none());
     EXPECT_EQ(s.view, ViewMode::Explorer);
     EXPECT_EQ(s.focus, Focus::Tree);
@@ -315,7 +315,7 @@ public:
                    "('run', 'r1', 'run', 'gone', 'teacher', '5')");
         AppState& s = start();
         ASSERT_TRUE(s.load_lineage_data().ok());
-        s.view = ViewMode::Lineage;
+        s.open_full_screen(ViewMode::Lineage);
     }
     std::size_t node(const std::string& kind, const std::string& id) {
         const auto& nodes = state().lineage_nodes;
@@ -342,7 +342,7 @@ TEST_F(LineageJumpTest, AModelOpensTheRegistryOnIt) {
     EXPECT_EQ(s.models[s.registry_cursor].id, "m2");
 
     // A model the registry does not list: the registry on its first row.
-    s.view = ViewMode::Lineage;
+    s.open_full_screen(ViewMode::Lineage);
     s.registry_cursor = 1;
     enter(node("model", "ghost"));
     EXPECT_EQ(s.view, ViewMode::Registry);

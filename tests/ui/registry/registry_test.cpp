@@ -215,8 +215,7 @@ TEST_F(RegistryTest, Keys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state().view = ViewMode::Registry;
-        state().focus = Focus::Selection;
+        ui_test::show(state(), ViewMode::Registry, Focus::Selection);
         state().pending_select.reset();
         ASSERT_TRUE(state().select_experiment("e-v"));
         ASSERT_TRUE(state().select_run(0, RunLoad::Nothing));  // a run of another experiment

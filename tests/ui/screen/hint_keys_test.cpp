@@ -10,6 +10,7 @@
 
 #include "support/temp_store.h"
 #include "tui/buffer.h"
+#include "ui/ui_fixture.h"
 #include "ui/screen/layout.h"
 #include "ui/screen/statusbar.h"
 
@@ -118,7 +119,7 @@ struct World {
     void analyse(ViewMode view) {
         mark_two();
         ASSERT_TRUE(state->reload_compare_data().ok());
-        state->view = view;
+        state->show_compare_as(view);
     }
 };
 
@@ -161,7 +162,7 @@ std::vector<Pair> pairs() {
          }},
         {"todo, an item under the cursor", V::Todo, F::Tree, summary, [](World& w) { (void)w.state->load_todo_data(); }},
         {"todo, detail focus", V::Todo, F::Detail, summary, [](World& w) { (void)w.state->load_todo_data(); }},
-        {"todo, empty list", V::Todo, F::Tree, summary, nullptr},
+        {"todo, empty list", V::Todo, F::Tree, summary, [](World& w) { w.store.exec("DELETE FROM todos"); }},
         {"todo, the input line open", V::Todo, F::Tree, summary,
          [](World& w) {
              (void)w.state->load_todo_data();
@@ -196,8 +197,8 @@ TEST(StatusBarHints, EveryHintedKeyIsHandledWhereItIsOffered) {
         const auto prepare = [&](World& w) {
             w.layout.set_detail_tab(pair.tab);
             if (pair.setup) pair.setup(w);
-            w.state->view = pair.view;
-            w.state->focus = pair.focus;
+            w.draw();  // the selection window drawn, so that it can take the focus
+            ui_test::show(*w.state, pair.view, pair.focus);
             w.state->notification.reset();
             w.draw();
         };

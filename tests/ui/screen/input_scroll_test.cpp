@@ -77,7 +77,7 @@ TEST_F(InputScrollTest, TheCursorAndTheLastTypedCharactersStayInTheBox) {
         {"note popup", [&](AppState& s) { s.note_input = NoteInputState{EditTable::Runs, "r1", text}; }, "hijEND", "_", false},
         {"TODO input",
          [&](AppState& s) {
-             s.view = ViewMode::Todo;
+             s.open_full_screen(ViewMode::Todo);
              s.todo_input = text;
          },
          "hijEND", "_", false},
@@ -97,7 +97,7 @@ TEST_F(InputScrollTest, TheCursorAndTheLastTypedCharactersStayInTheBox) {
         state().todo_input.reset();
         state().search.reset();
         state().run_browser.reset();
-        state().view = ViewMode::Explorer;
+        state().back_to_explorer_keeping_focus();
         c.open(state());
         expect_drawn(c.before, c.mark, c.reversed);
     }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "support/selection.h"
 #include "support/temp_store.h"
 #include "tui/buffer.h"
 
@@ -51,7 +52,7 @@ public:
 
     void select(AppState& state, const std::string& path) {
         for (std::size_t i = 0; i < state.experiments.size(); ++i) {
-            if (state.experiments[i].path == path) state.selected_experiment = i;
+            if (state.experiments[i].path == path) test_support::select_experiment_at(state, i);
         }
         ASSERT_TRUE(state.refresh_runs().ok());
         ASSERT_TRUE(state.refresh_selection_summary().ok());
@@ -141,7 +142,7 @@ TEST_F(LayoutTest, OverviewFrameTitleFollowsTheSelection) {
 TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
     AppState state = make_state();
     select(state, "p/a");
-    state.selected_run = 0;
+    test_support::select_run_at(state, 0);
     state.note_input = NoteInputState{EditTable::Runs, "r1", "typed"};
     state.delete_confirm = DeleteConfirmState{DeleteKind::Run, "r1", "first"};
     auto rows = draw(layout, state, 80, 24);
@@ -163,7 +164,7 @@ TEST_F(LayoutTest, DetailPopupsDrawInTheirOrder) {
 TEST_F(LayoutTest, ARunIndexPastTheEndShowsTheDetailPlaceholderNotTheDashboard) {
     AppState state = make_state();
     select(state, "p/a");
-    state.selected_run = 7;  // the list shrank under it
+    test_support::select_run_at(state, 7);  // the list shrank under it
     const auto rows = draw(layout, state, 100, 20);
     EXPECT_NE(rows[0].find("╭ 2 Detail"), std::string::npos) << rows[0];
     EXPECT_NE(rows[1].find("Select an experiment and run to view details."), std::string::npos) << rows[1];
@@ -296,8 +297,8 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"the tag picker takes q, 1 and r from the focused panel",
          [](LayoutTest& t, AppState& s) {
              t.select(s, "p/a");
-             s.selected_run = 0;
-             s.focus = Focus::Detail;
+             test_support::select_run_at(s, 0);
+             s.back_to_explorer(Focus::Detail);
              s.tag_picker = TagPickerState{};
          },
          {key('q'), key('1'), key('r')},
@@ -403,19 +404,19 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"h and l leave the selection window",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
-             s.focus = Focus::Selection;
+             s.back_to_explorer(Focus::Selection);
          },
          {key('h')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
         {"l leaves the selection window",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
-             s.focus = Focus::Selection;
+             s.back_to_explorer(Focus::Selection);
          },
          {key('l')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
         {"q in the selection window quits",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
-             s.focus = Focus::Selection;
+             s.back_to_explorer(Focus::Selection);
          },
          {key('q')}, [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
         {"M, T and L switch views", nullptr, {shift('M')},
@@ -444,7 +445,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          },
          {shift('L'), shift('G')},
          [](const AppState& s, const AppAction&) { EXPECT_EQ(s.lineage_cursor, 2u); }},
-        {"Esc leaves the lineage view for the tree", [](LayoutTest&, AppState& s) { s.focus = Focus::Detail; },
+        {"Esc leaves the lineage view for the tree", [](LayoutTest&, AppState& s) { s.back_to_explorer(Focus::Detail); },
          {shift('L'), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
@@ -543,11 +544,11 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
         {"r on a parent does nothing", [](LayoutTest& t, AppState& s) { t.select(s, "p"); }, {key('r')},
          [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.run_browser.has_value()); }},
-        {"G in the registry with no models", [](LayoutTest&, AppState& s) { s.view = ViewMode::Registry; },
+        {"G in the registry with no models", [](LayoutTest&, AppState& s) { s.open_full_screen(ViewMode::Registry); },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.registry_cursor, 0u); }},
         {"G in compare before the first draw",
          [](LayoutTest&, AppState& s) {
-             s.view = ViewMode::Compare;
+             s.show_compare_as(ViewMode::Compare);
              s.compare = CompareData{};
              s.compare->scroll = 5;
              s.compare->viewport_height = 10;
@@ -555,21 +556,21 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.compare->scroll, 0u); }},
         {"G and gg in the summary",
          [](LayoutTest&, AppState& s) {
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
              s.summary_content_height = 30;
              s.summary_viewport_height = 8;
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.summary_scroll, 22u); }},
         {"gg back to the top",
          [](LayoutTest&, AppState& s) {
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
              s.summary_scroll = 9;
          },
          {key('g'), key('g')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.summary_scroll, 0u); }},
         {"G in the selection window",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1", "r2", "r3"};
-             s.focus = Focus::Selection;
+             s.back_to_explorer(Focus::Selection);
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.selection_cursor, 2u); }},
         {"gg in the tree selects the first row: the panel and A act on it", nullptr,
@@ -627,7 +628,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          }},
         {"G over the TODO scope picker moves its cursor, not the list",
          [](LayoutTest&, AppState& s) {
-             s.view = ViewMode::Todo;
+             s.open_full_screen(ViewMode::Todo);
              s.todos = {Todo{}, Todo{}, Todo{}};
              s.todo_scope_picker = TodoScopePicker{{{"a", "A"}, {"b", "B"}}, "run", 0};
          },
@@ -709,8 +710,8 @@ TEST_F(LayoutTest, RoutesPastesAsText) {
     const auto paste = [](std::string text) { return AppEvent::paste(std::move(text)); };
     const auto detail_on_first_run = [](LayoutTest& t, AppState& s) {
         t.select(s, "p/a");
-        s.selected_run = 0;
-        s.focus = Focus::Detail;
+        test_support::select_run_at(s, 0);
+        s.back_to_explorer(Focus::Detail);
     };
     const auto nothing_asked_or_deleted = [](const AppState& s) {
         EXPECT_FALSE(s.delete_confirm.has_value());
@@ -764,7 +765,7 @@ TEST_F(LayoutTest, RoutesPastesAsText) {
         {"the selection window takes no paste",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
-             s.focus = Focus::Selection;
+             s.back_to_explorer(Focus::Selection);
          },
          {paste(" x")},
          [&](const AppState& s, const AppAction&) {
@@ -794,13 +795,13 @@ TEST_F(LayoutTest, RoutesPastesAsText) {
              EXPECT_EQ(s.tag_picker->query, "gp u");
              EXPECT_TRUE(s.tag_picker->query_is_new_tag());
          }},
-        {"the TODO input", [](LayoutTest&, AppState& s) { s.view = ViewMode::Todo; }, {key('a'), paste("buy\nmilk")},
+        {"the TODO input", [](LayoutTest&, AppState& s) { s.open_full_screen(ViewMode::Todo); }, {key('a'), paste("buy\nmilk")},
          [](const AppState& s, const AppAction&) {
              ASSERT_TRUE(s.todo_input.has_value());
              EXPECT_EQ(*s.todo_input, "buy milk");
              EXPECT_TRUE(s.todos.empty());
          }},
-        {"the TODO list without its input drops it", [](LayoutTest&, AppState& s) { s.view = ViewMode::Todo; },
+        {"the TODO list without its input drops it", [](LayoutTest&, AppState& s) { s.open_full_screen(ViewMode::Todo); },
          {paste("a\nq")},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
@@ -877,14 +878,13 @@ TEST_F(LayoutTest, TheSearchPopupIsDrawnOverTheToastAndUnderTheHelp) {
 
 TEST_F(LayoutTest, GInCompareStopsAtTheLastSixteenBitOffset) {
     AppState state = make_state();
-    state.view = ViewMode::Compare;
+    state.show_compare_as(ViewMode::Compare);
     state.compare = CompareData{};
     state.compare->total_lines = 70'000;
     state.compare->viewport_height = 10;
     (void)layout.handle_event(shift('G'), state);
     EXPECT_EQ(state.compare->scroll, 65'535u) << "saturates instead of wrapping to 4,454";
-    state.focus = Focus::Detail;
-    state.view = ViewMode::Explorer;
+    state.back_to_explorer(Focus::Detail);
     state.summary_content_height = 100'000;
     state.summary_viewport_height = 5;
     (void)layout.handle_event(shift('G'), state);
@@ -905,7 +905,7 @@ TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
     EXPECT_EQ(state.compare->viewport_height, 25u);
 
     // Over the diff screen too.
-    state.view = ViewMode::Diff;
+    state.show_compare_as(ViewMode::Diff);
     EXPECT_NE(draw(layout, state, 100, 30)[25].find("\u256d 3 Selected "), std::string::npos);
 }
 
@@ -933,17 +933,17 @@ TEST_F(LayoutTest, TheSelectionWindowTakesTheFocusOnlyWhileDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        state.focus = c.from;
+        state.back_to_explorer(c.from);
         press(c.event, 7);
         EXPECT_EQ(state.focus, c.small);
-        state.focus = c.from;
+        state.back_to_explorer(c.from);
         press(c.event, 30);
         EXPECT_EQ(state.focus, c.large);
     }
 
     // The window focused, then the terminal shrinks: the next frame gives the focus back to
     // the tree, and Space and x there never touch the marks.
-    state.focus = Focus::Selection;
+    state.back_to_explorer(Focus::Selection);
     (void)draw(layout, state, 100, 30);
     EXPECT_EQ(state.focus, Focus::Selection);
     press(key(' '), 7);

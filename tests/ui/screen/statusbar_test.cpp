@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/temp_store.h"
+#include "ui/ui_fixture.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ public:
         return std::move(state).value();
     }
     static void select_run(AppState& s, std::size_t run) {
-        s.selected_experiment = 0;
+        test_support::select_experiment_at(s, 0);
         ASSERT_TRUE(s.refresh_runs().ok());
-        s.selected_run = run;
+        test_support::select_run_at(s, run);
     }
 
     test_support::TempStore store;
@@ -46,91 +47,90 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
     const Case cases[] = {
         {"tree, nothing selected: none of its keys acts", nullptr, DetailTab::Summary, " "},
         {"tree on a leaf with runs",
-         [](AppState& s) { select_run(s, 0); s.selected_run.reset(); },
+         [](AppState& s) { select_run(s, 0); s.clear_run_selection(); },
          DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive"},
         {"tree on an archived experiment",
          [](AppState& s) {
              s.show_archived = true;
              ASSERT_TRUE(s.refresh_experiments().ok());
-             s.selected_experiment = 1;
+             test_support::select_experiment_at(s, 1);
          },
          DetailTab::Summary, " [S-U] unarchive  SHOW ALL"},
         {"selection window",
          [](AppState& s) {
-             s.focus = Focus::Selection;
+             s.back_to_explorer(Focus::Selection);
              s.marked_runs = {"r1"};
          },
          DetailTab::Summary, " [Space] unmark  [b] baseline"},
-        {"selection focus without marks: the window takes no keys", [](AppState& s) { s.focus = Focus::Selection; },
+        {"selection focus without marks: the window takes no keys", [](AppState& s) { s.back_to_explorer(Focus::Selection); },
          DetailTab::Summary, " "},
         {"info tab, second of three",
          [](AppState& s) {
              select_run(s, 1);
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Info, " [n] note  [C-e] edit notes  [S-A] archive  run 2/3"},
         {"summary tab, second of three",
          [](AppState& s) {
              select_run(s, 1);
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Summary, " [S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-A] archive  run 2/3"},
         {"detail view with tree focus: the tree's keys, and the run position",
          [](AppState& s) {
              select_run(s, 0);
-             s.view = ViewMode::Detail;
+             ui_test::show(s, ViewMode::Detail, Focus::Tree);
          },
          DetailTab::Summary, " [Space] mark  [x] delete  [S-A] archive  run 1/3"},
         {"a running run",
          [](AppState& s) {
              select_run(s, 2);
              s.runs[2].status = "running";
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Info, " [n] note  [C-e] edit notes  [S-F] fail  [S-C] complete  run 3/3"},
         {"an archived run",
          [](AppState& s) {
              select_run(s, 0);
              s.runs[0].status = "archived";
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Summary, " [S-r] rename  [S-U] unarchive  run 1/3"},
         {"a status differing in case",
          [](AppState& s) {
              select_run(s, 0);
              s.runs[0].status = "Running";
-             s.focus = Focus::Detail;
+             s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Summary, " [S-A] archive  run 1/3"},
-        {"no run selected in the detail panel", [](AppState& s) { s.focus = Focus::Detail; }, DetailTab::Summary,
+        {"no run selected in the detail panel", [](AppState& s) { s.back_to_explorer(Focus::Detail); }, DetailTab::Summary,
          " "},
-        {"compare: b belongs to the selection window", [](AppState& s) { s.view = ViewMode::Compare; },
+        {"compare: b belongs to the selection window", [](AppState& s) { s.show_compare_as(ViewMode::Compare); },
          DetailTab::Summary, " "},
         {"compare with the selection window focused",
          [](AppState& s) {
-             s.view = ViewMode::Compare;
-             s.focus = Focus::Selection;
+             ui_test::show(s, ViewMode::Compare, Focus::Selection);
              s.marked_runs = {"r1", "r2"};
          },
          DetailTab::Summary, " [Space] unmark  [b] baseline"},
         {"todo",
          [](AppState& s) {
-             s.view = ViewMode::Todo;
+             s.open_full_screen(ViewMode::Todo);
              s.todos.push_back(Todo{});
          },
          DetailTab::Summary, " [Space] toggle  [a] add  [x] delete  [0/1/2] priority"},
-        {"todo with an empty list", [](AppState& s) { s.view = ViewMode::Todo; }, DetailTab::Summary, " [a] add"},
+        {"todo with an empty list", [](AppState& s) { s.open_full_screen(ViewMode::Todo); }, DetailTab::Summary, " [a] add"},
         {"todo with its input line open",
          [](AppState& s) {
-             s.view = ViewMode::Todo;
+             s.open_full_screen(ViewMode::Todo);
              s.todo_input = "";
          },
          DetailTab::Summary, " "},
-        {"a popup takes the keys", [](AppState& s) { select_run(s, 1); s.focus = Focus::Detail; s.note_input = NoteInputState{}; },
+        {"a popup takes the keys", [](AppState& s) { select_run(s, 1); s.back_to_explorer(Focus::Detail); s.note_input = NoteInputState{}; },
          DetailTab::Summary, "   run 2/3"},
         {"registry with archived shown",
          [](AppState& s) {
-             s.view = ViewMode::Registry;
+             s.open_full_screen(ViewMode::Registry);
              s.show_archived = true;
          },
          DetailTab::Summary, "   SHOW ALL"},
@@ -147,7 +147,7 @@ TEST_F(StatusBarTest, OneRunShowsNoPosition) {
     store.exec("DELETE FROM runs WHERE id <> 'r1'");
     AppState state = make_state();
     select_run(state, 0);
-    state.focus = Focus::Detail;
+    state.back_to_explorer(Focus::Detail);
     EXPECT_EQ(bar.build_line(state, DetailTab::Info).plain(), " [n] note  [C-e] edit notes  [S-A] archive");
 }
 
@@ -172,7 +172,7 @@ TEST_F(StatusBarTest, StylesOfTheParts) {
     AppState state = make_state();
     state.show_archived = true;
     select_run(state, 0);
-    state.selected_run.reset();  // the tree on a leaf with runs: [Space] mark comes first
+    state.clear_run_selection();  // the tree on a leaf with runs: [Space] mark comes first
     const Theme theme;
     tui::Line line = bar.build_line(state, DetailTab::Summary);
     ASSERT_GE(line.spans.size(), 4u);

@@ -41,8 +41,7 @@ public:
     AppState& open_view(TodoFilter filter = TodoFilter::All) {
         AppState& s = start();
         s.todo_filter = filter;
-        s.view = ViewMode::Todo;
-        (void)s.load_todo_data();
+        s.open_full_screen(ViewMode::Todo);
         return s;
     }
 

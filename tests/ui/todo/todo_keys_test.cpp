@@ -186,7 +186,7 @@ TEST_F(TodoKeysTest, ListMode) {
              expect_no_notification(s);
              EXPECT_EQ(s.todo_cursor, 0u);
          }},
-        {"Esc goes back to the explorer, focus unchanged", [](TodoKeysTest&, AppState& s) { s.focus = Focus::Detail; },
+        {"Esc goes back to the explorer, focus unchanged", [](TodoKeysTest&, AppState& s) { ui_test::show(s, ViewMode::Todo, Focus::Detail); },
          {key(KeyCode::Esc)},
          [](TodoKeysTest&, const AppState& s, const AppAction& a) {
              EXPECT_EQ(s.view, ViewMode::Explorer);
