@@ -44,12 +44,9 @@ private:
     void render_overview_frame(tui::Frame& frame, tui::Rect area, AppState& state);
     void render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const;
 
-    AppAction dispatch_key(const tui::KeyEvent& key, AppState& state);
+    // The steps of handle_event, for a paste.
     void dispatch_paste(const AppEvent& event, AppState& state);
-    AppAction dispatch_from_confirmations(const AppEvent& event, AppState& state);
-    AppAction dispatch_from_selection(const AppEvent& event, AppState& state);
-    AppAction dispatch_view(const AppEvent& event, AppState& state);
-    AppAction dispatch_panels(const AppEvent& event, AppState& state);
+    // One explorer shortcut, taken: true; false for a key that binds none.
     bool explorer_shortcut(const tui::KeyEvent& key, AppState& state);
     void go_top(AppState& state);
     void go_bottom(AppState& state);
