@@ -176,7 +176,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
     // full-screen view under it.
     if (key && state.focus == Focus::Selection && state.selection_can_focus()) {
         if (key->is(KeyCode::Tab) || key->is(KeyCode::Esc) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
-            state.focus = Focus::Tree;
+            state.focus_tree();
             return AppAction::none();
         }
         if (key->is_char('q')) return AppAction::quit();
@@ -245,20 +245,17 @@ void AppLayout::dispatch_paste(const AppEvent& event, AppState& state) {
 
 bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
     if (key.is_char('1')) {
-        state.focus = Focus::Tree;
+        state.focus_tree();
     } else if (key.is_char('2')) {
         state.focus_detail();
     } else if (key.is_char('3')) {
         (void)state.focus_selection();
     } else if (key.is_char('M', KeyModifiers::Shift)) {
-        (void)state.load_registry_data();
-        state.view = ViewMode::Registry;
+        state.open_full_screen(ViewMode::Registry);
     } else if (key.is_char('T', KeyModifiers::Shift)) {
-        (void)state.load_todo_data();
-        state.view = ViewMode::Todo;
+        state.open_full_screen(ViewMode::Todo);
     } else if (key.is_char('L', KeyModifiers::Shift)) {
-        (void)state.load_lineage_data();
-        state.view = ViewMode::Lineage;
+        state.open_full_screen(ViewMode::Lineage);
     } else if (key.is_char('/')) {
         state.search = SearchState{};
     } else if (key.is_char('r')) {
@@ -334,7 +331,7 @@ void AppLayout::answer_delete(AppState& state) {
     if (confirm.kind == DeleteKind::Experiment) {
         Status deleted = state.delete_experiment(confirm.id);
         if (!deleted) {
-            state.notify(NotificationLevel::Error, fmt::format("Delete failed: {}", deleted.error().message()));
+            state.notify_failure("Delete", deleted.error());
         } else {
             state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
         }
@@ -342,7 +339,7 @@ void AppLayout::answer_delete(AppState& state) {
     }
     Status deleted = state.delete_run(confirm.id);
     if (!deleted) {
-        state.notify(NotificationLevel::Error, fmt::format("Delete failed: {}", deleted.error().message()));
+        state.notify_failure("Delete", deleted.error());
         return;
     }
     state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
@@ -357,13 +354,11 @@ void AppLayout::answer_archive(AppState& state) {
     state.archive_confirm.reset();
     Status archived = Db::archive_experiment(state.db_path(), confirm.id);
     if (!archived) {
-        state.notify(NotificationLevel::Error, fmt::format("Archive failed: {}", archived.error().message()));
+        state.notify_failure("Archive", archived.error());
         return;
     }
     state.notify(NotificationLevel::Ok, fmt::format("Archived '{}'", confirm.name));
-    (void)state.refresh_experiments();
-    (void)state.refresh_runs();
-    (void)state.refresh_selection_summary();
+    state.refresh_after_edit();
 }
 
 void AppLayout::open_run_browser(AppState& state) {
