@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/modes.h"
+#include "db/edit_table.h"
 
 namespace quillet {
 
@@ -18,7 +19,7 @@ struct AppAction {
 
     Kind kind = Kind::None;
     ViewMode view = ViewMode::Explorer;  // for SwitchView
-    std::string table;                   // for OpenEditor: "runs" or "experiments"
+    EditTable table = EditTable::Runs;   // for OpenEditor
     std::string id;                      // for OpenEditor
 
     static AppAction none() { return {}; }
@@ -33,10 +34,10 @@ struct AppAction {
         a.kind = Kind::Quit;
         return a;
     }
-    static AppAction open_editor(std::string table, std::string id) {
+    static AppAction open_editor(EditTable table, std::string id) {
         AppAction a;
         a.kind = Kind::OpenEditor;
-        a.table = std::move(table);
+        a.table = table;
         a.id = std::move(id);
         return a;
     }
