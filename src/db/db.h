@@ -98,6 +98,8 @@ public:
     // Fails with "the run no longer exists" when no run has the id.
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
+    // Stores the text as given; the program's own status edits come through edit_run_status
+    // and unarchive_item, which write only the known texts.
     static Status set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                              std::string_view status);
     static Status update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
