@@ -51,7 +51,9 @@ TEST(RunStatus, TheTextNamesItsKindAndStaysUnchanged) {
         EXPECT_EQ(status.is_failed(), c.kind == RunStatusKind::Failed);
         EXPECT_EQ(status.is_archived(), c.kind == RunStatusKind::Archived);
         // A known kind's own text reads back as the same status.
-        if (c.kind != RunStatusKind::Other) EXPECT_EQ(RunStatus(c.kind), status);
+        if (c.kind != RunStatusKind::Other) {
+            EXPECT_EQ(RunStatus(c.kind), status);
+        }
     }
     EXPECT_EQ(RunStatus(RunStatusKind::Other).text(), "");
     EXPECT_EQ(RunStatus(), RunStatus::from_text(""));
@@ -76,7 +78,9 @@ TEST(ExperimentStatus, TheTextNamesItsKindAndStaysUnchanged) {
         EXPECT_EQ(status.text(), c.text);
         EXPECT_EQ(status.is_active(), c.kind == ExperimentStatusKind::Active);
         EXPECT_EQ(status.is_archived(), c.kind == ExperimentStatusKind::Archived);
-        if (c.kind != ExperimentStatusKind::Other) EXPECT_EQ(ExperimentStatus(c.kind), status);
+        if (c.kind != ExperimentStatusKind::Other) {
+            EXPECT_EQ(ExperimentStatus(c.kind), status);
+        }
     }
     EXPECT_EQ(ExperimentStatus(ExperimentStatusKind::Other).text(), "");
 }
