@@ -25,6 +25,7 @@
 
 #include "app/compare.h"
 #include "app/curves.h"
+#include "app/frame_measures.h"
 #include "app/lineage.h"
 #include "app/lineage_tree.h"
 #include "app/modes.h"
@@ -193,9 +194,15 @@ public:
     bool selection_can_focus() const { return !marked_runs.empty() && selection_window_drawn; }
     // Gives the window the focus when it can take it; false, nothing changed, otherwise.
     bool focus_selection();
-    // Written by every frame: whether the window was drawn. A window that was not drawn
-    // gives its focus back to the tree.
+    // Written by every frame before it draws: whether the window will be drawn. A window
+    // that is not drawn gives its focus back to the tree.
     void set_selection_window_drawn(bool drawn);
+
+    // ---- what a frame measured ----
+    // The last step of every frame, after drawing: keeps the heights the scroll keys clamp
+    // against (summary, Info tab, compare body, help) and the run lists' scrolls and
+    // differing keys, for what was drawn; what was not drawn keeps its old values.
+    void apply_frame(FrameMeasures measured);
     Status delete_run(const std::string& id);
     Status delete_experiment(const std::string& id);
     // Asks whether to delete this experiment's subtree. The question says "and all

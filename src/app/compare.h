@@ -77,8 +77,8 @@ struct CompareData {
     std::vector<ConfigKey> config_keys;     // passing info.fields, ascending
     std::vector<std::string> table_names;   // byte-wise ascending
     std::vector<std::string> curve_names;   // byte-wise ascending
-    std::uint64_t total_lines = 0;          // written by the render
-    std::uint64_t viewport_height = 0;      // written by the render, kept across reloads
+    std::uint64_t total_lines = 0;          // measured by the frame that draws it
+    std::uint64_t viewport_height = 0;      // measured by the frame, kept across reloads
     std::uint16_t scroll = 0;               // kept across reloads
     CompareRowIndex rows;                   // index_compare_rows of the fields above
 

@@ -73,6 +73,11 @@ void RunListState::apply_filter() {
     scroll = 0;
 }
 
+void RunListState::apply_measure(RunListMeasure&& measured) {
+    if (measured.scroll) scroll = *measured.scroll;
+    if (measured.differing_keys && !differing_keys) differing_keys = std::move(measured.differing_keys);
+}
+
 RunPickerState::RunPickerState(std::string title_in, std::vector<Run> runs_in,
                                std::vector<std::string> selected_in)
     : RunListState(std::move(title_in), std::move(runs_in)), selected(std::move(selected_in)) {}

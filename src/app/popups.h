@@ -29,6 +29,14 @@ struct RunFilterText {
     bool contains(std::string_view lowered_needle) const;
 };
 
+// What a frame that drew a run list measured (both absent: nothing was drawn): the scroll
+// that keeps the cursor row in view, and the differing configuration keys when the list
+// had none yet.
+struct RunListMeasure {
+    std::optional<std::size_t> scroll;
+    std::optional<std::vector<std::string>> differing_keys;
+};
+
 // What the run picker and the run browser share: a titled list of one leaf experiment's
 // runs, the filter over them and the cursor in the rows the filter keeps.
 struct RunListState {
@@ -46,6 +54,9 @@ struct RunListState {
     RunListState(std::string title, std::vector<Run> runs);
     // Recomputes `filtered` from `filter` and puts cursor and scroll back at the top.
     void apply_filter();
+    // Keeps what the last frame measured: its scroll, and its differing keys unless the
+    // list already has them.
+    void apply_measure(RunListMeasure&& measured);
 };
 
 // A list of one leaf experiment's runs to tick for compare.

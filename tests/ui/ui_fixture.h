@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -25,6 +26,20 @@ struct Screen {
     tui::Frame frame;
 };
 
+// Draws `view` into `area` as a frame does: from the const state, then the state keeps what
+// the view measured (AppState::apply_frame). A view that measures nothing is just drawn.
+template <class View>
+void render_measured(View&& view, tui::Frame& frame, tui::Rect area, AppState& state) {
+    const AppState& drawn = state;
+    if constexpr (requires(FrameMeasures& m) { view.render(frame, area, drawn, m); }) {
+        FrameMeasures measured;
+        view.render(frame, area, drawn, measured);
+        state.apply_frame(std::move(measured));
+    } else {
+        view.render(frame, area, drawn);
+    }
+}
+
 class UiFixture {
 public:
     test_support::TempStore store;
@@ -39,12 +54,14 @@ public:
     }
     AppState& state() { return *app; }
 
-    // Draws `view` (anything with render(frame, area, state)) over a whole w × h screen and
-    // keeps what it drew in `buffer`, for the checks of cells and styles.
+    // Draws `view` (anything with render(frame, area, state), or render(frame, area, state,
+    // measures) for a view that measures what it drew) over a whole w × h screen from the
+    // const state, then hands the measures to the state as a frame does, and keeps what it
+    // drew in `buffer`, for the checks of cells and styles.
     template <class View>
     const tui::Buffer& draw_view(View&& view, std::uint16_t w, std::uint16_t h) {
         Screen s(w, h);
-        view.render(s.frame, s.buf.area(), state());
+        render_measured(view, s.frame, s.buf.area(), state());
         buffer = std::move(s.buf);
         return buffer;
     }

@@ -52,10 +52,9 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
 
 LineSink analysis_body_sink(const CompareData& data, std::uint16_t height) { return LineSink(data.scroll, height); }
 
-void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, CompareData& data) {
+void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, FrameMeasures& measured) {
     draw_lines(frame, body, sink.lines());
-    data.total_lines = sink.total();
-    data.viewport_height = body.height;
+    measured.compare = ScrollMeasure{sink.total(), body.height};
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 // What is fixed here, for both views:
 //   - the frame: a rounded block in border_focused with the view's title, a tab bar of two
 //     rows ( [C]ompare] [D]iff], the active one in tab_active_style), the body below;
-//   - the body's drawing (no wrapping, cut at the right edge) and what it writes back
-//     into CompareData (total_lines, viewport_height);
+//   - the body's drawing (no wrapping, cut at the right edge) and what it measures for
+//     CompareData (total_lines, viewport_height);
 //   - the keys: scrolling, the focus keys of the selection window, the switch to the
 //     other view, Esc (leaves for the explorer and drops the compare data) and q;
 //   - rows whose cells wrap onto several lines, and how many columns or blocks of a width
@@ -54,8 +54,9 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
 LineSink analysis_body_sink(const CompareData& data, std::uint16_t height);
 
 // Draws the kept lines of `sink` into `body` from its top row, each cut at the right edge,
-// and writes back total_lines (every line counted by the sink) and viewport_height.
-void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, CompareData& data);
+// and measures the compare body: every line counted by the sink (total_lines) and the
+// body's rows (viewport_height).
+void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, FrameMeasures& measured);
 
 // ---- keys ----
 

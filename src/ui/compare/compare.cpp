@@ -105,13 +105,13 @@ void CompareView::emit_wrapped_row(LineSink& lines, std::uint16_t label_width, s
 // ---------------------------------------------------------------------------------------
 // Frame and keys
 
-void CompareView::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
+void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (!state.compare) return;
-    CompareData& data = *state.compare;
+    const CompareData& data = *state.compare;
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, compare_title(data), AnalysisTab::Compare);
     LineSink sink = analysis_body_sink(data, body.height);
     build_body(sink, data, state.config, body.width);
-    draw_analysis_body(frame, body, sink, data);
+    draw_analysis_body(frame, body, sink, measured);
 }
 
 AppAction CompareView::handle_event(const AppEvent& event, AppState& state) const {

@@ -283,9 +283,9 @@ void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t b
     sink.push_empty();
 }
 
-void DiffView::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
+void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (!state.compare || state.compare->runs.size() < 2) return;
-    CompareData& data = *state.compare;
+    const CompareData& data = *state.compare;
     const std::size_t baseline = state.baseline_compared();
 
     std::string others;
@@ -301,7 +301,7 @@ void DiffView::render(tui::Frame& frame, tui::Rect area, AppState& state) const 
 
     LineSink sink = analysis_body_sink(data, body.height);
     build_body(sink, data, baseline, body.width, state.config.metrics);
-    draw_analysis_body(frame, body, sink, data);
+    draw_analysis_body(frame, body, sink, measured);
 }
 
 AppAction DiffView::handle_event(const AppEvent& event, AppState& state) const {

@@ -27,9 +27,9 @@ class DiffView {
 public:
     explicit DiffView(const Theme& theme) : theme_(theme) {}
 
-    // Draws nothing and writes nothing back when compare is absent or holds fewer than two
-    // runs; otherwise the frame and the body, writing back total_lines and viewport_height.
-    void render(tui::Frame& frame, tui::Rect area, AppState& state) const;
+    // Draws and measures nothing when compare is absent or holds fewer than two runs;
+    // otherwise the frame and the body, measuring total_lines and viewport_height.
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     AppAction handle_event(const AppEvent& event, AppState& state) const;
 

@@ -3,8 +3,8 @@
 // the main area (over the explorer, compare and diff screens) listing the runs marked for
 // compare, the baseline starred. With the focus it moves its cursor, unmarks a run, sets
 // the baseline and asks to delete a run. It keeps nothing of its own: marks, baseline and
-// cursor live in AppState, and the labels are read from the store on every frame
-// (lookup failures fall back to short ids and never reach the user).
+// cursor live in AppState, and the labels are looked up through the state's store cache on
+// every frame (lookup failures fall back to short ids and never reach the user).
 #include <cstdint>
 #include <string>
 

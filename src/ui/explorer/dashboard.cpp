@@ -18,13 +18,13 @@ using tui::Style;
 
 }  // namespace
 
-void Dashboard::render(tui::Frame& frame, tui::Rect area, AppState& state) const {
+void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (const auto* overview = state.selection_summary.overview()) {
         draw_lines(frame, area, overview_lines(*overview));
     } else if (const auto* parent = state.selection_summary.parent()) {
         draw_lines(frame, area, parent_lines(*parent));
     } else if (const auto* leaf = state.selection_summary.leaf()) {
-        render_leaf(frame, area, state, *leaf);
+        render_leaf(frame, area, state, *leaf, measured);
     }
 }
 
@@ -110,9 +110,10 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
     return lines;
 }
 
-void Dashboard::render_leaf(tui::Frame& frame, tui::Rect area, AppState& state, const SelectionSummary::Leaf& leaf) const {
+void Dashboard::render_leaf(tui::Frame& frame, tui::Rect area, const AppState& state,
+                            const SelectionSummary::Leaf& leaf, FrameMeasures& measured) const {
     // Only drawn while no run is shown, so the reference is the leaf's own choice of run.
-    render_leaf_summary(renderer, frame, area, state, leaf, std::nullopt);
+    render_leaf_summary(renderer, frame, area, state, leaf, std::nullopt, measured);
 }
 
 }  // namespace quillet

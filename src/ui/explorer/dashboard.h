@@ -13,9 +13,9 @@ public:
     Dashboard() = default;
     explicit Dashboard(const Theme& theme) : theme(theme), renderer(theme) {}
 
-    // Draws into `area` (the inside of the overview frame). The leaf page writes the
+    // Draws into `area` (the inside of the overview frame). The leaf page measures the
     // summary's content and viewport heights so the scroll keys stay within it.
-    void render(tui::Frame& frame, tui::Rect area, AppState& state) const;
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     // The lines of the overview and parent pages (each drawn from its top, never scrolled).
     std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview) const;
@@ -25,7 +25,8 @@ public:
     SummaryRenderer renderer;
 
 private:
-    void render_leaf(tui::Frame& frame, tui::Rect area, AppState& state, const SelectionSummary::Leaf& leaf) const;
+    void render_leaf(tui::Frame& frame, tui::Rect area, const AppState& state, const SelectionSummary::Leaf& leaf,
+                     FrameMeasures& measured) const;
 };
 
 }  // namespace quillet

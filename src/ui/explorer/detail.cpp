@@ -31,7 +31,7 @@ std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<st
 
 std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
-void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
+void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     const bool focused = state.focus == Focus::Detail;
     std::string counter;
     if (focused && state.runs.size() >= 2) {
@@ -75,23 +75,24 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, AppState& state) {
         body = parts[1];
     }
     if (tab == DetailTab::Info) {
-        render_info(frame.buffer(), body, *selected, state);
+        render_info(frame.buffer(), body, *selected, state, measured);
     } else {
-        render_summary(frame, body, state);
+        render_summary(frame, body, state, measured);
     }
 }
 
-void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, AppState& state) const {
+void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, const AppState& state,
+                              FrameMeasures& measured) const {
     tui::Text text(info_tab::lines(run, state.config.info, theme));
-    state.info_content_height = text.height();
-    state.info_viewport_height = body.height;
+    measured.info = ScrollMeasure{text.height(), body.height};
     tui::Paragraph(std::move(text)).wrap().scroll(state.info_scroll).render(body, buf);
 }
 
-void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, AppState& state) {
+void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppState& state,
+                                 FrameMeasures& measured) const {
     const auto* leaf = state.selection_summary.leaf();
     if (leaf == nullptr) return;
-    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run);
+    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run, measured);
 }
 
 void DetailPanel::step_run(AppState& state, std::size_t index) {

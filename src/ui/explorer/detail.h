@@ -18,12 +18,13 @@ public:
     DetailPanel() = default;
     explicit DetailPanel(const Theme& theme) : renderer(theme), theme(theme) {}
 
-    void render(tui::Frame& frame, tui::Rect area, AppState& state);
-    void render_summary(tui::Frame& frame, tui::Rect body, AppState& state);
-    // The Info tab of `run` (the selected run, which may live in state.runs: only the two
-    // heights are written, after the run is read): wrapped, scrolled by info_scroll; records
-    // info_content_height (lines before wrapping) and info_viewport_height.
-    void render_info(tui::Buffer& buf, tui::Rect body, const Run& run, AppState& state) const;
+    // The panel for the selected run; the tab drawn measures its heights.
+    void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
+    void render_summary(tui::Frame& frame, tui::Rect body, const AppState& state, FrameMeasures& measured) const;
+    // The Info tab of `run`: wrapped, scrolled by info_scroll; measures info_content_height
+    // (lines before wrapping) and info_viewport_height.
+    void render_info(tui::Buffer& buf, tui::Rect body, const Run& run, const AppState& state,
+                     FrameMeasures& measured) const;
 
     // The popups, each over the whole screen area, drawn by the layout in this order.
     void render_note_popup(tui::Frame& frame, tui::Rect area, const std::string& note) const;

@@ -19,9 +19,10 @@ public:
     explicit PopupRenderer(Theme theme) : theme_(std::move(theme)) {}
 
     // A box of at most 80 × 24 centred in `area`: a tick box, the name, the date and what
-    // differs in the configuration for each run. Writes back the scroll that keeps the
-    // cursor row visible.
-    void render_run_picker(tui::Frame& frame, tui::Rect area, RunPickerState& picker) const;
+    // differs in the configuration for each run. Measures the scroll that keeps the cursor
+    // row visible (render_run_list), for the picker to keep.
+    void render_run_picker(tui::Frame& frame, tui::Rect area, const RunPickerState& picker,
+                           RunListMeasure& measured) const;
     // The picker's keys: moving, filtering, ticking under the compare limit; Enter or Esc
     // writes the ticks into the marks and closes. True when this key closed the picker
     // (false when none is open).
@@ -30,8 +31,9 @@ public:
     void handle_run_picker_paste(std::string_view pasted, AppState& state) const;
 
     // The same box for the run browser, with the name editor in place of the cursor row's
-    // name while renaming. Writes back the scroll.
-    void render_run_browser(tui::Frame& frame, tui::Rect area, RunBrowserState& browser) const;
+    // name while renaming. Measures the scroll likewise.
+    void render_run_browser(tui::Frame& frame, tui::Rect area, const RunBrowserState& browser,
+                            RunListMeasure& measured) const;
     // The browser's keys: moving, filtering, renaming in place, asking to delete; Enter
     // shows the run in the detail panel and closes, Esc closes. True when this key closed
     // the browser (false when none is open).

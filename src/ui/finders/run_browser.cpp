@@ -59,7 +59,8 @@ void show_run(const RunBrowserState& browser, AppState& state) {
 
 }  // namespace
 
-void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBrowserState& browser) const {
+void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, const RunBrowserState& browser,
+                                       RunListMeasure& measured) const {
     // The editor's row inside the borders, less its two leading blanks and the one after it.
     const std::size_t editor_width = tui::sat_sub(run_list_popup_area(area).width, std::uint16_t{2 + 2 + 1});
     std::vector<Span> footer;
@@ -86,7 +87,8 @@ void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, RunBro
                         }
                         const Style plain = on_cursor ? theme_.highlight_style : Style{};
                         return std::vector<Span>{Span(run.name ? "  " + *run.name + " " : std::string("  "), plain)};
-                    });
+                    },
+                    measured);
 }
 
 bool PopupRenderer::handle_run_browser_key(const tui::KeyEvent& key, AppState& state) const {

@@ -15,14 +15,16 @@ tui::Rect run_list_popup_area(tui::Rect area) {
     return area.centered(popup_width(area, 80), std::min<std::uint16_t>(tui::sat_sub(area.height, 4), 24));
 }
 
-const std::vector<std::string>& run_list_differing_keys(RunListState& list) {
-    if (!list.differing_keys) list.differing_keys = differing_config_keys(list.runs);
-    return *list.differing_keys;
+const std::vector<std::string>& run_list_differing_keys(const RunListState& list, RunListMeasure& measured) {
+    if (list.differing_keys) return *list.differing_keys;
+    if (!measured.differing_keys) measured.differing_keys = differing_config_keys(list.runs);
+    return *measured.differing_keys;
 }
 
 void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
-                     std::vector<tui::Span> footer, RunListState& list, const RunRowStart& row_start) {
-    const std::vector<std::string>& keys = run_list_differing_keys(list);
+                     std::vector<tui::Span> footer, const RunListState& list, const RunRowStart& row_start,
+                     RunListMeasure& measured) {
+    const std::vector<std::string>& keys = run_list_differing_keys(list, measured);
     const tui::Rect inner =
         popup_frame(frame, run_list_popup_area(area), std::move(title), tui::Line(std::move(footer)), theme);
     if (inner.empty()) return;
@@ -32,16 +34,17 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
     if (list.filter) lines.push_back(search_input_line(*list.filter, theme.accent, inner.width));
     // The header lines and the blank line that closes the list.
     const std::size_t reserved = lines.size() + 1;
+    std::size_t scroll = list.scroll;
     if (inner.height <= reserved) {
-        list.scroll = 0;
+        scroll = 0;
     } else {
         const std::size_t visible = inner.height - reserved;
-        if (list.cursor >= list.scroll + visible) {
-            list.scroll = list.cursor - (visible - 1);
-        } else if (list.cursor < list.scroll) {
-            list.scroll = list.cursor;
+        if (list.cursor >= scroll + visible) {
+            scroll = list.cursor - (visible - 1);
+        } else if (list.cursor < scroll) {
+            scroll = list.cursor;
         }
-        for (std::size_t p = list.scroll; p < list.filtered.size() && p < list.scroll + visible; ++p) {
+        for (std::size_t p = scroll; p < list.filtered.size() && p < scroll + visible; ++p) {
             const Run& run = list.runs[list.filtered[p]];
             const bool on_cursor = p == list.cursor;
             const tui::Style plain = on_cursor ? theme.highlight_style : tui::Style{};
@@ -52,6 +55,7 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
             lines.push_back(std::move(row));
         }
     }
+    measured.scroll = scroll;
     lines.emplace_back();
     frame.render_widget(tui::Paragraph(tui::Text(std::move(lines))), inner);
 }

@@ -19,9 +19,10 @@ namespace quillet {
 // centred with halves rounded down.
 tui::Rect run_list_popup_area(tui::Rect area);
 
-// The list's differing configuration keys over all of its runs, worked out on the first
-// call and kept in the list until its runs change.
-const std::vector<std::string>& run_list_differing_keys(RunListState& list);
+// The list's differing configuration keys over all of its runs: those the list keeps, or,
+// when it has none yet, worked out into `measured` (which the list keeps once the frame
+// is drawn, until its runs change).
+const std::vector<std::string>& run_list_differing_keys(const RunListState& list, RunListMeasure& measured);
 
 // The spans that start a run's row, before the date and the configuration summary.
 using RunRowStart = std::function<std::vector<tui::Span>(const Run& run, bool on_cursor)>;
@@ -32,10 +33,12 @@ using RunRowStart = std::function<std::vector<tui::Span>(const Run& run, bool on
 // blank line, cut at the right border. A row is row_start(run, on_cursor), then the run's
 // date and a blank, and what differs in its configuration over all of the list's runs
 // (run_list_differing_keys), all in the highlight on the cursor row, else the date plain
-// and the rest in accent_dim. `scroll` is moved so the cursor row shows, or put to 0 when
-// no row fits; it is left alone when the box has no inside.
+// and the rest in accent_dim. The rows start at the list's scroll moved so the cursor row
+// shows, or at 0 when no row fits; that scroll goes into `measured`, which gets none when
+// the box has no inside.
 void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
-                     std::vector<tui::Span> footer, RunListState& list, const RunRowStart& row_start);
+                     std::vector<tui::Span> footer, const RunListState& list, const RunRowStart& row_start,
+                     RunListMeasure& measured);
 
 // A key while the filter line is open (modifiers are not looked at): Backspace and
 // characters edit the filter and re-apply it; Enter closes the line, restoring every row

@@ -56,7 +56,8 @@ void apply_and_close(AppState& state) {
 
 }  // namespace
 
-void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, RunPickerState& picker) const {
+void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, const RunPickerState& picker,
+                                      RunListMeasure& measured) const {
     std::vector<Span> footer =
         picker.filter ? search_footer_spans(theme_.accent, theme_.accent_dim)
                       : footer_spans({{"j/k", " nav  "}, {"Space", " toggle  "}, {"/", " search  "},
@@ -67,7 +68,8 @@ void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, RunPick
                         const Style plain = on_cursor ? theme_.highlight_style : Style{};
                         return std::vector<Span>{Span(contains(picker.selected, run.id) ? "[x] " : "[ ] ", plain),
                                                  Span(run.name ? *run.name + " " : std::string(), plain)};
-                    });
+                    },
+                    measured);
 }
 
 bool PopupRenderer::handle_run_picker_key(const tui::KeyEvent& key, AppState& state) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -30,6 +31,17 @@ const char* level_title(NotificationLevel level) {
         case NotificationLevel::Error: return " error ";
     }
     return " error ";
+}
+
+// The frame's two parts: the main area over the one-row status bar.
+struct FrameRows {
+    tui::Rect main;
+    tui::Rect status;
+};
+
+FrameRows frame_rows(tui::Rect area) {
+    const auto rows = tui::split(area, tui::Direction::Vertical, {tui::Constraint::min(0), tui::Constraint::length(1)});
+    return {rows[0], rows[1]};
 }
 
 }  // namespace
@@ -62,28 +74,36 @@ AppLayout::AppLayout(const Theme& theme)
 // Drawing
 
 void AppLayout::render(tui::Frame& frame, AppState& state) {
+    settle_frame(frame.area(), state);
+    FrameMeasures measured;
+    draw(frame, std::as_const(state), measured);
+    state.apply_frame(std::move(measured));
+}
+
+void AppLayout::settle_frame(tui::Rect area, AppState& state) {
     // First, so that a requested selection shows in this very frame.
     tree_.apply_pending_select(state);
-    const tui::Rect area = frame.area();
-    const auto rows = tui::split(area, tui::Direction::Vertical,
-                                 {tui::Constraint::min(0), tui::Constraint::length(1)});
-    const tui::Rect main = rows[0];
-    const tui::Rect status = rows[1];
     // The selection window is drawn over the explorer, compare and diff screens when it
-    // fits, and only then holds the focus: settled first, so every panel of this frame
-    // shows the focus it really has.
+    // fits, and only then holds the focus: settled before drawing, so every panel of this
+    // frame shows the focus it really has.
     const bool window_screen = state.view == ViewMode::Explorer || state.view == ViewMode::Detail ||
                                state.view == ViewMode::Compare || state.view == ViewMode::Diff;
-    state.set_selection_window_drawn(window_screen &&
-                                     !SelectionWindow::window_area(main, state.marked_runs.size()).empty());
+    state.set_selection_window_drawn(
+        window_screen && !SelectionWindow::window_area(frame_rows(area).main, state.marked_runs.size()).empty());
+}
+
+void AppLayout::draw(tui::Frame& frame, const AppState& state, FrameMeasures& measured) {
+    const tui::Rect area = frame.area();
+    const FrameRows rows = frame_rows(area);
+    const tui::Rect main = rows.main;
 
     switch (state.view) {
         case ViewMode::Compare:
-            compare_.render(frame, main, state);
+            compare_.render(frame, main, state, measured);
             selection_.render(frame, main, state);
             break;
         case ViewMode::Diff:
-            diff_.render(frame, main, state);
+            diff_.render(frame, main, state, measured);
             selection_.render(frame, main, state);
             break;
         case ViewMode::Registry:
@@ -97,14 +117,14 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
             break;
         case ViewMode::Explorer:
         case ViewMode::Detail:
-            render_explorer(frame, main, state);
+            render_explorer(frame, main, state, measured);
             break;
     }
 
     // The overlays, always in this order over the whole terminal: later ones cover
     // earlier ones.
-    if (state.run_picker) popups_.render_run_picker(frame, area, *state.run_picker);
-    if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser);
+    if (state.run_picker) popups_.render_run_picker(frame, area, *state.run_picker, measured.run_picker);
+    if (state.run_browser) popups_.render_run_browser(frame, area, *state.run_browser, measured.run_browser);
     if (state.delete_confirm) popups_.render_delete_confirm(frame, area, *state.delete_confirm);
     if (state.archive_confirm) popups_.render_archive_confirm(frame, area, *state.archive_confirm);
     if (state.note_input) detail_.render_note_popup(frame, area, state.note_input->text);
@@ -113,31 +133,31 @@ void AppLayout::render(tui::Frame& frame, AppState& state) {
     if (state.notification) render_toast(frame, area, *state.notification);
     if (state.search) search_.render(frame, area, *state.search);
     if (state.show_help) {
-        const help::HelpMeasure measured = help::render(frame, area, help_theme_, state.help_scroll);
-        state.help_content_height = measured.content_rows;
-        state.help_viewport_height = measured.viewport_rows;
+        const help::HelpMeasure help = help::render(frame, area, help_theme_, state.help_scroll);
+        measured.help = ScrollMeasure{help.content_rows, help.viewport_rows};
     }
 
     // Last, so no overlay ever hides it.
-    status_bar_.render(frame, status, state, detail_.tab);
+    status_bar_.render(frame, rows.status, state, detail_.tab);
 }
 
-void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, AppState& state) {
+void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, const AppState& state, FrameMeasures& measured) {
     const auto cols = tui::split(main, tui::Direction::Horizontal,
                                  {tui::Constraint::percentage(30), tui::Constraint::percentage(70)});
     tree_.render(frame, cols[0], state);
     // A run selection, even one whose index no longer names a run, belongs to the detail
     // panel, which says that nothing can be shown; only no selection shows the dashboard.
     if (state.selected_run) {
-        detail_.render(frame, cols[1], state);
+        detail_.render(frame, cols[1], state, measured);
     } else {
-        render_overview_frame(frame, cols[1], state);
+        render_overview_frame(frame, cols[1], state, measured);
     }
     // It floats at the bottom right of the whole main area, over the right-hand panel.
     selection_.render(frame, main, state);
 }
 
-void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, AppState& state) {
+void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, const AppState& state,
+                                      FrameMeasures& measured) const {
     std::string title = " 2 Overview ";
     if (const auto* parent = state.selection_summary.parent()) {
         title = fmt::format(" 2 {} ", parent->path);
@@ -147,7 +167,7 @@ void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, AppStat
     const tui::Color border = state.focus == Focus::Detail ? theme_.border_focused : theme_.border;
     tui::Block block = tui::Block::bordered().border_style(tui::Style{}.fg_(border)).title(tui::Line(title));
     frame.render_widget(block, area);
-    dashboard_.render(frame, block.inner(area), state);
+    dashboard_.render(frame, block.inner(area), state, measured);
 }
 
 void AppLayout::render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const {

@@ -26,7 +26,8 @@ class AppLayout {
 public:
     explicit AppLayout(const Theme& theme);
 
-    // Draws one whole frame from the state. Members write back what they measured.
+    // One whole frame: the steps that are not drawing (settle_frame), the drawing from a
+    // const state, which fills what it measured, then AppState::apply_frame of that.
     void render(tui::Frame& frame, AppState& state);
 
     // Routes one event (key, paste, tick or resize) and says what the main loop should do.
@@ -40,16 +41,18 @@ public:
     void set_detail_tab(DetailTab tab) { detail_.tab = tab; }
 
 private:
-    void render_explorer(tui::Frame& frame, tui::Rect main, AppState& state);
-    void render_overview_frame(tui::Frame& frame, tui::Rect area, AppState& state);
+    // Before drawing: the tree takes a pending selection, and the selection window's room,
+    // which decides the focus, is settled.
+    void settle_frame(tui::Rect area, AppState& state);
+    void draw(tui::Frame& frame, const AppState& state, FrameMeasures& measured);
+    void render_explorer(tui::Frame& frame, tui::Rect main, const AppState& state, FrameMeasures& measured);
+    void render_overview_frame(tui::Frame& frame, tui::Rect area, const AppState& state,
+                               FrameMeasures& measured) const;
     void render_toast(tui::Frame& frame, tui::Rect area, const Notification& note) const;
 
-    AppAction dispatch_key(const tui::KeyEvent& key, AppState& state);
+    // The steps of handle_event, for a paste.
     void dispatch_paste(const AppEvent& event, AppState& state);
-    AppAction dispatch_from_confirmations(const AppEvent& event, AppState& state);
-    AppAction dispatch_from_selection(const AppEvent& event, AppState& state);
-    AppAction dispatch_view(const AppEvent& event, AppState& state);
-    AppAction dispatch_panels(const AppEvent& event, AppState& state);
+    // One explorer shortcut, taken: true; false for a key that binds none.
     bool explorer_shortcut(const tui::KeyEvent& key, AppState& state);
     void go_top(AppState& state);
     void go_bottom(AppState& state);

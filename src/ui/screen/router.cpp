@@ -2,7 +2,9 @@
 // tick or resize.
 #include "ui/screen/layout.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -16,10 +18,44 @@ namespace {
 using tui::KeyCode;
 using tui::KeyModifiers;
 
-// A text input is open: every key goes to it.
+// Every input that can be open over the views, and whether it takes typed keys as text
+// just now (a query, a name, a note, a filter). "A text input is open" is read from this
+// list alone, so an input added to the state is added here, with its answer.
+struct OpenInput {
+    bool (*is_open)(const AppState&);
+    bool (*takes_text)(const AppState&);  // asked only while it is open
+};
+
+constexpr bool always(const AppState&) { return true; }
+constexpr bool never(const AppState&) { return false; }
+
+constexpr OpenInput kOpenInputs[] = {
+    {[](const AppState& s) { return s.search.has_value(); }, always},
+    {[](const AppState& s) { return s.show_help; }, never},
+    {[](const AppState& s) { return s.delete_confirm.has_value(); }, never},
+    {[](const AppState& s) { return s.archive_confirm.has_value(); }, never},
+    {[](const AppState& s) { return s.run_picker.has_value(); },
+     [](const AppState& s) { return s.run_picker->filter.has_value(); }},
+    {[](const AppState& s) { return s.run_browser.has_value(); },
+     [](const AppState& s) { return s.run_browser->filter.has_value() || s.run_browser->rename_input.has_value(); }},
+    {[](const AppState& s) { return s.todo_scope_picker.has_value(); }, never},
+    {[](const AppState& s) { return s.todo_input.has_value(); }, always},
+    {[](const AppState& s) { return s.tag_picker.has_value(); }, always},
+    {[](const AppState& s) { return s.run_rename.has_value(); }, always},
+    {[](const AppState& s) { return s.note_input.has_value(); }, always},
+};
+
+// A text input is open: it takes every key, the global keys and shortcuts included.
 bool text_entry_open(const AppState& s) {
-    return s.tag_picker || s.run_rename || s.note_input || s.todo_input || (s.run_picker && s.run_picker->filter) ||
-           (s.run_browser && (s.run_browser->filter || s.run_browser->rename_input));
+    return std::ranges::any_of(kOpenInputs,
+                               [&](const OpenInput& input) { return input.is_open(s) && input.takes_text(s); });
+}
+
+// h and l are the keys for Shift-Tab and Tab from here on.
+tui::KeyEvent with_tab_letters(const tui::KeyEvent& key) {
+    if (key.is_char('l')) return tui::KeyEvent::key(KeyCode::Tab);
+    if (key.is_char('h')) return tui::KeyEvent::key(KeyCode::BackTab, KeyModifiers::Shift);
+    return key;
 }
 
 // gg and G with a popup open over the views: its own list's cursor goes to the first or
@@ -57,125 +93,88 @@ std::uint16_t bottom_scroll(std::uint64_t content, std::uint64_t viewport) {
 
 // ---------------------------------------------------------------------------------------
 // Dispatch
+//
+// Each event goes down the steps below in this order; the first step that takes it ends
+// its road. A tick or a resize takes part only where a step says so. While a text input
+// is open, a key skips the global keys and the explorer shortcuts and so reaches, as
+// typed text, the input's owner: the run picker or browser, a full-screen view (the TODO
+// input) or the detail panel (tags, rename, note).
 
 AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
     if (event.as_paste()) {
         dispatch_paste(event, state);
         return AppAction::none();
     }
-    const tui::KeyEvent* key = event.as_key();
+    // The key as the later steps read it; nothing for a tick or a resize.
+    AppEvent routed = event;
+    tui::KeyEvent* key = routed.is_key() ? &routed.key : nullptr;
+    const bool typing = key != nullptr && text_entry_open(state);
 
-    // 1. The search popup takes every key; other events are dropped while it is open.
+    // Search popup: takes every key; a tick or a resize is dropped while it is open.
     if (state.search) {
         if (key) (void)search_.handle_key(*key, state);
         return AppAction::none();
     }
-    // 2. The help overlay scrolls on its own keys and is closed by any other, which does
-    // nothing else.
+    // Help: scrolls on its own keys and is closed by any other, which does nothing else; a
+    // tick or a resize is dropped while it is open.
     if (state.show_help) {
         if (key) help::handle_key(*key, state);
         return AppAction::none();
     }
-    // 3. Ticks and resizes skip the keys; an open text input gets every key.
-    if (!key) return dispatch_from_selection(event, state);
-    if (text_entry_open(state)) {
-        return dispatch_from_confirmations(event, state);
-    }
-    return dispatch_key(*key, state);
-}
-
-// A paste follows the road a typed character takes while a text input is open, and stops
-// wherever that road reaches no input.
-void AppLayout::dispatch_paste(const AppEvent& event, AppState& state) {
-    const std::string& pasted = *event.as_paste();
-    if (state.search) {
-        search_.handle_paste(pasted, state);
-        return;
-    }
-    if (state.show_help || !text_entry_open(state)) return;
-    if (state.delete_confirm || state.archive_confirm) return;
-    if (state.run_picker) {
-        popups_.handle_run_picker_paste(pasted, state);
-        return;
-    }
-    if (state.run_browser) {
-        popups_.handle_run_browser_paste(pasted, state);
-        return;
-    }
-    if (state.focus == Focus::Selection && !state.marked_runs.empty()) return;
-    if (is_full_screen_view(state.view)) {
-        if (state.view == ViewMode::Todo) (void)todo_.handle_event(event, state);
-        return;
-    }
-    if (state.focus == Focus::Detail) (void)detail_.handle_event(event, state);
-}
-
-// 4. Global keys.
-AppAction AppLayout::dispatch_key(const tui::KeyEvent& key, AppState& state) {
-    if (state.pending_g) {
-        state.pending_g = false;
-        if (key.code != KeyCode::Char) return dispatch_from_confirmations(AppEvent::key_event(key), state);
-        if (key.is_char('g')) {
-            go_top(state);
+    // Global keys: g g, G and ?, read only while no text input is open (a pending g waits
+    // past an open input). h and l first become Shift-Tab and Tab for every later step.
+    // After g the next key ends the wait: a second g goes to the top, any other key is read
+    // as it is (one that is no character matches nothing here) and goes on.
+    if (key && !typing) {
+        *key = with_tab_letters(*key);
+        const bool after_g = std::exchange(state.pending_g, false);
+        if (key->is_char('g')) {
+            if (after_g) {
+                go_top(state);
+            } else {
+                state.pending_g = true;
+            }
+            return AppAction::none();
+        }
+        if (key->is_char('G', KeyModifiers::Shift)) {
+            go_bottom(state);
+            return AppAction::none();
+        }
+        if (key->is_char('?')) {
+            state.show_help = true;
+            state.help_scroll = 0;
             return AppAction::none();
         }
     }
-    if (key.is_char('g')) {
-        state.pending_g = true;
-        return AppAction::none();
-    }
-    if (key.is_char('G', KeyModifiers::Shift)) {
-        go_bottom(state);
-        return AppAction::none();
-    }
-    if (key.is_char('?')) {
-        state.show_help = true;
-        state.help_scroll = 0;
-        return AppAction::none();
-    }
-    if (key.is_char('l')) return handle_event(AppEvent::key_event(tui::KeyEvent::key(KeyCode::Tab)), state);
-    if (key.is_char('h')) {
-        return handle_event(AppEvent::key_event(tui::KeyEvent::key(KeyCode::BackTab, KeyModifiers::Shift)),
-                            state);
-    }
-    return dispatch_from_confirmations(AppEvent::key_event(key), state);
-}
-
-// 5. Confirmations, run picker and run browser (key events only).
-AppAction AppLayout::dispatch_from_confirmations(const AppEvent& event, AppState& state) {
-    const tui::KeyEvent& key = event.key;
-    if (state.delete_confirm) {
-        if (key.is_char('y')) answer_delete(state);
+    // Confirmations: a question takes the next key, whatever it is: y answers it, any other
+    // key cancels it. A tick or a resize passes by.
+    if (key && state.delete_confirm) {
+        if (key->is_char('y')) answer_delete(state);
         state.delete_confirm.reset();
         return AppAction::none();
     }
-    if (state.archive_confirm) {
-        if (key.is_char('y')) {
+    if (key && state.archive_confirm) {
+        if (key->is_char('y')) {
             answer_archive(state);
         } else {
             state.archive_confirm.reset();
         }
         return AppAction::none();
     }
-    if (state.run_picker) {
-        (void)popups_.handle_run_picker_key(key, state);
+    // Run picker and run browser: each takes every key while it is open. A tick or a resize
+    // passes by.
+    if (key && state.run_picker) {
+        (void)popups_.handle_run_picker_key(*key, state);
         return AppAction::none();
     }
-    if (state.run_browser) {
-        (void)popups_.handle_run_browser_key(key, state);
+    if (key && state.run_browser) {
+        (void)popups_.handle_run_browser_key(*key, state);
         return AppAction::none();
     }
-    return dispatch_from_selection(event, state);
-}
-
-// 6. The selection window, when it has the focus.
-AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& state) {
-    if (state.focus == Focus::Selection && state.selection_can_focus()) {
-        const tui::KeyEvent* key = event.as_key();
-        if (!key) {
-            if (is_full_screen_view(state.view)) return dispatch_view(event, state);
-            return AppAction::none();
-        }
+    // Selection window, while it has the focus: Tab, Shift-Tab and Esc give the focus back to
+    // the tree, q quits, and it takes every other key. A tick or a resize goes on to the
+    // full-screen view under it.
+    if (key && state.focus == Focus::Selection && state.selection_can_focus()) {
         if (key->is(KeyCode::Tab) || key->is(KeyCode::Esc) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
             state.focus = Focus::Tree;
             return AppAction::none();
@@ -184,28 +183,64 @@ AppAction AppLayout::dispatch_from_selection(const AppEvent& event, AppState& st
         selection_.handle_event(*key, state);
         return AppAction::none();
     }
-    // 7. Full-screen views.
-    if (is_full_screen_view(state.view)) return dispatch_view(event, state);
-    // 8. Explorer shortcuts.
-    if (const tui::KeyEvent* key = event.as_key();
-        key && key->code == KeyCode::Char && !text_entry_open(state)) {
-        if (explorer_shortcut(*key, state)) return AppAction::none();
-    }
-    // 9. The focused panel.
-    return dispatch_panels(event, state);
-}
-
-AppAction AppLayout::dispatch_view(const AppEvent& event, AppState& state) {
+    // Full-screen views: the one shown takes every event, ticks and resizes included.
     switch (state.view) {
-        case ViewMode::Compare: return compare_.handle_event(event, state);
-        case ViewMode::Diff: return diff_.handle_event(event, state);
-        case ViewMode::Lineage: return lineage_.handle_event(event, state);
-        case ViewMode::Registry: return registry_.handle_event(event, state);
-        case ViewMode::Todo: return todo_.handle_event(event, state);
+        case ViewMode::Compare: return compare_.handle_event(routed, state);
+        case ViewMode::Diff: return diff_.handle_event(routed, state);
+        case ViewMode::Lineage: return lineage_.handle_event(routed, state);
+        case ViewMode::Registry: return registry_.handle_event(routed, state);
+        case ViewMode::Todo: return todo_.handle_event(routed, state);
         case ViewMode::Explorer:
         case ViewMode::Detail: break;
     }
+    // The explorer acts on keys only: a tick or a resize ends here.
+    if (!key) return AppAction::none();
+    // Explorer shortcuts: 1 2 3, M T L, / and r, read while no text input is open. Any other
+    // key goes on.
+    if (!typing && key->code == KeyCode::Char && explorer_shortcut(*key, state)) return AppAction::none();
+    // Tree or detail panel: the focused one takes the key.
+    switch (state.focus) {
+        case Focus::Tree: return tree_.handle_key(*key, state);
+        case Focus::Detail: return detail_.handle_key(*key, state);
+        case Focus::Selection: break;
+    }
     return AppAction::none();
+}
+
+// A paste goes down the same steps as a key, but only to the input that would take typed
+// keys just now, and is dropped at the first step that reaches no such input; it never
+// answers a question, closes the help or reaches a key binding.
+void AppLayout::dispatch_paste(const AppEvent& event, AppState& state) {
+    const std::string& pasted = *event.as_paste();
+    // Search popup: takes it into its query.
+    if (state.search) {
+        search_.handle_paste(pasted, state);
+        return;
+    }
+    // Help, or no text input open anywhere: dropped.
+    if (state.show_help || !text_entry_open(state)) return;
+    // Global keys: a paste is no key.
+    // Confirmations: dropped; the question stays.
+    if (state.delete_confirm || state.archive_confirm) return;
+    // Run picker and run browser: into the filter or the name being typed.
+    if (state.run_picker) {
+        popups_.handle_run_picker_paste(pasted, state);
+        return;
+    }
+    if (state.run_browser) {
+        popups_.handle_run_browser_paste(pasted, state);
+        return;
+    }
+    // Selection window, while it has the focus: dropped.
+    if (state.focus == Focus::Selection && !state.marked_runs.empty()) return;
+    // Full-screen views: the TODO view takes it into its input; any other drops it.
+    if (is_full_screen_view(state.view)) {
+        if (state.view == ViewMode::Todo) (void)todo_.handle_event(event, state);
+        return;
+    }
+    // Explorer shortcuts: a paste is no key.
+    // Tree or detail panel: the detail panel takes it into its open popup.
+    if (state.focus == Focus::Detail) (void)detail_.handle_event(event, state);
 }
 
 bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
@@ -232,18 +267,6 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
         return false;
     }
     return true;
-}
-
-AppAction AppLayout::dispatch_panels(const AppEvent& event, AppState& state) {
-    // The panels act on keys only; a tick or a resize changes nothing there.
-    const tui::KeyEvent* key = event.as_key();
-    if (!key) return AppAction::none();
-    switch (state.focus) {
-        case Focus::Tree: return tree_.handle_key(*key, state);
-        case Focus::Detail: return detail_.handle_key(*key, state);
-        case Focus::Selection: break;
-    }
-    return AppAction::none();
 }
 
 void AppLayout::go_top(AppState& state) {

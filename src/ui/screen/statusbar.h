@@ -26,8 +26,9 @@ class StatusBar {
 public:
     explicit StatusBar(Theme theme) : theme_(std::move(theme)) {}
 
-    // The row's spans, the base style not applied. Asks the store whether a run is
-    // running (falling back on the loaded runs when that query fails).
+    // The row's spans, the base style not applied. Asks the store, through the state's
+    // store cache, whether a run is running (falling back on the loaded runs when that
+    // query fails).
     tui::Line build_line(const AppState& state, DetailTab tab) const;
 
     // Draws the row over `area` (one row) with the base style accent_dim.

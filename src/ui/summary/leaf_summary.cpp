@@ -2,8 +2,9 @@
 
 namespace quillet {
 
-void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui::Rect area, AppState& state,
-                         const SelectionSummary::Leaf& leaf, std::optional<std::size_t> reference_selection) {
+void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui::Rect area, const AppState& state,
+                         const SelectionSummary::Leaf& leaf, std::optional<std::size_t> reference_selection,
+                         FrameMeasures& measured) {
     SummaryInput input;
     input.title = leaf.name;
     input.runs = leaf.runs;
@@ -25,11 +26,11 @@ void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui
     }
 
     const auto& cfg = state.config.summary;
-    state.summary_content_height =
+    const std::size_t content_rows =
         renderer.render(frame, area, input, cfg.sections, state.summary_scroll,
                         SummaryCurveOptions{cfg.curve_width, cfg.curve_height, cfg.curve_smooth},
                         state.config.tables.highlight);
-    state.summary_viewport_height = area.height;
+    measured.summary = ScrollMeasure{content_rows, area.height};
 }
 
 }  // namespace quillet

@@ -10,10 +10,11 @@
 
 namespace quillet {
 
-// Draws the leaf's summary into `area` and records its content and viewport heights, against
+// Draws the leaf's summary into `area` and measures its content and viewport heights, against
 // which the scroll keys clamp. `reference_selection` picks the run whose declared steps the
 // header shows (none: the leaf's own choice).
-void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui::Rect area, AppState& state,
-                         const SelectionSummary::Leaf& leaf, std::optional<std::size_t> reference_selection);
+void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui::Rect area, const AppState& state,
+                         const SelectionSummary::Leaf& leaf, std::optional<std::size_t> reference_selection,
+                         FrameMeasures& measured);
 
 }  // namespace quillet

@@ -95,7 +95,7 @@ TEST(CompareFrame, DrawsNothingWithoutCompareData) {
     ui_test::UiFixture fx;
     AppState& state = fx.start();
     ui_test::Screen screen(60, 20);
-    CompareView{Theme{}}.render(screen.frame, screen.buf.area(), state);
+    ui_test::render_measured(CompareView{Theme{}}, screen.frame, screen.buf.area(), state);
     for (const auto& row : screen.buf.rows()) EXPECT_EQ(row, std::string(60, ' '));
 }
 
@@ -108,7 +108,7 @@ TEST(CompareFrame, TitleTabBarBodyAndWriteBack) {
     state.compare = CompareData{};
     state.compare->scroll = 0;
     ui_test::Screen screen(60, 12);
-    CompareView{theme}.render(screen.frame, screen.buf.area(), state);
+    ui_test::render_measured(CompareView{theme}, screen.frame, screen.buf.area(), state);
     EXPECT_EQ(screen.buf.row_text(0).rfind("\u256d Compare:  \u2500", 0), 0u) << screen.buf.row_text(0);
     EXPECT_EQ(screen.buf.row_text(1), "\u2502 [Compare] [Diff]" + std::string(41, ' ') + "\u2502");
     EXPECT_EQ(screen.buf.cell(0, 0)->fg, theme.border_focused);
@@ -122,7 +122,7 @@ TEST(CompareFrame, TitleTabBarBodyAndWriteBack) {
 
     // Two runs, one named: labels joined by " vs ".
     state.compare = with_keys({run_data("exp", "r1"), run_data("other")});
-    CompareView{theme}.render(screen.frame, screen.buf.area(), state);
+    ui_test::render_measured(CompareView{theme}, screen.frame, screen.buf.area(), state);
     EXPECT_EQ(compare_title(*state.compare), " Compare: exp/r1 vs other ");
     EXPECT_EQ(state.compare->total_lines, 1u) << "nothing to show: the final empty line only";
 }
@@ -137,7 +137,7 @@ TEST(CompareFrame, DrawsTheScrolledBodyCutAtTheRightEdge) {
     ui_test::Screen screen(50, 10);
 
     state.compare->scroll = 3;
-    CompareView{Theme{}}.render(screen.frame, screen.buf.area(), state);
+    ui_test::render_measured(CompareView{Theme{}}, screen.frame, screen.buf.area(), state);
     // Body (48 columns: two run columns): empty, heading, separator, header, 30 rows, final
     // empty line.
     EXPECT_EQ(state.compare->total_lines, 35u);
@@ -148,7 +148,7 @@ TEST(CompareFrame, DrawsTheScrolledBodyCutAtTheRightEdge) {
     // Past the end after the body shrank: not clamped, blank below the end.
     state.compare->scroll = 40;
     ui_test::Screen again(50, 10);
-    CompareView{Theme{}}.render(again.frame, again.buf.area(), state);
+    ui_test::render_measured(CompareView{Theme{}}, again.frame, again.buf.area(), state);
     EXPECT_EQ(state.compare->scroll, 40u);
     EXPECT_EQ(again.buf.row_text(3), "\u2502" + std::string(48, ' ') + "\u2502");
 }

@@ -156,7 +156,7 @@ TEST_F(DashboardLeafTest, DrawsTheSummaryAndWritesItsHeights) {
 
     Dashboard dash{Theme{}};
     Screen screen(60, 6);
-    dash.render(screen.frame, screen.buf.area(), s);
+    render_measured(dash, screen.frame, screen.buf.area(), s);
     EXPECT_EQ(screen.buf.row_text(1).rfind("  mnist", 0), 0u);
     EXPECT_EQ(s.summary_content_height, 3u + 9 + 1);
     EXPECT_EQ(s.summary_viewport_height, 6u);
@@ -165,7 +165,7 @@ TEST_F(DashboardLeafTest, DrawsTheSummaryAndWritesItsHeights) {
     // The same scroll as the Summary tab moves it.
     s.summary_scroll = 4;
     Screen scrolled(60, 6);
-    dash.render(scrolled.frame, scrolled.buf.area(), s);
+    render_measured(dash, scrolled.frame, scrolled.buf.area(), s);
     EXPECT_EQ(scrolled.buf.row_text(0).rfind(" \u25b2 more above", 0), 0u);
 }
 
@@ -180,7 +180,7 @@ TEST_F(DashboardLeafTest, ParentPageIsCutNotScrolled) {
     s.summary_content_height = 77;
     Dashboard dash{Theme{}};
     Screen screen(50, 5);
-    dash.render(screen.frame, screen.buf.area(), s);
+    render_measured(dash, screen.frame, screen.buf.area(), s);
     EXPECT_EQ(screen.buf.row_text(1).rfind("  group", 0), 0u);
     EXPECT_EQ(s.summary_content_height, 77u);
 }

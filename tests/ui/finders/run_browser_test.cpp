@@ -9,6 +9,7 @@
 
 #include "ui/finders/popup.h"
 #include "ui/common/theme.h"
+#include "ui/finders/run_list_draw.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -303,7 +304,7 @@ TEST_F(RunBrowserTest, RenamingARunDeletedMeanwhileSaysItIsGone) {
 TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
     open();
     Screen s(84, 28);
-    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    draw_run_browser(popups, s, *state().run_browser);
     auto rows = s.buf.rows();
     EXPECT_EQ(rows[2].find("\u256d a \u2014 runs \u2500"), 2u) << rows[2];
     EXPECT_NE(rows[25].find("j/k nav  Enter select  R rename  / search  x delete  Esc close"), std::string::npos);
@@ -317,7 +318,7 @@ TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
 
     // The editor at the end of the name: a reversed, blinking blank after it.
     (void)press(shift('R'));
-    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    draw_run_browser(popups, s, *state().run_browser);
     rows = s.buf.rows();
     EXPECT_EQ(rows[4].rfind("  \u2502  \u00e9t\u00e9  2024-01-03T00:00:00 lr=0.3 ", 0), 0u) << rows[4];
     const auto mark = theme.highlight_style.add(tui::Modifier::Reversed | tui::Modifier::SlowBlink);
@@ -327,7 +328,7 @@ TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
     // In the middle: the character at the position is marked.
     (void)press(key(KeyCode::Left));
     (void)press(key(KeyCode::Left));
-    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    draw_run_browser(popups, s, *state().run_browser);
     EXPECT_EQ(s.buf.row_text(4).rfind("  \u2502  \u00e9t\u00e9 2024", 0), 0u) << s.buf.row_text(4);
     EXPECT_EQ(s.buf.cell(6, 4)->symbol, "t");
     EXPECT_EQ(s.buf.cell_style(6, 4), mark);
@@ -336,13 +337,13 @@ TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
 
     (void)press(key(KeyCode::Esc));
     (void)press(ch('/'));
-    popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+    draw_run_browser(popups, s, *state().run_browser);
     EXPECT_NE(s.buf.row_text(25).find("Type filter  Enter confirm  Esc cancel"), std::string::npos);
     EXPECT_EQ(s.buf.row_text(4).rfind("  \u2502 / _", 0), 0u) << s.buf.row_text(4);
 
     for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{10, 10}, {4, 4}, {1, 1}}) {
         Screen tiny(w, h);
-        popups.render_run_browser(tiny.frame, tiny.buf.area(), *state().run_browser);
+        draw_run_browser(popups, tiny, *state().run_browser);
     }
 }
 
@@ -364,7 +365,7 @@ TEST_F(RunBrowserTest, DownKeepsTheCursorRowOnScreen) {
     for (std::size_t step = 0; step <= 25; ++step) {
         SCOPED_TRACE(fmt::format("after {} Down", step));
         Screen s(84, 28);
-        popups.render_run_browser(s.frame, s.buf.area(), *state().run_browser);
+        draw_run_browser(popups, s, *state().run_browser);
         EXPECT_EQ(browser.cursor, std::min<std::size_t>(step, 24));
         const auto lit = rows_in_style(s.buf, 3, Theme{}.highlight_style);
         ASSERT_EQ(lit.size(), 1u);

@@ -8,6 +8,7 @@
 
 #include "ui/finders/popup.h"
 #include "ui/common/theme.h"
+#include "ui/finders/run_list_draw.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -208,7 +209,7 @@ TEST(RunPickerDrawing, BoxTitleRowsAndFooter) {
     Screen s(84, 28);
     RunPickerState picker = many_runs(25);
     picker.cursor = 1;
-    popups.render_run_picker(s.frame, s.buf.area(), picker);
+    draw_run_picker(popups, s, picker);
     const auto rows = s.buf.rows();
     // 80 × 24 at (2, 2).
     EXPECT_EQ(rows[2].substr(0, 2), "  ");
@@ -233,7 +234,7 @@ TEST(RunPickerDrawing, BoxTitleRowsAndFooter) {
 
     picker.filter = "run";
     Screen f(84, 28);
-    popups.render_run_picker(f.frame, f.buf.area(), picker);
+    draw_run_picker(popups, f, picker);
     const auto filtered = f.buf.rows();
     EXPECT_EQ(run_rows(filtered), 19u);
     EXPECT_EQ(filtered[4].rfind("  \u2502 / run_ ", 0), 0u) << filtered[4];
@@ -245,14 +246,14 @@ TEST(RunPickerDrawing, ScrollFollowsTheCursor) {
     RunPickerState picker = many_runs(25);
     picker.cursor = 22;
     Screen s(84, 28);
-    popups.render_run_picker(s.frame, s.buf.area(), picker);
+    draw_run_picker(popups, s, picker);
     EXPECT_EQ(picker.scroll, 3u);  // rows 3..22 show
     EXPECT_NE(s.buf.row_text(23).find("run22"), std::string::npos);
     picker.cursor = 1;
-    popups.render_run_picker(s.frame, s.buf.area(), picker);
+    draw_run_picker(popups, s, picker);
     EXPECT_EQ(picker.scroll, 1u);
     picker.cursor = 10;
-    popups.render_run_picker(s.frame, s.buf.area(), picker);
+    draw_run_picker(popups, s, picker);
     EXPECT_EQ(picker.scroll, 1u);  // already visible: unchanged
 }
 
@@ -263,7 +264,7 @@ TEST_F(RunPickerTest, DownKeepsTheCursorRowOnScreen) {
     for (std::size_t step = 0; step <= 25; ++step) {
         SCOPED_TRACE(fmt::format("after {} Down", step));
         Screen s(84, 28);
-        popups.render_run_picker(s.frame, s.buf.area(), *state().run_picker);
+        draw_run_picker(popups, s, *state().run_picker);
         const std::size_t cursor = std::min<std::size_t>(step, 24);
         EXPECT_EQ(state().run_picker->cursor, cursor);
         const auto lit = rows_in_style(s.buf, 3, Theme{}.highlight_style);
@@ -294,13 +295,13 @@ TEST(RunPickerDrawing, SmallAndTinyAreas) {
         picker.cursor = c.w == 80 ? 0 : 7;
         picker.scroll = c.w == 80 ? 0 : 7;
         Screen s(c.w, c.h);
-        popups.render_run_picker(s.frame, s.buf.area(), picker);
+        draw_run_picker(popups, s, picker);
         EXPECT_EQ(run_rows(s.buf.rows()), c.rows);
         EXPECT_EQ(picker.scroll, c.scroll_after);
     }
     Screen s(10, 10);
     RunPickerState picker = many_runs(3);
-    popups.render_run_picker(s.frame, s.buf.area(), picker);
+    draw_run_picker(popups, s, picker);
     EXPECT_EQ(s.buf.row_text(2), "  \u256d exp\u256e  ");  // the title cut between the corners
     EXPECT_EQ(s.buf.row_text(4), "  \u2502[ ] \u2502  ");  // rows cut at the border
 }
@@ -311,7 +312,7 @@ TEST(RunPickerDrawing, IdenticalConfigsShowNoSummary) {
     RunPickerState picker("exp", std::move(runs), {});
     PopupRenderer popups{Theme{}};
     Screen s(84, 28);
-    popups.render_run_picker(s.frame, s.buf.area(), picker);
+    draw_run_picker(popups, s, picker);
     EXPECT_EQ(s.buf.row_text(4), "  \u2502[ ] one 2024-01-01T00:00:00" + std::string(51, ' ') + "\u2502  ");
 }
 

@@ -8,6 +8,7 @@
 
 #include "support/statement_log.h"
 #include "ui/registry/registry.h"
+#include "ui/screen/layout.h"
 #include "ui/compare/selection.h"
 #include "ui/screen/statusbar.h"
 #include "ui/todo/todo.h"
@@ -101,6 +102,65 @@ TEST(FrameReads, AFrameOverAnUnchangedStoreRunsNoStatementAndEditsShow) {
         ASSERT_TRUE(f.state().refresh_live());
         const std::string tracked = c.draw(f);
         EXPECT_NE(tracked.find(c.after_tracker), std::string::npos) << tracked;
+    }
+}
+
+// A whole frame of each screen, overlays included, reads the store no more than its views
+// do: drawn again over an unchanged store it runs no statement and draws the same.
+TEST(FrameReads, AWholeFrameOfEveryScreenRunsNoStatementWhenDrawnAgain) {
+    using tui::KeyCode;
+    using tui::KeyEvent;
+    using tui::KeyModifiers;
+    const auto press = [](AppLayout& layout, AppState& state, KeyEvent key) {
+        (void)layout.handle_event(AppEvent::key_event(key), state);
+    };
+    const auto shifted = [](char32_t c) { return KeyEvent::character(c, KeyModifiers::Shift); };
+    const auto on_leaf = [](FrameReads& f) { f.state().follow_tree_selection(std::string("e")); };
+    const auto on_run = [on_leaf](FrameReads& f) {
+        on_leaf(f);
+        f.state().focus_detail();
+    };
+    const auto none = [](FrameReads&) {};
+    struct Case {
+        const char* name;
+        std::function<void(FrameReads&)> setup;
+        std::vector<KeyEvent> keys;
+        const char* shows;  // a text of that screen
+    };
+    const std::vector<Case> cases = {
+        {"explorer with the selection window", none, {}, " 3 Selected "},
+        {"leaf summary", on_leaf, {}, " 2 exp "},
+        {"detail summary", on_run, {}, " 2 Detail"},
+        {"detail info", on_run, {shifted(U'I')}, "Run ID"},
+        {"compare", on_leaf, {KeyEvent::character(U'c')}, " Compare: "},
+        {"diff", on_leaf, {KeyEvent::character(U'd')}, " Diff: "},
+        {"registry", none, {shifted(U'M')}, " M Models "},
+        {"TODO view", none, {shifted(U'T')}, "[run:first]"},
+        {"lineage", none, {shifted(U'L')}, " L Lineage "},
+        {"help", none, {KeyEvent::character(U'?')}, " ? Help "},
+        {"run browser", on_leaf, {KeyEvent::character(U'r')}, " exp \u2014 runs "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReads f;
+        AppLayout layout{Theme{}};
+        const auto draw = [&] {
+            tui::Buffer buffer(tui::Rect{0, 0, 120, 30});
+            tui::Frame frame(buffer);
+            layout.render(frame, f.state());
+            return buffer.rows();
+        };
+        c.setup(f);
+        (void)draw();
+        for (const KeyEvent& key : c.keys) press(layout, f.state(), key);
+        const auto first = draw();
+        std::string all;
+        for (const std::string& row : first) all += row + "\n";
+        EXPECT_NE(all.find(c.shows), std::string::npos) << all;
+
+        test_support::StatementLog log(f.state().db.read_connection().handle());
+        EXPECT_EQ(draw(), first);
+        EXPECT_EQ(log.stop(), std::vector<std::string>{}) << "the second frame read the store";
     }
 }
 

@@ -699,6 +699,37 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_EQ(s.focus, Focus::Tree);
              EXPECT_FALSE(s.compare.has_value());
          }},
+        {"g then Down: the Down reaches the tree", nullptr, {key('g'), key(KeyCode::Down)},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.pending_g);
+             EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
+         }},
+        {"g then l: the l is still Tab and leaves the selection window",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('g'), key('l')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.pending_g);
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
+        {"an open filter takes h and l as letters, not as tabs",
+         [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), key('/'), key('h'), key('l')},
+         [](const AppState& s, const AppAction&) {
+             ASSERT_TRUE(s.run_browser.has_value());
+             EXPECT_EQ(s.run_browser->filter, std::optional<std::string>("hl"));
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
+        {"the focused selection window keeps / and 1 from the explorer's shortcuts",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('/'), key('1')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.search.has_value());
+             EXPECT_EQ(s.focus, Focus::Selection);
+         }},
+        {"a full-screen view keeps / and 2 from the explorer's shortcuts", nullptr,
+         {shift('M'), key('/'), key('2')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_FALSE(s.search.has_value());
+             EXPECT_EQ(s.view, ViewMode::Registry);
+             EXPECT_EQ(s.focus, Focus::Tree);
+         }},
     };
     run_dispatch_cases(*this, cases);
 }

@@ -19,9 +19,10 @@ TEST(SmallFrames, AnInnerAreaOfNoRowsGetsNothingDrawnIntoIt) {
         std::function<void(tui::Frame&, tui::Rect, AppState&)> render;
     };
     const std::vector<Case> cases = {
-        {"compare", [](tui::Frame& f, tui::Rect a, AppState& s) { CompareView{Theme{}}.render(f, a, s); }},
-        {"diff", [](tui::Frame& f, tui::Rect a, AppState& s) { DiffView{Theme{}}.render(f, a, s); }},
-        {"lineage without data", [](tui::Frame& f, tui::Rect a, AppState& s) { LineageView{Theme{}}.render(f, a, s); }},
+        {"compare", [](tui::Frame& f, tui::Rect a, AppState& s) { ui_test::render_measured(CompareView{Theme{}}, f, a, s); }},
+        {"diff", [](tui::Frame& f, tui::Rect a, AppState& s) { ui_test::render_measured(DiffView{Theme{}}, f, a, s); }},
+        {"lineage without data",
+         [](tui::Frame& f, tui::Rect a, AppState& s) { ui_test::render_measured(LineageView{Theme{}}, f, a, s); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
