@@ -29,7 +29,7 @@ struct Leaf {
             r.id = "01HZX3ABCDEFGHJKMNPQRS" + std::to_string(1000 + i);
             r.name = "run-" + std::to_string(i);
             r.started_at = "2024-05-06T07:08:09Z";
-            r.status = i % 3 == 0 ? "running" : "completed";
+            r.status = RunStatus(i % 3 == 0 ? RunStatusKind::Running : RunStatusKind::Completed);
             r.tags = R"(["baseline","gpu","sweep"])";
             runs.push_back(r);
             std::vector<ScalarMetric> m(3);

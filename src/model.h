@@ -1,14 +1,92 @@
 #pragma once
 // The records in which the store layer hands the tracker's data to the program.
 // Plain values: field order follows the columns they are read from.
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillet {
+
+// ---- statuses ----
+// The store is written by the tracker, another process, and its status columns may hold
+// any text. A status therefore keeps two things: the text exactly as it was read, which
+// is what every view shows (an unknown status is shown as it is), and the kind that text
+// names. The kind is one of the known statuses only for its exact text, byte for byte;
+// every other text ("Running", "paused", "") is Other, which matches no known status. The
+// program asks the kind through the predicates and never compares texts.
+//
+// The text becomes a status only where the store layer reads a row (from_text); the
+// program's own status edits build theirs from a known kind, so they only ever write the
+// known texts. Reading a status and writing its text back changes nothing.
+enum class RunStatusKind : std::uint8_t { Running, Completed, Failed, Archived, Other };
+enum class ExperimentStatusKind : std::uint8_t { Active, Archived, Other };
+
+// What RunStatus and ExperimentStatus share. `Kind` lists the known statuses first and
+// Other last; `texts` holds the known statuses' texts in the same order.
+template <typename Kind, std::size_t KnownCount>
+class StoredStatus {
+public:
+    Kind kind() const { return kind_; }
+    // The text as the store holds it (a known kind's own text when built from one).
+    const std::string& text() const { return text_; }
+    friend bool operator==(const StoredStatus&, const StoredStatus&) = default;
+
+protected:
+    using Texts = std::array<std::string_view, KnownCount>;
+    StoredStatus() = default;
+    // The kind's own text; Other, which has none, gets the empty text.
+    StoredStatus(Kind known, const Texts& texts) : kind_(known) {
+        const auto index = static_cast<std::size_t>(known);
+        if (index < KnownCount) text_ = std::string(texts[index]);
+    }
+    // The kind `text` names, keeping the text unchanged.
+    StoredStatus(std::string text, const Texts& texts) : text_(std::move(text)) {
+        for (std::size_t i = 0; i < KnownCount && kind_ == Kind::Other; ++i) {
+            if (text_ == texts[i]) kind_ = static_cast<Kind>(i);
+        }
+    }
+
+private:
+    Kind kind_ = Kind::Other;
+    std::string text_;
+};
+
+// "running", "completed", "failed", "archived", or any other text.
+class RunStatus : public StoredStatus<RunStatusKind, 4> {
+public:
+    RunStatus() = default;  // the empty text: Other
+    explicit RunStatus(RunStatusKind known) : StoredStatus(known, kTexts) {}
+    static RunStatus from_text(std::string text) { return RunStatus(std::move(text)); }
+
+    bool is_running() const { return kind() == RunStatusKind::Running; }
+    bool is_completed() const { return kind() == RunStatusKind::Completed; }
+    bool is_failed() const { return kind() == RunStatusKind::Failed; }
+    bool is_archived() const { return kind() == RunStatusKind::Archived; }
+
+private:
+    explicit RunStatus(std::string text) : StoredStatus(std::move(text), kTexts) {}
+    static constexpr Texts kTexts = {"running", "completed", "failed", "archived"};
+};
+
+// "active", "archived", or any other text.
+class ExperimentStatus : public StoredStatus<ExperimentStatusKind, 2> {
+public:
+    ExperimentStatus() = default;  // the empty text: Other
+    explicit ExperimentStatus(ExperimentStatusKind known) : StoredStatus(known, kTexts) {}
+    static ExperimentStatus from_text(std::string text) { return ExperimentStatus(std::move(text)); }
+
+    bool is_active() const { return kind() == ExperimentStatusKind::Active; }
+    bool is_archived() const { return kind() == ExperimentStatusKind::Archived; }
+
+private:
+    explicit ExperimentStatus(std::string text) : StoredStatus(std::move(text), kTexts) {}
+    static constexpr Texts kTexts = {"active", "archived"};
+};
 
 struct Experiment {
     std::string id;
@@ -17,7 +95,7 @@ struct Experiment {
     std::optional<std::string> parent_id;
     std::string created_at;
     std::optional<std::string> metadata;
-    std::string status;
+    ExperimentStatus status;
     std::optional<std::string> node_type;
     std::optional<std::string> tags;
     std::optional<std::string> notes;
@@ -31,7 +109,7 @@ struct Run {
     std::optional<std::string> config;
     std::string started_at;
     std::optional<std::string> ended_at;
-    std::string status;
+    RunStatus status;
     std::optional<std::string> hostname;
     std::optional<std::string> git_sha;
     std::optional<std::string> tags;
@@ -142,6 +220,8 @@ struct SeriesPoint {
     friend bool operator==(const SeriesPoint&, const SeriesPoint&) = default;
 };
 
+// The runs of one status text. The texts are grouped and shown as the store holds them,
+// never asked for their kind, so they stay text.
 struct StatusCount {
     std::string status;
     std::int64_t run_count = 0;
@@ -161,10 +241,6 @@ struct ChildBest {
     double min = 0.0;
     double max = 0.0;
 };
-
-// Two metric values closer than this are one value: equal in the compare pivot, no change
-// in the diff, a match of a highlight rule's `eq`. The float64 machine epsilon, 2^-52.
-inline constexpr double EPSILON = std::numeric_limits<double>::epsilon();
 
 // True when a smaller value of the metric is the better one: the configured
 // lists first (exact names), then well-known substrings of the lower-cased name.

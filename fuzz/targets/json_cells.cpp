@@ -37,7 +37,7 @@ int json_cells(const std::uint8_t* data, std::size_t size) {
     run.id = "run";
     run.experiment_id = "exp";
     run.started_at = "2024-01-01T00:00:00Z";
-    run.status = "completed";
+    run.status = RunStatus(RunStatusKind::Completed);
     run.config = next_text(rest);
     run.tags = next_text(rest);
     run.notes = next_text(rest);

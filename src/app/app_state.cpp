@@ -8,11 +8,11 @@ namespace quillet {
 namespace {
 
 void drop_archived_experiments(std::vector<Experiment>& list) {
-    std::erase_if(list, [](const Experiment& e) { return e.status == "archived"; });
+    std::erase_if(list, [](const Experiment& e) { return e.status.is_archived(); });
 }
 
 void drop_archived_runs(std::vector<Run>& list) {
-    std::erase_if(list, [](const Run& r) { return r.status == "archived"; });
+    std::erase_if(list, [](const Run& r) { return r.status.is_archived(); });
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ Result<std::optional<Run>> resolve_mark(const Db& db, const std::string& id) {
     QTRY(std::vector<Run> of_experiment, db.list_runs(id));
     if (of_experiment.empty()) return std::optional<Run>{};
     for (auto it = of_experiment.rbegin(); it != of_experiment.rend(); ++it) {
-        if (it->status == "completed") return std::optional<Run>{std::move(*it)};
+        if (it->status.is_completed()) return std::optional<Run>{std::move(*it)};
     }
     return std::optional<Run>{std::move(of_experiment.back())};
 }

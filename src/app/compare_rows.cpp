@@ -5,6 +5,7 @@
 
 #include "app/compare.h"
 #include "model.h"
+#include "numeric.h"
 #include "text/number.h"
 #include "text/width.h"
 

@@ -54,7 +54,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 RunFilterText::RunFilterText(const Run& run)
     : fields{lowered_or_empty(run.name), lowered_or_empty(run.tags), lowered_or_empty(run.notes),
-             text::to_lower(run.status), lowered_or_empty(run.config)} {}
+             text::to_lower(run.status.text()), lowered_or_empty(run.config)} {}
 
 bool RunFilterText::contains(std::string_view lowered_needle) const {
     for (const std::string& field : fields) {

@@ -58,7 +58,7 @@ Status AppState::reload_leaf_preview_data() {
     }
     std::size_t chosen = 0;
     for (std::size_t i = runs.size(); i-- > 0;) {
-        if (runs[i].status == "completed") {
+        if (runs[i].status.is_completed()) {
             chosen = i;
             break;
         }

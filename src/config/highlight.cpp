@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model.h"
+#include "numeric.h"
 #include "text/number.h"
 
 namespace quillet {

@@ -98,6 +98,8 @@ public:
     // Fails with "the run no longer exists" when no run has the id.
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
+    // Stores the text as given; the program's own status edits come through edit_run_status
+    // and unarchive_item, which write only the known texts.
     static Status set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                              std::string_view status);
     static Status update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
@@ -108,7 +110,12 @@ public:
                               std::string_view note);
     static Status replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                                 std::string_view notes);
+    // The run's status becomes "completed", the experiment's "active"; only that one row
+    // changes, never an experiment's descendants or runs.
     static Status unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id);
+    // The status edits the program makes to a run: set_status with the edit's known text,
+    // or unarchive_item for Unarchive.
+    static Status edit_run_status(const std::filesystem::path& db_path, std::string_view run_id, RunStatusEdit edit);
     // The record's notes alone ("" for NULL), read on a write connection of its own before
     // the editor hand-off replaces them; no other column is read, so a bad value elsewhere
     // in the row does not matter. A missing record fails with "Query returned no rows".

@@ -1,11 +1,21 @@
 #pragma once
-// The two tables whose rows the generic edits (status, tags, notes, unarchive) change.
-// Taking an enumeration means no other table name can ever reach their SQL.
+// The words of the generic edits: the two tables whose rows they change (status, tags,
+// notes, unarchive) and the status edits the program makes to a run. Taking enumerations
+// means no other table name, and no status text of the caller's, can ever reach their SQL.
+#include <cstdint>
 #include <string_view>
 
 namespace quillet {
 
 enum class EditTable { Runs, Experiments };
+
+// The status edits of one run (Db::edit_run_status). Each writes one known status text.
+enum class RunStatusEdit : std::uint8_t {
+    MarkFailed,     // "failed"
+    MarkCompleted,  // "completed"
+    Archive,        // "archived"
+    Unarchive,      // "completed", whatever the run was before it was archived
+};
 
 // "runs" or "experiments".
 std::string_view edit_table_name(EditTable table);

@@ -97,9 +97,28 @@ Status Db::replace_notes(const std::filesystem::path& db_path, EditTable table, 
 
 Status Db::unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id) {
     const std::string sql = with_table("UPDATE {} SET status = ? WHERE id = ?", table);
-    const std::string_view status = table == EditTable::Runs ? "completed" : "active";
+    const std::string status = table == EditTable::Runs ? RunStatus(RunStatusKind::Completed).text()
+                                                        : ExperimentStatus(ExperimentStatusKind::Active).text();
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
     return execute(connection, sql, status, id);
+}
+
+Status Db::edit_run_status(const std::filesystem::path& db_path, std::string_view run_id, RunStatusEdit edit) {
+    RunStatusKind written = RunStatusKind::Completed;
+    switch (edit) {
+        case RunStatusEdit::MarkFailed:
+            written = RunStatusKind::Failed;
+            break;
+        case RunStatusEdit::MarkCompleted:
+            written = RunStatusKind::Completed;
+            break;
+        case RunStatusEdit::Archive:
+            written = RunStatusKind::Archived;
+            break;
+        case RunStatusEdit::Unarchive:
+            return unarchive_item(db_path, EditTable::Runs, run_id);
+    }
+    return set_status(db_path, EditTable::Runs, run_id, RunStatus(written).text());
 }
 
 // The text forms check the name before anything else happens, then forward.

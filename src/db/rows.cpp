@@ -1,6 +1,8 @@
 #include "db/rows.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace quillet::rows {
 
@@ -12,7 +14,8 @@ Result<Experiment> experiment(const sqlite::Statement& st) {
     QTRY(e.parent_id, st.optional_text(3));
     QTRY(e.created_at, st.text(4));
     QTRY(e.metadata, st.optional_text(5));
-    QTRY(e.status, st.text(6));
+    QTRY(std::string status, st.text(6));
+    e.status = ExperimentStatus::from_text(std::move(status));
     QTRY(e.node_type, st.optional_text(7));
     QTRY(e.tags, st.optional_text(8));
     QTRY(e.notes, st.optional_text(9));
@@ -27,7 +30,8 @@ Result<Run> run(const sqlite::Statement& st) {
     QTRY(r.config, st.optional_text(3));
     QTRY(r.started_at, st.text(4));
     QTRY(r.ended_at, st.optional_text(5));
-    QTRY(r.status, st.text(6));
+    QTRY(std::string status, st.text(6));
+    r.status = RunStatus::from_text(std::move(status));
     QTRY(r.hostname, st.optional_text(7));
     QTRY(r.git_sha, st.optional_text(8));
     QTRY(r.tags, st.optional_text(9));

@@ -152,10 +152,7 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status open_editor(const std::filesystem::path& store_dir, std::string_view table, const std::string& id) {
-    // Only the detail panel asks for the editor, and it passes one of the two tables: any
-    // other name stops the program here.
-    const EditTable edit_table = edit_table_from_name(table);
+Status open_editor(const std::filesystem::path& store_dir, EditTable edit_table, const std::string& id) {
     const std::filesystem::path db_path = store_dir / "quillet.db";
 
     QTRY(std::string notes, Db::read_notes(db_path, edit_table, id));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/edit_table.h"
 #include "error.h"
 
 namespace quillet {
@@ -12,9 +13,8 @@ namespace quillet {
 // Copies the record's notes into "quillet_notes_{id}.md" in the temporary directory,
 // runs the editor on it (the terminal must be in its ordinary mode), and when the editor
 // exits with status 0 stores the file's text, trailing white space removed, as the new
-// notes. `table` is "runs" or "experiments"; anything else is a programming error.
-Status open_editor(const std::filesystem::path& store_dir, std::string_view table,
-                   const std::string& id);
+// notes.
+Status open_editor(const std::filesystem::path& store_dir, EditTable table, const std::string& id);
 
 namespace editor_detail {
 

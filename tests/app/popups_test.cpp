@@ -13,7 +13,7 @@ Run make_run(std::string id, std::optional<std::string> name, std::string status
     r.id = std::move(id);
     r.experiment_id = "e";
     r.name = std::move(name);
-    r.status = std::move(status);
+    r.status = RunStatus::from_text(std::move(status));
     r.config = std::move(config);
     r.tags = std::move(tags);
     r.notes = std::move(notes);

@@ -32,7 +32,8 @@ TEST(ExperimentReads, ListsAllByCreationTimeAndFetchesOne) {
     EXPECT_EQ(ids(all, [](const quillet::Experiment& e) { return e.id; }), (std::vector<std::string>{"a", "b", "c"}));
     auto c = db.get_experiment("c");
     ASSERT_TRUE(c.ok() && c->has_value());
-    EXPECT_EQ((*c)->status, "archived");
+    EXPECT_EQ((*c)->status.text(), "archived");
+    EXPECT_TRUE((*c)->status.is_archived());
     EXPECT_EQ((*c)->parent_id, "a");
     EXPECT_EQ((*c)->node_type, "model");
     EXPECT_EQ((*c)->tags, "[\"x\"]");

@@ -14,6 +14,7 @@ using edit_fixture::key;
 using edit_fixture::Snapshot;
 using quillet::Db;
 using quillet::EditTable;
+using quillet::RunStatusEdit;
 using test_support::TempStore;
 
 using Edit = std::function<quillet::Status(const std::filesystem::path&)>;
@@ -82,6 +83,20 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
          "'active'"},
         {"unarchive of an unknown id", [](auto& p) { return Db::unarchive_item(p, "runs", "nope"); }, "runs",
          "status", "nope", std::nullopt},
+        {"a running run marked failed",
+         [](auto& p) { return Db::edit_run_status(p, "r1", RunStatusEdit::MarkFailed); }, "runs", "status", "r1",
+         "'failed'"},
+        {"a failed run marked completed",
+         [](auto& p) { return Db::edit_run_status(p, "r2", RunStatusEdit::MarkCompleted); }, "runs", "status", "r2",
+         "'completed'"},
+        {"a run archived", [](auto& p) { return Db::edit_run_status(p, "c1", RunStatusEdit::Archive); }, "runs",
+         "status", "c1", "'archived'"},
+        {"a run unarchived comes back completed",
+         [](auto& p) { return Db::edit_run_status(p, "o1", RunStatusEdit::Unarchive); }, "runs", "status", "o1",
+         "'completed'"},
+        {"a status edit of an experiment's id changes no run",
+         [](auto& p) { return Db::edit_run_status(p, "G", RunStatusEdit::Archive); }, "runs", "status", "G",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -166,29 +166,29 @@ protected:
 TEST_F(OpenEditor, StoresWhatTheEditorSavedWithTrailingWhiteSpaceRemoved) {
     ::setenv("VISUAL", env.script("ed.sh", "[ \"$(cat \"$1\")\" = 'old notes' ] || exit 3\n"
                                            "printf '\\n  new\\n\\nnotes \\t\\n\\n' > \"$1\"").c_str(), 1);
-    ASSERT_TRUE(quillet::open_editor(store.dir(), "runs", "r1").ok());
+    ASSERT_TRUE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1").ok());
     EXPECT_EQ(notes("runs", "r1"), "\n  new\n\nnotes");
     EXPECT_FALSE(fs::exists(notes_file("r1")));
 }
 
 TEST_F(OpenEditor, AnEmptySaveStoresNull) {
     ::setenv("VISUAL", env.script("ed.sh", ": > \"$1\"").c_str(), 1);
-    ASSERT_TRUE(quillet::open_editor(store.dir(), "experiments", "e1").ok());
+    ASSERT_TRUE(quillet::open_editor(store.dir(), quillet::EditTable::Experiments, "e1").ok());
     EXPECT_EQ(notes("experiments", "e1"), "NULL");
-    ASSERT_TRUE(quillet::open_editor(store.dir(), "runs", "r1").ok());
+    ASSERT_TRUE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1").ok());
     EXPECT_EQ(notes("runs", "r1"), "NULL");
 }
 
 TEST_F(OpenEditor, AFailingEditorChangesNothingAndRemovesTheFile) {
     ::setenv("VISUAL", env.script("ed.sh", "echo changed > \"$1\"; exit 1").c_str(), 1);
-    ASSERT_TRUE(quillet::open_editor(store.dir(), "runs", "r1").ok());
+    ASSERT_TRUE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1").ok());
     EXPECT_EQ(notes("runs", "r1"), "old notes");
     EXPECT_FALSE(fs::exists(notes_file("r1")));
 }
 
 TEST_F(OpenEditor, AnEditorThatCannotStartLeavesTheFile) {
     ::setenv("VISUAL", "quillet-no-such-editor --flag", 1);
-    auto result = quillet::open_editor(store.dir(), "runs", "r1");
+    auto result = quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "quillet-no-such-editor --flag: No such file or directory");
     EXPECT_EQ(slurp(notes_file("r1")), "old notes");
@@ -202,7 +202,7 @@ TEST_F(OpenEditor, WithoutVariablesTheErrorNamesNvim) {
     const char* path = std::getenv("PATH");
     const std::string saved_path = path ? path : "";
     ::setenv("PATH", env.tmp().c_str(), 1);  // a directory without any nvim
-    auto result = quillet::open_editor(store.dir(), "runs", "r1");
+    auto result = quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1");
     ::setenv("PATH", saved_path.c_str(), 1);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "nvim: No such file or directory");
@@ -210,14 +210,14 @@ TEST_F(OpenEditor, WithoutVariablesTheErrorNamesNvim) {
 
 TEST_F(OpenEditor, AMissingRecordFailsBeforeAnyFileIsWritten) {
     ::setenv("VISUAL", "true", 1);
-    for (const char* table : {"runs", "experiments"}) {
-        SCOPED_TRACE(table);
+    for (const quillet::EditTable table : {quillet::EditTable::Runs, quillet::EditTable::Experiments}) {
+        SCOPED_TRACE(quillet::edit_table_name(table));
         auto result = quillet::open_editor(store.dir(), table, "gone");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message(), "Query returned no rows");
         EXPECT_FALSE(fs::exists(notes_file("gone")));
     }
-    EXPECT_FALSE(quillet::open_editor(store.dir(), "runs", "a/b").ok());
+    EXPECT_FALSE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "a/b").ok());
 }
 
 TEST_F(OpenEditor, ReadsOnlyTheNotesSoABadValueElsewhereInTheRowDoesNotMatter) {
@@ -225,8 +225,9 @@ TEST_F(OpenEditor, ReadsOnlyTheNotesSoABadValueElsewhereInTheRowDoesNotMatter) {
     store.exec("UPDATE runs SET config = X'FF00', total_steps = 'many' WHERE id = 'r1';"
                "UPDATE experiments SET created_at = X'00', notes = 'experiment notes' WHERE id = 'e1';");
     ::setenv("VISUAL", env.script("ed.sh", "cat \"$1\" > \"$1.seen\"; exit 1").c_str(), 1);
-    for (const auto& [table, id, text] : {std::tuple{"runs", "r1", "old notes"}, {"experiments", "e1", "experiment notes"}}) {
-        SCOPED_TRACE(table);
+    for (const auto& [table, id, text] : {std::tuple{quillet::EditTable::Runs, "r1", "old notes"},
+                                          {quillet::EditTable::Experiments, "e1", "experiment notes"}}) {
+        SCOPED_TRACE(quillet::edit_table_name(table));
         auto result = quillet::open_editor(store.dir(), table, id);
         ASSERT_TRUE(result.ok()) << result.error().message();
         EXPECT_EQ(slurp(env.tmp() / ("quillet_notes_" + std::string(id) + ".md.seen")), text);
@@ -237,7 +238,7 @@ TEST_F(OpenEditor, SetsWalModeOnItsConnectionAndAddsNoColumn) {
     store.exec("ALTER TABLE experiments DROP COLUMN tags; PRAGMA journal_mode=DELETE;");
     ASSERT_EQ(store.query_text("PRAGMA journal_mode"), "delete");
     ::setenv("VISUAL", "false", 1);  // nothing is written back
-    ASSERT_TRUE(quillet::open_editor(store.dir(), "runs", "r1").ok());
+    ASSERT_TRUE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1").ok());
     EXPECT_EQ(store.query_text("PRAGMA journal_mode"), "wal");
     // Adding missing columns is start-up's business, not the editor's.
     EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM pragma_table_info('experiments') WHERE name = 'tags'"), 0);
@@ -246,7 +247,7 @@ TEST_F(OpenEditor, SetsWalModeOnItsConnectionAndAddsNoColumn) {
 TEST_F(OpenEditor, NotesThatAreNotTextFailTheHandOff) {
     store.exec("UPDATE runs SET notes = X'6869' WHERE id = 'r1'");
     ::setenv("VISUAL", "true", 1);
-    auto result = quillet::open_editor(store.dir(), "runs", "r1");
+    auto result = quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "Invalid column type Blob at index: 0, name: notes");
     EXPECT_FALSE(fs::exists(notes_file("r1")));
@@ -254,7 +255,7 @@ TEST_F(OpenEditor, NotesThatAreNotTextFailTheHandOff) {
 
 TEST_F(OpenEditor, TextThatIsNotUtf8IsRefusedAndTheFileStays) {
     ::setenv("VISUAL", env.script("ed.sh", "printf 'bad \\377 bytes' > \"$1\"").c_str(), 1);
-    EXPECT_FALSE(quillet::open_editor(store.dir(), "runs", "r1").ok());
+    EXPECT_FALSE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "r1").ok());
     EXPECT_EQ(notes("runs", "r1"), "old notes");
     EXPECT_TRUE(fs::exists(notes_file("r1")));
 }

@@ -13,10 +13,18 @@ std::optional<tui::Color> hex_of(const std::optional<std::string>& key) {
 
 }  // namespace
 
-tui::Style Theme::run_status_style(std::string_view status) const {
-    if (status == "running") return running_style;
-    if (status == "completed") return completed_style;
-    if (status == "failed") return failed_style;
+tui::Style Theme::run_status_style(const RunStatus& status) const {
+    switch (status.kind()) {
+        case RunStatusKind::Running:
+            return running_style;
+        case RunStatusKind::Completed:
+            return completed_style;
+        case RunStatusKind::Failed:
+            return failed_style;
+        case RunStatusKind::Archived:
+        case RunStatusKind::Other:
+            break;
+    }
     return tui::Style{};
 }
 

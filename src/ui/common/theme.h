@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "model.h"
 #include "tui/style.h"
 
 namespace quillet {
@@ -39,8 +40,8 @@ struct Theme {
     tui::Style tab_inactive_style = tui::Style{}.fg_(tui::colors::DarkGray);
 
     // The style of a run's status text: completed_style, running_style or failed_style for
-    // those exact statuses, no style for any other.
-    tui::Style run_status_style(std::string_view status) const;
+    // those statuses, no style for any other (an unknown text included).
+    tui::Style run_status_style(const RunStatus& status) const;
 
     // The defaults with each [theme] key that holds a hex colour applied in the order
     // fg, bg, accent, accent_dim, success, warning, error, border, border_focused; a

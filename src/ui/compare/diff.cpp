@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "model.h"
+#include "numeric.h"
 #include "text/number.h"
 #include "text/width.h"
 #include "ui/compare/analysis_sections.h"

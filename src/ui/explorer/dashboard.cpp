@@ -44,7 +44,7 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
             const std::string label = run.name ? *run.name : byte_prefix_or_whole(run.id, 8);
             lines.push_back(Line{
                 Span("  "),
-                Span(text::pad_right(run.status, 11), theme.run_status_style(run.status)),
+                Span(text::pad_right(run.status.text(), 11), theme.run_status_style(run.status)),
                 // At most 15 columns, so that a blank always stands before the date.
                 Span(" " + text::pad_to_width(text::cut_to_width(label, 15), 16)),
                 Span(byte_prefix_or_whole(run.started_at, 10), dim),

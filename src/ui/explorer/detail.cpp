@@ -118,12 +118,10 @@ void DetailPanel::scroll_up(AppState& state) const {
 namespace {
 
 // Writes a run's status and reports the outcome; a failed write is never reported as done.
-void change_run_status(AppState& state, const Run& run, const char* new_status, const char* confirmation,
+void change_run_status(AppState& state, const Run& run, RunStatusEdit edit, const char* confirmation,
                        bool refresh_summary) {
     const std::string id = run.id;
-    Status written = std::string_view(new_status) == "unarchive"
-                         ? Db::unarchive_item(state.db_path(), "runs", id)
-                         : Db::set_status(state.db_path(), "runs", id, new_status);
+    Status written = Db::edit_run_status(state.db_path(), id, edit);
     if (written) {
         state.notify(NotificationLevel::Ok, confirmation);
     } else {
@@ -178,25 +176,25 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         (void)state.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Quiet);
     } else if (key.is_char(U'e', KeyModifiers::Control)) {
         if (state.selected_run) {
-            if (const Run* run = state.current_run()) return AppAction::open_editor("runs", run->id);
+            if (const Run* run = state.current_run()) return AppAction::open_editor(EditTable::Runs, run->id);
             return AppAction::none();
         }
-        if (const Experiment* exp = state.current_experiment()) return AppAction::open_editor("experiments", exp->id);
+        if (const Experiment* exp = state.current_experiment()) return AppAction::open_editor(EditTable::Experiments, exp->id);
     } else if (key.is_char(U'F', kShift)) {
-        if (const Run* run = state.current_run(); run && run->status == "running") {
-            change_run_status(state, *run, "failed", "Run marked failed", false);
+        if (const Run* run = state.current_run(); run && run->status.is_running()) {
+            change_run_status(state, *run, RunStatusEdit::MarkFailed, "Run marked failed", false);
         }
     } else if (key.is_char(U'C', kShift)) {
-        if (const Run* run = state.current_run(); run && (run->status == "failed" || run->status == "running")) {
-            change_run_status(state, *run, "completed", "Run marked completed", false);
+        if (const Run* run = state.current_run(); run && (run->status.is_failed() || run->status.is_running())) {
+            change_run_status(state, *run, RunStatusEdit::MarkCompleted, "Run marked completed", false);
         }
     } else if (key.is_char(U'A', kShift)) {
-        if (const Run* run = state.current_run(); run && run->status != "archived") {
-            change_run_status(state, *run, "archived", "Run archived", true);
+        if (const Run* run = state.current_run(); run && !run->status.is_archived()) {
+            change_run_status(state, *run, RunStatusEdit::Archive, "Run archived", true);
         }
     } else if (key.is_char(U'U', kShift)) {
-        if (const Run* run = state.current_run(); run && run->status == "archived") {
-            change_run_status(state, *run, "unarchive", "Run unarchived", true);
+        if (const Run* run = state.current_run(); run && run->status.is_archived()) {
+            change_run_status(state, *run, RunStatusEdit::Unarchive, "Run unarchived", true);
         }
     } else if (key.is_char(U'q')) {
         return AppAction::quit();

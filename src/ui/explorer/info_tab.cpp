@@ -35,7 +35,7 @@ std::vector<FieldRow> field_rows(const Run& run, const InfoConfig& info, const T
     std::vector<FieldRow> rows;
     rows.push_back({"Run ID", run.id, {}});
     if (run.name) rows.push_back({"Name", *run.name, {}});
-    rows.push_back({"Status", run.status, theme.run_status_style(run.status)});
+    rows.push_back({"Status", run.status.text(), theme.run_status_style(run.status)});
     std::string time = format_timestamp(run.started_at, info.time_format);
     if (run.ended_at) time += " \u2192 " + format_timestamp(*run.ended_at, info.time_format);
     rows.push_back({"Time", std::move(time), {}});

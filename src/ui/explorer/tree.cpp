@@ -77,7 +77,7 @@ std::optional<tui::TreeItem> experiment_item(const Experiment& e, std::vector<tu
     }
     const Style dim = Style{}.fg_(theme.accent_dim);
     Line text;
-    if (e.status == "archived") {
+    if (e.status.is_archived()) {
         text = Line{Span(fmt::format("{}{}{} (archived)", mark, icon, e.name), dim)};
     } else if (kids.empty()) {
         text = Line{Span(fmt::format("{}{}{}", mark, icon, e.name))};
@@ -245,13 +245,13 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
             state.ask_delete_experiment(state.experiments[*index]);
         }
     } else if (key.is_char(U'A', shift)) {
-        if (const Experiment* e = state.current_experiment(); e && e->status != "archived") {
+        if (const Experiment* e = state.current_experiment(); e && !e->status.is_archived()) {
             state.archive_confirm = ArchiveConfirmState{e->id, e->name};
         }
     } else if (key.is_char(U'U', shift)) {
-        if (const Experiment* e = state.current_experiment(); e && e->status == "archived") {
+        if (const Experiment* e = state.current_experiment(); e && e->status.is_archived()) {
             const std::string id = e->id;
-            if (auto written = Db::unarchive_item(state.db_path(), "experiments", id); written) {
+            if (auto written = Db::unarchive_item(state.db_path(), EditTable::Experiments, id); written) {
                 state.notify(NotificationLevel::Ok, "Experiment unarchived");
             } else {
                 state.notify_failure("Unarchive", written.error());

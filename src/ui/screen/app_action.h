@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/modes.h"
+#include "db/edit_table.h"
 
 namespace quillet {
 
@@ -17,8 +17,8 @@ struct AppAction {
     };
 
     Kind kind = Kind::None;
-    std::string table;                   // for OpenEditor: "runs" or "experiments"
-    std::string id;                      // for OpenEditor
+    EditTable table = EditTable::Runs;  // for OpenEditor
+    std::string id;                     // for OpenEditor
 
     static AppAction none() { return {}; }
     static AppAction quit() {
@@ -26,10 +26,10 @@ struct AppAction {
         a.kind = Kind::Quit;
         return a;
     }
-    static AppAction open_editor(std::string table, std::string id) {
+    static AppAction open_editor(EditTable table, std::string id) {
         AppAction a;
         a.kind = Kind::OpenEditor;
-        a.table = std::move(table);
+        a.table = table;
         a.id = std::move(id);
         return a;
     }

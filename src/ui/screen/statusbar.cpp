@@ -27,12 +27,12 @@ Hints run_hints(const AppState& state, DetailTab tab) {
     Hints all;
     if (run == nullptr) {
         return {};
-    } else if (run->status == "running") {
+    } else if (run->status.is_running()) {
         all = {{"S-r", "rename", true}, {"t", "tags", true}, {"n", "note"},
                {"C-e", "edit notes"}, {"S-F", "fail"},       {"S-C", "complete"}};
-    } else if (run->status == "archived") {
+    } else if (run->status.is_archived()) {
         all = {{"S-r", "rename", true}, {"S-U", "unarchive"}};
-    } else if (run->status == "completed" || run->status == "failed") {
+    } else if (run->status.is_completed() || run->status.is_failed()) {
         all = {{"S-r", "rename", true}, {"t", "tags", true}, {"n", "note"},
                {"C-e", "edit notes"},   {"S-A", "archive"}};
     } else {
@@ -50,7 +50,7 @@ Hints run_hints(const AppState& state, DetailTab tab) {
 Hints tree_hints(const AppState& state) {
     const Experiment* e = state.current_experiment();
     if (e == nullptr) return {};
-    if (e->status == "archived") return {{"S-U", "unarchive"}};
+    if (e->status.is_archived()) return {{"S-U", "unarchive"}};
     Hints hints;
     if (!state.has_loaded_children(e->id) && !state.runs.empty()) hints.push_back({"Space", "mark"});
     hints.push_back({"x", "delete"});
@@ -111,7 +111,7 @@ bool anything_running(const AppState& state) {
     Result<bool> running = state.any_run_running();
     if (running.ok()) return *running;
     return std::any_of(state.runs.begin(), state.runs.end(),
-                       [](const Run& r) { return r.status == "running"; });
+                       [](const Run& r) { return r.status.is_running(); });
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ std::string summary_start_time(const std::string& started_at) {
 const Run* summary_reference_run(const std::vector<Run>& runs, std::optional<std::size_t> selected) {
     if (selected) return (*selected < runs.size() ? &runs[*selected] : nullptr);
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        if (it->status == "completed") return &*it;
+        if (it->status.is_completed()) return &*it;
     }
     return runs.empty() ? nullptr : &runs.front();
 }

@@ -16,7 +16,7 @@ Run recent(std::string id, std::optional<std::string> name, std::string status, 
     Run r;
     r.id = std::move(id);
     r.name = std::move(name);
-    r.status = std::move(status);
+    r.status = RunStatus::from_text(std::move(status));
     r.started_at = std::move(started);
     return r;
 }

@@ -224,9 +224,9 @@ TEST_F(DetailTest, DeleteLabels) {
 
 TEST_F(DetailTest, EditorRequest) {
     open(2);
-    EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::open_editor("runs", "r2"));
+    EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::open_editor(EditTable::Runs, "r2"));
     state().clear_run_selection();
-    EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::open_editor("experiments", "e1"));
+    EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::open_editor(EditTable::Experiments, "e1"));
     state().clear_selection();
     EXPECT_EQ(press(ch('e', tui::KeyModifiers::Control)), AppAction::none());
 }

@@ -29,7 +29,7 @@ RunRecord bare_run() {
     RunRecord run;
     run.id = "r1";
     run.experiment_id = "e1";
-    run.status = "archived";
+    run.status = RunStatus(RunStatusKind::Archived);
     run.started_at = "2024-01-02T03:04:05Z";
     return run;
 }
@@ -83,7 +83,7 @@ TEST(InfoTab, TimeFormatAndStatusStyles) {
     };
     for (const auto& [status, style] : statuses) {
         RunRecord run = bare_run();
-        run.status = status;
+        run.status = RunStatus::from_text(status);
         const auto lines = info_tab::lines(run, info, kTheme);
         EXPECT_EQ(lines[1].spans[1].style, style) << status;
         EXPECT_EQ(lines[2].plain(), "  Time    01/01 22:04");

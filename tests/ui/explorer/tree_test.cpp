@@ -161,7 +161,7 @@ void add_chain_under_nlp(AppState& state) {
         e.name = "step" + std::to_string(i);
         e.path = e.name;
         e.parent_id = i == 0 ? "e5" : chain_id(i - 1);
-        e.status = "active";
+        e.status = ExperimentStatus(ExperimentStatusKind::Active);
         state.experiments.push_back(std::move(e));
     }
 }
@@ -204,7 +204,7 @@ TEST_F(TreeTest, RepeatedIdsNeitherLoopNorMultiply) {
         e.id = id;
         e.name = name;
         e.parent_id = std::move(parent);
-        e.status = "active";
+        e.status = ExperimentStatus(ExperimentStatusKind::Active);
         state().experiments.push_back(std::move(e));
     };
     add("z", "outer", std::nullopt);
@@ -236,7 +236,7 @@ TEST_F(TreeTest, PendingSelectOnACycleEnds) {
         e.id = id;
         e.name = id;
         e.parent_id = parent;
-        e.status = "active";
+        e.status = ExperimentStatus(ExperimentStatusKind::Active);
         state().experiments.push_back(e);
     }
     state().pending_select = "x";

@@ -356,7 +356,7 @@ TEST_F(RunBrowserTest, DownKeepsTheCursorRowOnScreen) {
         run.id = fmt::format("m{:02}", i);
         run.experiment_id = "e-a";
         run.name = fmt::format("run{:02}", i);
-        run.status = "completed";
+        run.status = RunStatus(RunStatusKind::Completed);
         run.started_at = fmt::format("2024-01-{:02}T00:00:00", i + 1);
         runs.push_back(std::move(run));
     }

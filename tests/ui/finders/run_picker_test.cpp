@@ -24,7 +24,7 @@ quillet::Run picker_run(std::string id, std::optional<std::string> name, std::st
     r.id = std::move(id);
     r.experiment_id = "e-a";
     r.name = std::move(name);
-    r.status = "completed";
+    r.status = RunStatus(RunStatusKind::Completed);
     r.started_at = std::move(started);
     r.config = std::move(config);
     return r;

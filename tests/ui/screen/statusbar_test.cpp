@@ -85,21 +85,21 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
         {"a running run",
          [](AppState& s) {
              select_run(s, 2);
-             s.runs[2].status = "running";
+             s.runs[2].status = RunStatus(RunStatusKind::Running);
              s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Info, " [n] note  [C-e] edit notes  [S-F] fail  [S-C] complete  run 3/3"},
         {"an archived run",
          [](AppState& s) {
              select_run(s, 0);
-             s.runs[0].status = "archived";
+             s.runs[0].status = RunStatus(RunStatusKind::Archived);
              s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Summary, " [S-r] rename  [S-U] unarchive  run 1/3"},
         {"a status differing in case",
          [](AppState& s) {
              select_run(s, 0);
-             s.runs[0].status = "Running";
+             s.runs[0].status = RunStatus::from_text("Running");
              s.back_to_explorer(Focus::Detail);
          },
          DetailTab::Summary, " [S-A] archive  run 1/3"},
@@ -164,7 +164,7 @@ TEST_F(StatusBarTest, LiveFollowsTheStoreAndFallsBackOnTheLoadedRuns) {
     store.exec("ALTER TABLE runs RENAME TO runs_gone");
     (void)state.refresh_live();
     EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
-    for (auto& r : state.runs) r.status = "completed";
+    for (auto& r : state.runs) r.status = RunStatus(RunStatusKind::Completed);
     EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
 }
 

@@ -22,7 +22,7 @@ Run make_run(std::string id, std::optional<std::string> name = std::nullopt, std
     r.experiment_id = "e";
     r.name = std::move(name);
     r.started_at = "2024-03-04 05:06:07.123456";  // not RFC 3339: shown as its first 19 characters
-    r.status = std::move(status);
+    r.status = RunStatus::from_text(std::move(status));
     r.tags = std::move(tags);
     return r;
 }
