@@ -165,7 +165,8 @@ void BM_RootParentSummary(benchmark::State& st) {
         const auto root = std::find_if(state.experiments.begin(), state.experiments.end(),
                                        [](const Experiment& e) { return e.path == "vision"; });
         if (root == state.experiments.end()) return st.SkipWithError("no root named vision");
-        state.selected_experiment = static_cast<std::size_t>(root - state.experiments.begin());
+        // Its runs are read here, untimed; the summary's reads are kept apart from them.
+        if (!state.select_experiment(root->id)) return st.SkipWithError("vision not selectable");
         st.ResumeTiming();
         if (!state.refresh_selection_summary().ok() || !state.selection_summary.parent())
             return st.SkipWithError("no parent summary");
@@ -290,7 +291,7 @@ void BM_CompareSixRunsOf50kPoints(benchmark::State& st) {
             return st.SkipWithError("a compared run lacks its 50,000-point curve");
         }
     }
-    state.view = ViewMode::Compare;
+    state.show_compare_as(ViewMode::Compare);
     screen->frame();
     alternate_frames(st, *screen, false, [&](bool down) { state.compare->scroll = down ? 1 : 0; });
     st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
@@ -348,7 +349,7 @@ void BM_ComparePivotFrame(benchmark::State& st) {
         state.compare->param_keys.size() != static_cast<std::size_t>(params)) {
         return st.SkipWithError("compare data not built");
     }
-    state.view = ViewMode::Compare;
+    state.show_compare_as(ViewMode::Compare);
     screen->frame();
     alternate_frames(st, *screen, false, [&](bool down) { state.compare->scroll = down ? 1 : 0; });
     st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
@@ -391,7 +392,6 @@ void generated_lineage(AppState& state, std::size_t edges) {
 
 // j and k in turn in the lineage view, the frame alone (the key's handling is paused).
 void lineage_frames(benchmark::State& st, Screen& screen) {
-    screen.state.view = ViewMode::Lineage;
     screen.state.lineage_cursor = screen.state.lineage_nodes.size() / 2;
     screen.frame();
     alternate_frames(st, screen, false, [&](bool down) { screen.step(down); });
@@ -401,6 +401,8 @@ void lineage_frames(benchmark::State& st, Screen& screen) {
 void BM_LineageFrameStoreGraph(benchmark::State& st) {
     auto screen = Screen::open();
     if (!screen) return st.SkipWithError("no bench store");
+    // Opening the view reads the graph but reports no failure: read again to learn of one.
+    screen->state.open_full_screen(ViewMode::Lineage);
     if (!screen->state.load_lineage_data().ok()) return st.SkipWithError("lineage read failed");
     lineage_frames(st, *screen);
 }
@@ -409,6 +411,7 @@ BENCHMARK(BM_LineageFrameStoreGraph)->Unit(benchmark::kMicrosecond);
 void BM_LineageFrameGenerated20kEdges(benchmark::State& st) {
     auto screen = Screen::open();
     if (!screen) return st.SkipWithError("no bench store");
+    screen->state.open_full_screen(ViewMode::Lineage);  // reads the store's graph, replaced next
     generated_lineage(screen->state, 20'000);
     lineage_frames(st, *screen);
 }
@@ -530,7 +533,7 @@ std::optional<Screen> open_deep_chain(benchmark::State& st) {
         return screen;
     }
     restore_selection(screen->state, Session::load(deep_chain_store()));
-    const auto selected = screen->state.selected_experiment;
+    const auto selected = screen->state.selected_experiment();
     if (!selected || screen->state.experiments[*selected].id != fmt::format("bench-chain-{}", kChainDepth - 1)) {
         st.SkipWithError("the session did not select the deepest experiment");
         screen.reset();

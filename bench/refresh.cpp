@@ -167,11 +167,9 @@ quillet::AppState open_state() {
     return std::move(state).value();
 }
 
-std::optional<std::size_t> experiment_index(const quillet::AppState& state, const std::string& id) {
-    for (std::size_t i = 0; i < state.experiments.size(); ++i) {
-        if (state.experiments[i].id == id) return i;
-    }
-    fail("no experiment " + id);
+// Selects the experiment as the tree does (its runs are read, before anything is timed).
+void select(quillet::AppState& state, const std::string& id) {
+    if (!state.select_experiment(id)) fail("no experiment " + id);
 }
 
 // A commit from another connection before every refresh, as the tracker's commits are what
@@ -224,7 +222,7 @@ void BM_RefreshNothingSelected(benchmark::State& bench) {
 
 void BM_RefreshParentWith50Children(benchmark::State& bench) {
     quillet::AppState app = open_state();
-    app.selected_experiment = experiment_index(app, "bench-parent");
+    select(app, "bench-parent");
     measure(bench, app);
     const auto* parent = app.selection_summary.parent();
     if (!parent || parent->child_run_counts.size() != 50) fail("the parent summary was not built");
@@ -232,9 +230,9 @@ void BM_RefreshParentWith50Children(benchmark::State& bench) {
 
 void BM_RefreshLeafWith200RunsAndLongCurve(benchmark::State& bench) {
     quillet::AppState app = open_state();
-    app.selected_experiment = experiment_index(app, "bench-wide");
+    select(app, "bench-wide");
     if (!app.refresh_runs().ok() || app.runs.size() != 200) fail("the wide leaf has no 200 runs");
-    app.selected_run = 0;  // bench-wide-r000, with the 100,000-point curve
+    (void)app.select_run(0, quillet::RunLoad::Nothing);  // bench-wide-r000, with the 100,000-point curve
     measure(bench, app);
     bool long_curve = false;
     for (const auto& [name, points] : app.metric_histories) {

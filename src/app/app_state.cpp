@@ -59,10 +59,10 @@ Result<AppState> AppState::create(Db db, std::filesystem::path store_dir) {
     AppState state(std::move(db), std::move(store_dir), std::move(config));
     state.marked_runs = std::move(marks);
     state.pending_select = std::move(pending);
-    state.focus = focus_from_text(session.focus);
+    state.focus_ = focus_from_text(session.focus);
     state.todo_filter = todo_filter_from_text(session.todo_filter);
     state.show_archived = session.show_archived;
-    state.view = ViewMode::Explorer;
+    state.view_ = ViewMode::Explorer;
     state.selection_summary.value =
         SelectionSummary::Overview{std::move(recent), leaf_count, total_runs};
     state.experiments = std::move(all_experiments);
@@ -94,11 +94,11 @@ Status AppState::refresh_experiments() {
     // no longer listed leaves it on what takes its place in the tree.
     const Experiment* before = current_experiment();
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
-    const std::size_t at = selected_experiment.value_or(0);
+    const std::size_t at = selected_experiment_.value_or(0);
     std::vector<Experiment> old = std::exchange(experiments, std::move(list));
     if (!selected_id) return {};
     if (const auto index = index_of_id(experiments, *selected_id)) {
-        selected_experiment = *index;
+        selected_experiment_ = *index;
     } else if (const auto in_place = experiment_in_place_of(old, at, experiments)) {
         const std::string id = experiments[*in_place].id;
         follow_tree_selection(id);
@@ -120,11 +120,11 @@ Status AppState::refresh_runs() {
     // run that takes its place, with that run's metrics and preview.
     const Run* before = current_run();
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
-    const std::size_t at = selected_run.value_or(0);
+    const std::size_t at = selected_run_.value_or(0);
     std::vector<Run> old = std::exchange(runs, std::move(list));
     if (!selected_id) return {};
     if (const auto index = index_of_id(runs, *selected_id)) {
-        selected_run = *index;
+        selected_run_ = *index;
     } else if (const auto in_place = run_in_place_of(old, at, runs)) {
         (void)select_run(*in_place, RunLoad::PreviewAndLatestMetrics);
     } else {
@@ -138,10 +138,10 @@ Status AppState::refresh_live() {
     // The records drawn on every frame follow the tracker's commits from here.
     store_cache_.sync(db);
     QTRY_STATUS(refresh_experiments());
-    if (selected_experiment) QTRY_STATUS(refresh_runs());
+    if (selected_experiment_) QTRY_STATUS(refresh_runs());
     QTRY_STATUS(refresh_selection_summary());
-    if (selected_run) {
-        QTRY_STATUS(reload_run_preview_data(*selected_run));
+    if (selected_run_) {
+        QTRY_STATUS(reload_run_preview_data(*selected_run_));
     } else if (const Experiment* experiment = current_experiment();
                experiment && !has_loaded_children(experiment->id)) {
         QTRY_STATUS(reload_leaf_preview_data());

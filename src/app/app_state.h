@@ -17,6 +17,10 @@
 // The view and the focus change through the screen operations (back_to_explorer,
 // open_compare, open_full_screen, focus_tree, ...), so that each way onto a screen leaves
 // the same focus and data behind wherever it is taken.
+//
+// The view, the focus and the two selections are private, read through view(), focus(),
+// selected_experiment() and selected_run(): the compiler, not a convention, keeps every
+// change of them inside these operations.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -87,9 +91,16 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
+    // ---- the view, the focus and the selections, read-only ----
+    ViewMode view() const { return view_; }
+    Focus focus() const { return focus_; }
+    // Indexes into experiments and runs; absent when nothing is selected.
+    const std::optional<std::size_t>& selected_experiment() const { return selected_experiment_; }
+    const std::optional<std::size_t>& selected_run() const { return selected_run_; }
+
     // ---- checked access to the selections ----
-    const Experiment* current_experiment() const { return checked_at(experiments, selected_experiment); }
-    const Run* current_run() const { return checked_at(runs, selected_run); }
+    const Experiment* current_experiment() const { return checked_at(experiments, selected_experiment_); }
+    const Run* current_run() const { return checked_at(runs, selected_run_); }
     // True when some loaded experiment has this id as its parent.
     bool has_loaded_children(const std::string& experiment_id) const;
     // The path of quillet.db in the store directory, for the write functions.
@@ -126,7 +137,7 @@ public:
     // The detail panel takes the focus; when no run is selected, the last of `runs` (the
     // most recently started) is, with its preview.
     void focus_detail();
-    // No run selected: selected_run absent and latest_metrics emptied.
+    // No run selected: selected_run() absent and latest_metrics emptied.
     void clear_run_selection();
     // Nothing selected: no experiment, no run, runs and latest_metrics emptied.
     void clear_selection();
@@ -274,9 +285,7 @@ public:
     void replace_lineage(std::vector<LineageEdge> edges, std::vector<LineageNode> nodes);
 
     // ---- fields ----
-    // Selection, dialog and store
-    std::optional<std::size_t> selected_experiment;
-    std::optional<std::size_t> selected_run;
+    // Dialog and store
     std::optional<DeleteConfirmState> delete_confirm;
     std::filesystem::path store_dir;
     Config config;
@@ -345,12 +354,16 @@ public:
     bool pending_g = false;
     bool show_archived = false;
     bool selection_window_drawn = false;  // by the last frame
-    Focus focus = Focus::Tree;
     TodoFilter todo_filter = TodoFilter::All;
-    ViewMode view = ViewMode::Explorer;
 
 private:
     AppState(Db db, std::filesystem::path store_dir, Config config);
+
+    // Written only by the selection and screen operations; read through the accessors.
+    std::optional<std::size_t> selected_experiment_;
+    std::optional<std::size_t> selected_run_;
+    Focus focus_ = Focus::Tree;
+    ViewMode view_ = ViewMode::Explorer;
     // Db::get_latest_metrics through the store cache, once it has been synced.
     Result<std::vector<ScalarMetric>> latest_metrics_of(const std::string& run_id);
 

@@ -17,8 +17,8 @@ void AppState::marks_changed() {
     refresh_marked_experiments();
     if (n > 0) return;
     // The window is gone: nothing may keep a focus or a view that only it could leave.
-    if (focus == Focus::Selection) focus = Focus::Tree;
-    if (view == ViewMode::Compare || view == ViewMode::Diff) leave_compare();
+    if (focus_ == Focus::Selection) focus_ = Focus::Tree;
+    if (view_ == ViewMode::Compare || view_ == ViewMode::Diff) leave_compare();
 }
 
 void AppState::unmark_run(const std::string& id) {
@@ -36,7 +36,7 @@ void AppState::unmark_run_at(std::size_t index) {
     if (index >= marked_runs.size()) return;
     marked_runs.erase(marked_runs.begin() + static_cast<std::ptrdiff_t>(index));
     marks_changed();
-    if (view == ViewMode::Compare || view == ViewMode::Diff) {
+    if (view_ == ViewMode::Compare || view_ == ViewMode::Diff) {
         if (reload_compare_data().ok() && compare) compare->scroll = 0;
     }
 }
@@ -75,13 +75,13 @@ std::size_t AppState::baseline_compared() const {
 
 bool AppState::focus_selection() {
     if (!selection_can_focus()) return false;
-    focus = Focus::Selection;
+    focus_ = Focus::Selection;
     return true;
 }
 
 void AppState::set_selection_window_drawn(bool drawn) {
     selection_window_drawn = drawn;
-    if (!selection_can_focus() && focus == Focus::Selection) focus = Focus::Tree;
+    if (!selection_can_focus() && focus_ == Focus::Selection) focus_ = Focus::Tree;
 }
 
 void AppState::refresh_marked_experiments() {

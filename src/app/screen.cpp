@@ -6,15 +6,15 @@
 namespace quillet {
 
 void AppState::back_to_explorer(Focus to) {
-    view = ViewMode::Explorer;
-    focus = to;
+    view_ = ViewMode::Explorer;
+    focus_ = to;
 }
 
-void AppState::back_to_explorer_keeping_focus() { view = ViewMode::Explorer; }
+void AppState::back_to_explorer_keeping_focus() { view_ = ViewMode::Explorer; }
 
 void AppState::show_detail_view() {
     focus_detail();
-    view = ViewMode::Detail;
+    view_ = ViewMode::Detail;
 }
 
 void AppState::open_full_screen(ViewMode mode) {
@@ -27,10 +27,10 @@ void AppState::open_full_screen(ViewMode mode) {
         case ViewMode::Compare:
         case ViewMode::Diff: return;
     }
-    view = mode;
+    view_ = mode;
 }
 
-void AppState::focus_tree() { focus = Focus::Tree; }
+void AppState::focus_tree() { focus_ = Focus::Tree; }
 
 bool AppState::open_compare(ViewMode mode, CompareLoadFailure on_failure) {
     if (mode != ViewMode::Compare && mode != ViewMode::Diff) return false;
@@ -42,19 +42,19 @@ bool AppState::open_compare(ViewMode mode, CompareLoadFailure on_failure) {
         return false;
     }
     if (compare) compare->scroll = 0;
-    view = mode;
+    view_ = mode;
     return true;
 }
 
 void AppState::show_compare_as(ViewMode mode) {
     if (mode != ViewMode::Compare && mode != ViewMode::Diff) return;
-    view = mode;
+    view_ = mode;
     if (compare) compare->scroll = 0;
 }
 
 void AppState::leave_compare() {
-    view = ViewMode::Explorer;
-    focus = Focus::Tree;
+    view_ = ViewMode::Explorer;
+    focus_ = Focus::Tree;
     compare.reset();
 }
 

@@ -10,7 +10,7 @@ bool AppState::select_experiment(const std::string& id) {
     const auto index = index_of_id(experiments, id);
     if (!index) return false;
     clear_run_selection();
-    selected_experiment = *index;
+    selected_experiment_ = *index;
     (void)refresh_runs();
     return true;
 }
@@ -35,7 +35,7 @@ bool AppState::select_run(std::size_t index, RunLoad load) {
         clear_run_selection();
         return false;
     }
-    selected_run = index;
+    selected_run_ = index;
     const bool preview = load == RunLoad::Preview || load == RunLoad::PreviewAndLatestMetrics;
     const bool latest_of_run = load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics;
     // Both in one read state, so that the store cache the preview synced holds for the
@@ -90,23 +90,23 @@ bool AppState::open_run_in_explorer(const std::string& run_id) {
     if (!run.ok() || !run->has_value()) return false;
     // The read run's own ids: run_id may belong to a list the jump replaces.
     (void)jump_to_run((*run)->experiment_id, (*run)->id);
-    view = ViewMode::Explorer;
-    focus = Focus::Detail;
+    view_ = ViewMode::Explorer;
+    focus_ = Focus::Detail;
     return true;
 }
 
 void AppState::focus_detail() {
-    if (!selected_run && !runs.empty()) (void)select_run(runs.size() - 1, RunLoad::Preview);
-    focus = Focus::Detail;
+    if (!selected_run_ && !runs.empty()) (void)select_run(runs.size() - 1, RunLoad::Preview);
+    focus_ = Focus::Detail;
 }
 
 void AppState::clear_run_selection() {
-    selected_run.reset();
+    selected_run_.reset();
     latest_metrics.clear();
 }
 
 void AppState::clear_selection() {
-    selected_experiment.reset();
+    selected_experiment_.reset();
     clear_run_selection();
     runs.clear();
 }

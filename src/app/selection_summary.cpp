@@ -89,7 +89,7 @@ std::vector<MetricRanking> build_rankings(const std::vector<ChildBest>& bests,
 Status AppState::refresh_selection_summary() {
     ReadSnapshot snapshot(db);
     store_cache_.sync(db);
-    if (!selected_experiment) {
+    if (!selected_experiment_) {
         QTRY(selection_summary.value, store_cache_.get(store_cache_.overview, [&] { return read_overview(db); }));
         return {};
     }

@@ -54,8 +54,8 @@ Session AppState::session_snapshot(const std::string& detail_tab) const {
     if (!s.experiment_path) {
         if (const Experiment* experiment = current_experiment()) s.experiment_path = experiment->path;
     }
-    s.focus = std::string(focus_text(focus));
-    s.view = std::string(view_mode_text(view));
+    s.focus = std::string(focus_text(focus_));
+    s.view = std::string(view_mode_text(view_));
     s.detail_tab = detail_tab;
     s.show_archived = show_archived;
     s.marked_runs = marked_runs;

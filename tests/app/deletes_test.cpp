@@ -181,7 +181,7 @@ TEST(DeleteRun, MarksBaselineAndSelectionFollow) {
         EXPECT_EQ(state.marked_runs, c.marks_after);
         EXPECT_EQ(state.baseline_mark(), c.baseline_after);
         EXPECT_EQ(state.selection_cursor, c.cursor_after);
-        EXPECT_EQ(state.selected_run, c.selected_after);
+        EXPECT_EQ(state.selected_run(), c.selected_after);
         EXPECT_EQ(state.marked_experiments.empty(), c.marks_after.empty());
     }
 }
@@ -243,7 +243,7 @@ TEST(DeleteExperiment, TheSelectionKeepsItsPlace) {
         // The runs and the summary are the new experiment's own.
         ASSERT_EQ(state.runs.size(), 1u);
         EXPECT_EQ(state.runs[0].experiment_id, c.selected_after);
-        EXPECT_FALSE(state.selected_run);
+        EXPECT_FALSE(state.selected_run());
         const auto* leaf = state.selection_summary.leaf();
         const auto* parent = state.selection_summary.parent();
         EXPECT_EQ(leaf ? leaf->name : parent ? parent->name : "", c.selected_after);

@@ -43,7 +43,7 @@ TEST(LeafPreview, ChoosesTheLastCompletedRunElseTheFirst) {
         EXPECT_EQ(state.metric_histories[0].first, c.previewed_curve);
         EXPECT_EQ(state.metric_histories[0].second,
                   (std::vector<SeriesPoint>{{0, 1.0}, {1, 2.0}}));
-        EXPECT_FALSE(state.selected_run);
+        EXPECT_FALSE(state.selected_run());
     }
 }
 

@@ -45,7 +45,7 @@ TEST(AppStateScreen, OpenCompareShowsTheViewOrKeepsItWithTheCallersReport) {
         AppStore store;
         AppState state = marked_pair(store, c.readable);
         EXPECT_EQ(state.open_compare(c.mode, c.on_failure), c.shown);
-        EXPECT_EQ(state.view, c.shown ? c.mode : ViewMode::Explorer);
+        EXPECT_EQ(state.view(), c.shown ? c.mode : ViewMode::Explorer);
         EXPECT_EQ(state.compare.has_value(), c.shown);
         if (c.shown) {
             EXPECT_EQ(state.compare->scroll, 0u);
@@ -62,10 +62,10 @@ TEST(AppStateScreen, OpenCompareNeedsTwoMarksAndACompareMode) {
     AppStore store;
     AppState state = marked_pair(store, true);
     EXPECT_FALSE(state.open_compare(ViewMode::Registry, AppState::CompareLoadFailure::Notify));
-    EXPECT_EQ(state.view, ViewMode::Explorer);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
     state.marked_runs = {"r1"};
     EXPECT_FALSE(state.open_compare(ViewMode::Compare, AppState::CompareLoadFailure::Notify));
-    EXPECT_EQ(state.view, ViewMode::Explorer);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
     EXPECT_FALSE(state.compare.has_value());
     EXPECT_FALSE(state.notification.has_value());
 }
@@ -79,25 +79,25 @@ TEST(AppStateScreen, TheWaysBackToTheExplorerLeaveTheirFocus) {
     state.set_selection_window_drawn(true);
     ASSERT_TRUE(state.focus_selection());
     state.show_compare_as(ViewMode::Compare);
-    EXPECT_EQ(state.view, ViewMode::Compare);
-    EXPECT_EQ(state.focus, Focus::Selection);
+    EXPECT_EQ(state.view(), ViewMode::Compare);
+    EXPECT_EQ(state.focus(), Focus::Selection);
     state.leave_compare();
-    EXPECT_EQ(state.view, ViewMode::Explorer);
-    EXPECT_EQ(state.focus, Focus::Tree);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
+    EXPECT_EQ(state.focus(), Focus::Tree);
     EXPECT_FALSE(state.compare.has_value());
 
     state.open_full_screen(ViewMode::Todo);
-    EXPECT_EQ(state.view, ViewMode::Todo);
+    EXPECT_EQ(state.view(), ViewMode::Todo);
     state.open_full_screen(ViewMode::Compare);  // not a list view: nothing changes
-    EXPECT_EQ(state.view, ViewMode::Todo);
+    EXPECT_EQ(state.view(), ViewMode::Todo);
     state.back_to_explorer(Focus::Detail);
-    EXPECT_EQ(state.view, ViewMode::Explorer);
-    EXPECT_EQ(state.focus, Focus::Detail);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
+    EXPECT_EQ(state.focus(), Focus::Detail);
     EXPECT_FALSE(state.current_run()) << "no run is selected on the way";
     state.open_full_screen(ViewMode::Lineage);
     state.back_to_explorer_keeping_focus();
-    EXPECT_EQ(state.view, ViewMode::Explorer);
-    EXPECT_EQ(state.focus, Focus::Detail);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
+    EXPECT_EQ(state.focus(), Focus::Detail);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_P(ReloadKeepsSelection, OnTheSameRecords) {
         ASSERT_NE(experiment, nullptr);
         EXPECT_EQ(*experiment, c.experiment);
     } else {
-        EXPECT_FALSE(state.selected_experiment);
+        EXPECT_FALSE(state.selected_experiment());
         EXPECT_TRUE(state.runs.empty());
         EXPECT_NE(state.selection_summary.overview(), nullptr);
     }
@@ -75,7 +75,7 @@ TEST_P(ReloadKeepsSelection, OnTheSameRecords) {
         EXPECT_EQ(*run, c.run);
         EXPECT_EQ(state.latest_metrics.size(), 1u);
     } else {
-        EXPECT_FALSE(state.selected_run);
+        EXPECT_FALSE(state.selected_run());
         EXPECT_TRUE(state.latest_metrics.empty());
     }
 }
@@ -245,7 +245,7 @@ TEST(SelectionOperations, SelectingAnotherExperimentNeverInheritsARunIndex) {
     ASSERT_TRUE(state.select_experiment("b"));
     ASSERT_TRUE(state.select_run(0, RunLoad::LatestMetrics));
     ASSERT_TRUE(state.select_experiment("a"));
-    EXPECT_FALSE(state.selected_run);
+    EXPECT_FALSE(state.selected_run());
     ASSERT_EQ(state.runs.size(), 1u);
     EXPECT_EQ(state.runs[0].id, "ra");
 
@@ -271,7 +271,7 @@ TEST(SelectionOperations, SelectRunLoadsWhatItIsAskedFor) {
     EXPECT_EQ(state.summary_scroll, 0);
 
     EXPECT_FALSE(state.select_run(3, RunLoad::Preview));
-    EXPECT_FALSE(state.selected_run);
+    EXPECT_FALSE(state.selected_run());
     EXPECT_TRUE(state.latest_metrics.empty());
     EXPECT_FALSE(state.select_run_by_id("nope", RunLoad::Nothing));
 }
@@ -282,7 +282,7 @@ TEST(SelectionOperations, FollowingTheTreeToNothingShowsTheOverview) {
     state.follow_tree_selection(std::string("b"));
     ASSERT_NE(state.selection_summary.leaf(), nullptr);
     state.follow_tree_selection(std::nullopt);
-    EXPECT_FALSE(state.selected_experiment);
+    EXPECT_FALSE(state.selected_experiment());
     EXPECT_TRUE(state.runs.empty());
     EXPECT_NE(state.selection_summary.overview(), nullptr);
 }

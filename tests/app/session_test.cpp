@@ -168,12 +168,12 @@ TEST(SessionRestore, EnumerationsMatchTheirTextsExactly) {
         AppStore store;
         if (!c.session.empty()) store.write_file("session.json", c.session);
         AppState state = store.open_state();
-        EXPECT_EQ(state.focus, c.focus);
+        EXPECT_EQ(state.focus(), c.focus);
         EXPECT_EQ(state.todo_filter, c.todo_filter);
         EXPECT_EQ(state.show_archived, c.show_archived);
-        EXPECT_EQ(state.view, ViewMode::Explorer);
-        EXPECT_FALSE(state.selected_experiment);
-        EXPECT_FALSE(state.selected_run);
+        EXPECT_EQ(state.view(), ViewMode::Explorer);
+        EXPECT_FALSE(state.selected_experiment());
+        EXPECT_FALSE(state.selected_run());
         EXPECT_TRUE(state.marked_runs.empty());
     }
 }

@@ -82,7 +82,7 @@ void SelectionWindow::render(tui::Frame& frame, tui::Rect area, const AppState& 
     }
     labels = disambiguate_labels(paths, labels);
 
-    const bool focused = state.focus == Focus::Selection;
+    const bool focused = state.focus() == Focus::Selection;
     const std::size_t baseline = state.baseline_mark();
     std::vector<Line> lines;
     lines.reserve(n);

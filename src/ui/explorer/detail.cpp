@@ -32,10 +32,10 @@ std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<st
 std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
-    const bool focused = state.focus == Focus::Detail;
+    const bool focused = state.focus() == Focus::Detail;
     std::string counter;
     if (focused && state.runs.size() >= 2) {
-        const std::size_t i = state.selected_run.value_or(0);
+        const std::size_t i = state.selected_run().value_or(0);
         const std::size_t n = state.runs.size();
         if (i < n && state.runs[i].name && !state.runs[i].name->empty()) {
             counter = fmt::format(" {} {}/{} ", *state.runs[i].name, i + 1, n);
@@ -92,7 +92,7 @@ void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppSta
                                  FrameMeasures& measured) const {
     const auto* leaf = state.selection_summary.leaf();
     if (leaf == nullptr) return;
-    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run, measured);
+    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run(), measured);
 }
 
 void DetailPanel::step_run(AppState& state, std::size_t index) {
@@ -155,11 +155,11 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(U'k') || key.is(KeyCode::Up)) {
         scroll_up(state);
     } else if (key.is(KeyCode::Left)) {
-        if (state.selected_run && *state.selected_run > 0 && *state.selected_run < state.runs.size()) {
-            step_run(state, *state.selected_run - 1);
+        if (state.selected_run() && *state.selected_run() > 0 && *state.selected_run() < state.runs.size()) {
+            step_run(state, *state.selected_run() - 1);
         }
     } else if (key.is(KeyCode::Right)) {
-        if (state.selected_run && *state.selected_run + 1 < state.runs.size()) step_run(state, *state.selected_run + 1);
+        if (state.selected_run() && *state.selected_run() + 1 < state.runs.size()) step_run(state, *state.selected_run() + 1);
     } else if (key.is_char(U'R', kShift)) {
         if (tab == DetailTab::Summary) open_run_rename(state);
     } else if (key.is_char(U't')) {
@@ -175,7 +175,7 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
     } else if (key.is_char(U'd')) {
         (void)state.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Quiet);
     } else if (key.is_char(U'e', KeyModifiers::Control)) {
-        if (state.selected_run) {
+        if (state.selected_run()) {
             if (const Run* run = state.current_run()) return AppAction::open_editor(EditTable::Runs, run->id);
             return AppAction::none();
         }

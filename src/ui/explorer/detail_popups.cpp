@@ -91,7 +91,7 @@ struct EditTarget {
 // The selected run or, with no run selected, the selected experiment. Nothing for a stale
 // run index (no fall-back to the experiment: the user chose a run) or no selection.
 std::optional<EditTarget> edit_target(const AppState& state) {
-    if (state.selected_run) {
+    if (state.selected_run()) {
         const Run* run = state.current_run();
         if (run == nullptr) return std::nullopt;
         return EditTarget{EditTable::Runs, run->id, run->tags};

@@ -117,7 +117,7 @@ std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& 
 void TreePanel::render(tui::Frame& frame, tui::Rect area, const AppState& state) {
     auto tree = tui::Tree::create(build_tree_items(state, theme));
     if (!tree) return;  // two roots with one id: nothing can be drawn faithfully
-    const tui::Color border = state.focus == Focus::Tree ? theme.border_focused : theme.border;
+    const tui::Color border = state.focus() == Focus::Tree ? theme.border_focused : theme.border;
     tree->block(tui::Block::bordered().border_style(Style{}.fg_(border)).title(Line{Span(" 1 Experiments ")}))
         .highlight_style(theme.highlight_style)
         .highlight_symbol(">> ")

@@ -86,8 +86,8 @@ void AppLayout::settle_frame(tui::Rect area, AppState& state) {
     // The selection window is drawn over the explorer, compare and diff screens when it
     // fits, and only then holds the focus: settled before drawing, so every panel of this
     // frame shows the focus it really has.
-    const bool window_screen = state.view == ViewMode::Explorer || state.view == ViewMode::Detail ||
-                               state.view == ViewMode::Compare || state.view == ViewMode::Diff;
+    const bool window_screen = state.view() == ViewMode::Explorer || state.view() == ViewMode::Detail ||
+                               state.view() == ViewMode::Compare || state.view() == ViewMode::Diff;
     state.set_selection_window_drawn(
         window_screen && !SelectionWindow::window_area(frame_rows(area).main, state.marked_runs.size()).empty());
 }
@@ -97,7 +97,7 @@ void AppLayout::draw(tui::Frame& frame, const AppState& state, FrameMeasures& me
     const FrameRows rows = frame_rows(area);
     const tui::Rect main = rows.main;
 
-    switch (state.view) {
+    switch (state.view()) {
         case ViewMode::Compare:
             compare_.render(frame, main, state, measured);
             selection_.render(frame, main, state);
@@ -147,7 +147,7 @@ void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, const AppStat
     tree_.render(frame, cols[0], state);
     // A run selection, even one whose index no longer names a run, belongs to the detail
     // panel, which says that nothing can be shown; only no selection shows the dashboard.
-    if (state.selected_run) {
+    if (state.selected_run()) {
         detail_.render(frame, cols[1], state, measured);
     } else {
         render_overview_frame(frame, cols[1], state, measured);
@@ -164,7 +164,7 @@ void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, const A
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         title = fmt::format(" 2 {} ", leaf->name);
     }
-    const tui::Color border = state.focus == Focus::Detail ? theme_.border_focused : theme_.border;
+    const tui::Color border = state.focus() == Focus::Detail ? theme_.border_focused : theme_.border;
     tui::Block block = tui::Block::bordered().border_style(tui::Style{}.fg_(border)).title(tui::Line(title));
     frame.render_widget(block, area);
     dashboard_.render(frame, block.inner(area), state, measured);

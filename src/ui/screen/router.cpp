@@ -174,7 +174,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
     // Selection window, while it has the focus: Tab, Shift-Tab and Esc give the focus back to
     // the tree, q quits, and it takes every other key. A tick or a resize goes on to the
     // full-screen view under it.
-    if (key && state.focus == Focus::Selection && state.selection_can_focus()) {
+    if (key && state.focus() == Focus::Selection && state.selection_can_focus()) {
         if (key->is(KeyCode::Tab) || key->is(KeyCode::Esc) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
             state.focus_tree();
             return AppAction::none();
@@ -184,7 +184,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         return AppAction::none();
     }
     // Full-screen views: the one shown takes every event, ticks and resizes included.
-    switch (state.view) {
+    switch (state.view()) {
         case ViewMode::Compare: return compare_.handle_event(routed, state);
         case ViewMode::Diff: return diff_.handle_event(routed, state);
         case ViewMode::Lineage: return lineage_.handle_event(routed, state);
@@ -199,7 +199,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
     // key goes on.
     if (!typing && key->code == KeyCode::Char && explorer_shortcut(*key, state)) return AppAction::none();
     // Tree or detail panel: the focused one takes the key.
-    switch (state.focus) {
+    switch (state.focus()) {
         case Focus::Tree: return tree_.handle_key(*key, state);
         case Focus::Detail: return detail_.handle_key(*key, state);
         case Focus::Selection: break;
@@ -232,15 +232,15 @@ void AppLayout::dispatch_paste(const AppEvent& event, AppState& state) {
         return;
     }
     // Selection window, while it has the focus: dropped.
-    if (state.focus == Focus::Selection && !state.marked_runs.empty()) return;
+    if (state.focus() == Focus::Selection && !state.marked_runs.empty()) return;
     // Full-screen views: the TODO view takes it into its input; any other drops it.
-    if (is_full_screen_view(state.view)) {
-        if (state.view == ViewMode::Todo) (void)todo_.handle_event(event, state);
+    if (is_full_screen_view(state.view())) {
+        if (state.view() == ViewMode::Todo) (void)todo_.handle_event(event, state);
         return;
     }
     // Explorer shortcuts: a paste is no key.
     // Tree or detail panel: the detail panel takes it into its open popup.
-    if (state.focus == Focus::Detail) (void)detail_.handle_event(event, state);
+    if (state.focus() == Focus::Detail) (void)detail_.handle_event(event, state);
 }
 
 bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
@@ -268,7 +268,7 @@ bool AppLayout::explorer_shortcut(const tui::KeyEvent& key, AppState& state) {
 
 void AppLayout::go_top(AppState& state) {
     if (popup_takes_list_end(state, false)) return;
-    switch (state.view) {
+    switch (state.view()) {
         case ViewMode::Compare:
         case ViewMode::Diff:
             if (state.compare) state.compare->scroll = 0;
@@ -279,7 +279,7 @@ void AppLayout::go_top(AppState& state) {
         case ViewMode::Explorer:
         case ViewMode::Detail: break;
     }
-    switch (state.focus) {
+    switch (state.focus()) {
         case Focus::Tree: tree_.select_first(state); return;
         case Focus::Detail:
             if (detail_.tab == DetailTab::Info) {
@@ -294,7 +294,7 @@ void AppLayout::go_top(AppState& state) {
 
 void AppLayout::go_bottom(AppState& state) {
     if (popup_takes_list_end(state, true)) return;
-    switch (state.view) {
+    switch (state.view()) {
         case ViewMode::Compare:
         case ViewMode::Diff:
             if (state.compare) state.compare->scroll = bottom_scroll(state.compare->total_lines, state.compare->viewport_height);
@@ -311,7 +311,7 @@ void AppLayout::go_bottom(AppState& state) {
         case ViewMode::Explorer:
         case ViewMode::Detail: break;
     }
-    switch (state.focus) {
+    switch (state.focus()) {
         case Focus::Tree: tree_.select_last(state); return;
         case Focus::Detail:
             if (detail_.tab == DetailTab::Info) {

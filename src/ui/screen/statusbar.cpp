@@ -74,13 +74,13 @@ Hints todo_hints(const AppState& state) {
 // while it has the focus and holds marks.
 Hints hints_for(const AppState& state, DetailTab tab) {
     if (keys_taken_by_popup(state)) return {};
-    if (state.focus == Focus::Selection && !state.marked_runs.empty()) {
+    if (state.focus() == Focus::Selection && !state.marked_runs.empty()) {
         return {{"Space", "unmark"}, {"b", "baseline"}};
     }
-    switch (state.view) {
+    switch (state.view()) {
         case ViewMode::Explorer:
         case ViewMode::Detail:
-            switch (state.focus) {
+            switch (state.focus()) {
                 case Focus::Tree: return tree_hints(state);
                 case Focus::Detail: return run_hints(state, tab);
                 case Focus::Selection: return {};
@@ -130,9 +130,9 @@ tui::Line StatusBar::build_line(const AppState& state, DetailTab tab) const {
         line.push(tui::Span(fmt::format(" {}", h.label)));
     }
 
-    const bool detail_shown = state.focus == Focus::Detail || state.view == ViewMode::Detail;
+    const bool detail_shown = state.focus() == Focus::Detail || state.view() == ViewMode::Detail;
     if (detail_shown && state.current_run() != nullptr && state.runs.size() >= 2) {
-        line.push(tui::Span(fmt::format("  run {}/{}", *state.selected_run + 1, state.runs.size()), dim));
+        line.push(tui::Span(fmt::format("  run {}/{}", *state.selected_run() + 1, state.runs.size()), dim));
     }
     if (anything_running(state)) {
         line.push(tui::Span("  "));

@@ -19,7 +19,7 @@ void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui
         input.table_title = state.preview_table_name;
         input.has_table_axes = state.preview_axes.has_value();
     }
-    input.selected_run = state.selected_run;
+    input.selected_run = state.selected_run();
     input.width = area.width;
     if (const Run* ref = summary_reference_run(state.runs, reference_selection)) {
         input.reference_total_steps = ref->total_steps;

@@ -189,26 +189,26 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     EXPECT_EQ(state.compare->scroll, 8u);
 
     press(key(KeyCode::Tab));
-    EXPECT_EQ(state.focus, Focus::Tree) << "Tab without marks does nothing";
+    EXPECT_EQ(state.focus(), Focus::Tree) << "Tab without marks does nothing";
     press(shift('D'));
-    EXPECT_EQ(state.view, ViewMode::Compare) << "Shift+D needs two marked runs";
+    EXPECT_EQ(state.view(), ViewMode::Compare) << "Shift+D needs two marked runs";
     state.marked_runs = {"a"};
     state.selection_window_drawn = true;
     press(shift('D'));
-    EXPECT_EQ(state.view, ViewMode::Compare);
+    EXPECT_EQ(state.view(), ViewMode::Compare);
     for (const tui::KeyEvent k : {ch('3'), key(KeyCode::Tab), key(KeyCode::BackTab, tui::KeyModifiers::Shift)}) {
         state.focus_tree();
         press(k);
-        EXPECT_EQ(state.focus, Focus::Selection);
-        EXPECT_EQ(state.view, ViewMode::Compare) << "the view stays";
+        EXPECT_EQ(state.focus(), Focus::Selection);
+        EXPECT_EQ(state.view(), ViewMode::Compare) << "the view stays";
     }
     state.marked_runs = {"a", "b"};
     press(shift('D'));
-    EXPECT_EQ(state.view, ViewMode::Diff);
+    EXPECT_EQ(state.view(), ViewMode::Diff);
     EXPECT_EQ(state.compare->scroll, 0u);
     state.compare->scroll = 3;
     EXPECT_EQ(handle_analysis_event(AppEvent::key_event(shift('C')), state, AnalysisTab::Diff), AppAction::none());
-    EXPECT_EQ(state.view, ViewMode::Compare);
+    EXPECT_EQ(state.view(), ViewMode::Compare);
     EXPECT_EQ(state.compare->scroll, 0u);
 
     EXPECT_EQ(press(ch('q')), AppAction::quit());
@@ -216,8 +216,8 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
 
     ASSERT_TRUE(state.focus_selection());
     EXPECT_EQ(press(key(KeyCode::Esc)), AppAction::none());
-    EXPECT_EQ(state.view, ViewMode::Explorer);
-    EXPECT_EQ(state.focus, Focus::Tree);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
+    EXPECT_EQ(state.focus(), Focus::Tree);
     EXPECT_FALSE(state.compare.has_value()) << "nothing left for a live refresh to reload";
     press(ch('j'));  // no compare data: nothing to scroll, nothing fails
 }

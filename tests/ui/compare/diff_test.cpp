@@ -435,17 +435,17 @@ TEST_F(DiffViewTest, Keys) {
     s.marked_runs = {"one"};
     s.compare->scroll = 2;
     EXPECT_EQ(press(shift(U'C')), AppAction::none());
-    EXPECT_EQ(s.view, ViewMode::Compare);
+    EXPECT_EQ(s.view(), ViewMode::Compare);
     EXPECT_EQ(s.compare->scroll, 0u);
 
     s.show_compare_as(ViewMode::Diff);
     s.selection_window_drawn = true;
     press(key(KeyCode::Tab));
-    EXPECT_EQ(s.focus, Focus::Selection);
+    EXPECT_EQ(s.focus(), Focus::Selection);
     EXPECT_EQ(press(ch(U'q')), AppAction::quit());
     press(key(KeyCode::Esc));
-    EXPECT_EQ(s.view, ViewMode::Explorer);
-    EXPECT_EQ(s.focus, Focus::Tree);
+    EXPECT_EQ(s.view(), ViewMode::Explorer);
+    EXPECT_EQ(s.focus(), Focus::Tree);
     EXPECT_FALSE(s.compare.has_value());
 }
 

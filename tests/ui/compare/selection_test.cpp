@@ -179,7 +179,7 @@ TEST_F(SelectionTest, UnmarkKeepsTheBaselineOnItsRunAndTheCursorInRange) {
         EXPECT_EQ(state.marked_runs, c.marks);
         EXPECT_EQ(state.baseline_mark(), c.new_baseline);
         EXPECT_EQ(state.selection_cursor, c.new_cursor);
-        EXPECT_EQ(state.focus, Focus::Selection);
+        EXPECT_EQ(state.focus(), Focus::Selection);
         EXPECT_EQ(state.marked_experiments.size(), c.marked_experiments);
     }
 }
@@ -196,14 +196,14 @@ TEST_F(SelectionTest, UnmarkInTheCompareViewReloadsOrLeavesWithTheLastMark) {
     ASSERT_TRUE(state.compare.has_value());
     EXPECT_EQ(state.compare->runs.size(), 2u) << "the compare data follows the marks";
     EXPECT_EQ(state.compare->scroll, 0u);
-    EXPECT_EQ(state.view, ViewMode::Compare);
+    EXPECT_EQ(state.view(), ViewMode::Compare);
 
     window.handle_event(ch(' '), state);
     window.handle_event(ch(' '), state);
     EXPECT_TRUE(state.marked_runs.empty());
     EXPECT_FALSE(state.compare.has_value());
-    EXPECT_EQ(state.view, ViewMode::Explorer);
-    EXPECT_EQ(state.focus, Focus::Tree);
+    EXPECT_EQ(state.view(), ViewMode::Explorer);
+    EXPECT_EQ(state.focus(), Focus::Tree);
     EXPECT_TRUE(state.marked_experiments.empty());
     EXPECT_EQ(rows(), std::vector<std::string>(12, std::string(60, ' '))) << "no window without marks";
 }

@@ -104,15 +104,15 @@ TEST_F(DetailTest, SteppingThroughRuns) {
     open(0);
     state().summary_scroll = 3;
     press(key(KeyCode::Left));
-    EXPECT_EQ(state().selected_run, 0u);
+    EXPECT_EQ(state().selected_run(), 0u);
     EXPECT_EQ(state().summary_scroll, 3);
     press(key(KeyCode::Right));
-    EXPECT_EQ(state().selected_run, 1u);
+    EXPECT_EQ(state().selected_run(), 1u);
     EXPECT_EQ(state().summary_scroll, 0);
     test_support::select_run_at(state(), 4);
     state().info_scroll = 2;
     press(key(KeyCode::Right));
-    EXPECT_EQ(state().selected_run, 4u);
+    EXPECT_EQ(state().selected_run(), 4u);
     EXPECT_EQ(state().info_scroll, 2);
 }
 
@@ -235,20 +235,20 @@ TEST_F(DetailTest, CompareNeedsTwoMarksAndFocusKeys) {
     open(0);
     state().marked_runs = {"r0"};
     EXPECT_EQ(press(ch('c')), AppAction::none());
-    EXPECT_EQ(state().view, ViewMode::Explorer);
+    EXPECT_EQ(state().view(), ViewMode::Explorer);
     state().marked_runs = {"r0", "r1"};
     EXPECT_EQ(press(ch('c')), AppAction::none());
-    EXPECT_EQ(state().view, ViewMode::Compare);
+    EXPECT_EQ(state().view(), ViewMode::Compare);
 
     state().selection_window_drawn = true;  // as the last frame found
     press(key(KeyCode::Tab));
-    EXPECT_EQ(state().focus, Focus::Selection);
+    EXPECT_EQ(state().focus(), Focus::Selection);
     press(key(KeyCode::BackTab, tui::KeyModifiers::Shift));
-    EXPECT_EQ(state().focus, Focus::Tree);
+    EXPECT_EQ(state().focus(), Focus::Tree);
     ui_test::show(state(), ViewMode::Compare, Focus::Detail);
     press(key(KeyCode::Esc));
-    EXPECT_EQ(state().focus, Focus::Tree);
-    EXPECT_EQ(state().view, ViewMode::Explorer);
+    EXPECT_EQ(state().focus(), Focus::Tree);
+    EXPECT_EQ(state().view(), ViewMode::Explorer);
     EXPECT_EQ(press(ch('q')), AppAction::quit());
     EXPECT_EQ(press(ch('q', tui::KeyModifiers::Alt)), AppAction::none());
 }

@@ -146,7 +146,7 @@ TEST_F(TreeTest, PendingSelectThreeLevelsDeep) {
     EXPECT_TRUE(panel.tree_state.is_open({"e1"}));
     EXPECT_TRUE(panel.tree_state.is_open({"e1", "e2"}));
     EXPECT_FALSE(state().pending_select);
-    EXPECT_FALSE(state().selected_experiment);  // the requester sets the selection itself
+    EXPECT_FALSE(state().selected_experiment());  // the requester sets the selection itself
 }
 
 // 12,000 experiments, each the child of the one before, under the root nlp (as another
@@ -186,8 +186,8 @@ TEST_F(TreeTest, AChainTwelveThousandDeepDrawsOpensAndMoves) {
 
     press(tui::KeyEvent::character(U'k'));
     EXPECT_EQ(panel.tree_state.selected(), TreePath(bottom.begin(), bottom.end() - 1));
-    ASSERT_TRUE(state().selected_experiment);
-    EXPECT_EQ(state().experiments[*state().selected_experiment].id, chain_id(kChainDepth - 2));
+    ASSERT_TRUE(state().selected_experiment());
+    EXPECT_EQ(state().experiments[*state().selected_experiment()].id, chain_id(kChainDepth - 2));
     press(tui::KeyEvent::key(KeyCode::Left));
     EXPECT_EQ(panel.tree_state.selected().size(), kChainDepth - 1);
     EXPECT_FALSE(panel.tree_state.is_open(TreePath(bottom.begin(), bottom.end() - 1)));
@@ -280,13 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"k with nothing selected selects the last row", nullptr, {ch('k')},
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e5"});
-                    EXPECT_EQ(t.state().selected_experiment, 3u);  // e4 is archived and not loaded
+                    EXPECT_EQ(t.state().selected_experiment(), 3u);  // e4 is archived and not loaded
                     EXPECT_EQ(a, AppAction::none());
                 }},
         KeyCase{"j with nothing selected selects the first row, then syncs", nullptr, {key(KeyCode::Down)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e1"});
-                    EXPECT_EQ(t.state().selected_experiment, 0u);
+                    EXPECT_EQ(t.state().selected_experiment(), 0u);
                     EXPECT_NE(t.state().selection_summary.parent(), nullptr);
                 }},
         KeyCase{"k on the first row and j on the last change nothing", nullptr, {ch('j'), ch('k'), ch('j'), ch('j'), ch('j')},
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e1", "e2"}));
                     EXPECT_EQ(t.state().runs.size(), 2u);
-                    EXPECT_FALSE(t.state().selected_run);
+                    EXPECT_FALSE(t.state().selected_run());
                     ASSERT_NE(t.state().selection_summary.leaf(), nullptr);
                     EXPECT_EQ(t.state().summary_scroll, 0);
                 }},
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {key(KeyCode::Esc)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_TRUE(t.panel.tree_state.selected().empty());
-                    EXPECT_FALSE(t.state().selected_experiment);
+                    EXPECT_FALSE(t.state().selected_experiment());
                     EXPECT_TRUE(t.state().runs.empty());
                     EXPECT_NE(t.state().selection_summary.overview(), nullptr);
                 }},
@@ -325,36 +325,36 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e1"});
                     EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
-                    EXPECT_FALSE(t.state().selected_experiment);
+                    EXPECT_FALSE(t.state().selected_experiment());
                 }},
         KeyCase{"Left on a child selects its parent", [](TreeTest& t) { select_path(t, {"e1", "e3"}); },
                 {key(KeyCode::Left)},
                 [](TreeTest& t, const AppAction&) {
                     EXPECT_EQ(t.panel.tree_state.selected(), TreePath{"e1"});
-                    EXPECT_EQ(t.state().selected_experiment, 0u);
+                    EXPECT_EQ(t.state().selected_experiment(), 0u);
                 }},
         KeyCase{"Enter on a parent only opens it", [](TreeTest& t) { t.panel.tree_state.select({"e1"}); },
                 {key(KeyCode::Enter)},
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
                     EXPECT_EQ(a, AppAction::none());
-                    EXPECT_EQ(t.state().focus, Focus::Tree);
+                    EXPECT_EQ(t.state().focus(), Focus::Tree);
                 }},
         KeyCase{"Enter on a leaf without runs opens the detail without a run", nullptr, {ch('k'), key(KeyCode::Enter)},
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_EQ(a, AppAction::none());
-                    EXPECT_EQ(t.state().view, ViewMode::Detail);
-                    EXPECT_EQ(t.state().focus, Focus::Detail);
-                    EXPECT_FALSE(t.state().selected_run);
+                    EXPECT_EQ(t.state().view(), ViewMode::Detail);
+                    EXPECT_EQ(t.state().focus(), Focus::Detail);
+                    EXPECT_FALSE(t.state().selected_run());
                 }},
         KeyCase{"Right on a leaf opens its runs with the newest selected", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
                 {key(KeyCode::Right)},
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_EQ(a, AppAction::none());
-                    EXPECT_EQ(t.state().view, ViewMode::Detail);
-                    EXPECT_EQ(t.state().selected_experiment, 1u);
-                    EXPECT_EQ(t.state().selected_run, 1u);
-                    EXPECT_EQ(t.state().focus, Focus::Detail);
+                    EXPECT_EQ(t.state().view(), ViewMode::Detail);
+                    EXPECT_EQ(t.state().selected_experiment(), 1u);
+                    EXPECT_EQ(t.state().selected_run(), 1u);
+                    EXPECT_EQ(t.state().focus(), Focus::Detail);
                 }},
         KeyCase{"Right on an open parent selects its first child",
                 [](TreeTest& t) { t.panel.tree_state.open({"e1"}); t.panel.tree_state.select({"e1"}); },
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_EQ(t.panel.tree_state.selected(), (TreePath{"e1", "e2"}));
                     EXPECT_TRUE(t.panel.tree_state.is_open({"e1"}));
-                    EXPECT_EQ(t.state().selected_experiment, 1u);  // synced: vision/mnist
+                    EXPECT_EQ(t.state().selected_experiment(), 1u);  // synced: vision/mnist
                     EXPECT_EQ(t.state().runs.size(), 2u);
                     EXPECT_EQ(a, AppAction::none());
                 }},
@@ -381,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Tab picks the last run and focuses the detail", [](TreeTest& t) { select_path(t, {"e1", "e2"}); },
                 {ch('j'), ch('k'), key(KeyCode::Tab)},
                 [](TreeTest& t, const AppAction&) {
-                    EXPECT_EQ(t.state().focus, Focus::Detail);
-                    EXPECT_EQ(t.state().selected_run, 1u);
+                    EXPECT_EQ(t.state().focus(), Focus::Detail);
+                    EXPECT_EQ(t.state().selected_run(), 1u);
                 }},
         KeyCase{"BackTab with marks focuses the selection window",
                 [](TreeTest& t) {
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                     t.state().selection_window_drawn = true;
                 },
                 {key(KeyCode::BackTab, tui::KeyModifiers::Shift)},
-                [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.state().focus, Focus::Selection); }},
+                [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.state().focus(), Focus::Selection); }},
         KeyCase{"Space on a one-run leaf marks and unmarks without a message", [](TreeTest& t) { select_path(t, {"e1", "e3"}); },
                 {ch(' ')},
                 [](TreeTest& t, const AppAction&) {
@@ -436,12 +436,12 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_EQ(a, AppAction::none());
                     EXPECT_FALSE(t.state().notification);
-                    EXPECT_EQ(t.state().view, ViewMode::Explorer);
+                    EXPECT_EQ(t.state().view(), ViewMode::Explorer);
                 }},
         KeyCase{"d with two marked runs opens the diff", [](TreeTest& t) { t.state().marked_runs = {"r1", "r3"}; }, {ch('d')},
                 [](TreeTest& t, const AppAction& a) {
                     EXPECT_EQ(a, AppAction::none());
-                    EXPECT_EQ(t.state().view, ViewMode::Diff);
+                    EXPECT_EQ(t.state().view(), ViewMode::Diff);
                     ASSERT_TRUE(t.state().compare);
                     EXPECT_EQ(t.state().compare->scroll, 0);
                 }},

@@ -152,8 +152,8 @@ TEST_F(RunBrowserTest, KeysOfTheThreeModes) {
              EXPECT_FALSE(s.run_browser);
              ASSERT_TRUE(s.current_run());
              EXPECT_EQ(s.current_run()->id, "r-third");
-             EXPECT_EQ(s.focus, Focus::Detail);
-             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Detail);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
              ASSERT_EQ(s.latest_metrics.size(), 1u);
              EXPECT_EQ(s.latest_metrics[0].name, "loss");
          }},
@@ -161,8 +161,8 @@ TEST_F(RunBrowserTest, KeysOfTheThreeModes) {
          [](const AppState& s, bool closed) {
              EXPECT_TRUE(closed);
              EXPECT_FALSE(s.run_browser);
-             EXPECT_FALSE(s.selected_run);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_FALSE(s.selected_run());
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
         {"Enter with a modifier neither selects nor closes", {key(KeyCode::Enter, KeyModifiers::Shift)},
          [](const AppState& s, bool closed) {
@@ -221,8 +221,8 @@ TEST_F(RunBrowserTest, EnterOnARunNoLongerListedChangesNoSelection) {
     state().runs.erase(state().runs.begin() + 2);  // r-third gone from the explorer's list
     EXPECT_TRUE(press(key(KeyCode::Enter)));
     EXPECT_FALSE(state().run_browser);
-    EXPECT_EQ(state().selected_run, std::optional<std::size_t>(0));
-    EXPECT_EQ(state().focus, Focus::Tree);
+    EXPECT_EQ(state().selected_run(), std::optional<std::size_t>(0));
+    EXPECT_EQ(state().focus(), Focus::Tree);
 }
 
 TEST_F(RunBrowserTest, RenamingStoresTheTrimmedName) {

@@ -63,7 +63,7 @@ TEST_F(SearchTest, KeysEditTheQueryAndMoveTheCursor) {
          [](SearchTest& t) {
              EXPECT_EQ(t.state().search->query, "qj?");
              EXPECT_TRUE(t.state().search->results.empty());
-             EXPECT_EQ(t.state().focus, Focus::Tree);
+             EXPECT_EQ(t.state().focus(), Focus::Tree);
          }},
         {"Ctrl and Alt characters are typed like plain ones",
          {ch('m', KeyModifiers::Control), ch('n', KeyModifiers::Alt)},
@@ -93,14 +93,14 @@ TEST_F(SearchTest, KeysEditTheQueryAndMoveTheCursor) {
         {"Esc closes and changes nothing else", {ch('a'), key(KeyCode::Esc)},
          [](SearchTest& t) {
              EXPECT_FALSE(t.state().search);
-             EXPECT_FALSE(t.state().selected_experiment);
+             EXPECT_FALSE(t.state().selected_experiment());
              EXPECT_FALSE(t.state().pending_select);
          }},
         {"Enter with no results closes and changes nothing else", {ch('z'), ch('z'), key(KeyCode::Enter)},
          [](SearchTest& t) {
              EXPECT_FALSE(t.state().search);
-             EXPECT_FALSE(t.state().selected_experiment);
-             EXPECT_EQ(t.state().focus, Focus::Tree);
+             EXPECT_FALSE(t.state().selected_experiment());
+             EXPECT_EQ(t.state().focus(), Focus::Tree);
              EXPECT_FALSE(t.state().pending_select);
          }},
     };
@@ -147,8 +147,8 @@ TEST_F(SearchTest, EnterJumps) {
         for (std::size_t i = 0; i < c.downs; ++i) press(key(KeyCode::Down));
         press(key(KeyCode::Enter));
         EXPECT_FALSE(state().search);
-        EXPECT_EQ(state().view, ViewMode::Explorer);
-        EXPECT_EQ(state().focus, c.focus);
+        EXPECT_EQ(state().view(), ViewMode::Explorer);
+        EXPECT_EQ(state().focus(), c.focus);
         ASSERT_TRUE(state().current_experiment());
         EXPECT_EQ(state().current_experiment()->id, c.experiment);
         EXPECT_EQ(state().current_run() ? std::optional<std::string>(state().current_run()->id) : std::nullopt, c.run);

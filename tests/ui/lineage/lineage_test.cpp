@@ -284,15 +284,15 @@ TEST_F(LineageViewTest, Keys) {
         s.lineage_cursor = c.cursor_before;
         EXPECT_EQ(press(c.key), AppAction::none());
         EXPECT_EQ(s.lineage_cursor, c.cursor_after);
-        EXPECT_EQ(s.view, ViewMode::Lineage);
+        EXPECT_EQ(s.view(), ViewMode::Lineage);
     }
     EXPECT_EQ(view.handle_event(AppEvent::tick(), s), AppAction::none());
     EXPECT_EQ(press(ch(U'q')), AppAction::quit());
     EXPECT_EQ(press(ch(U'q', KeyModifiers::Alt)), AppAction::none());
     ui_test::show(s, ViewMode::Lineage, Focus::Selection);
     EXPECT_EQ(press(key(KeyCode::Esc)), AppAction::none());
-    EXPECT_EQ(s.view, ViewMode::Explorer);
-    EXPECT_EQ(s.focus, Focus::Tree);
+    EXPECT_EQ(s.view(), ViewMode::Explorer);
+    EXPECT_EQ(s.focus(), Focus::Tree);
 }
 
 // Experiment "vision" (e1) with runs base (r1) and child (r2); an archived experiment "old"
@@ -337,7 +337,7 @@ TEST_F(LineageJumpTest, AModelOpensTheRegistryOnIt) {
     AppState& s = state();
     s.registry_cursor = 7;
     EXPECT_EQ(enter(node("model", "m2")), AppAction::none());
-    EXPECT_EQ(s.view, ViewMode::Registry);
+    EXPECT_EQ(s.view(), ViewMode::Registry);
     ASSERT_LT(s.registry_cursor, s.models.size());
     EXPECT_EQ(s.models[s.registry_cursor].id, "m2");
 
@@ -345,7 +345,7 @@ TEST_F(LineageJumpTest, AModelOpensTheRegistryOnIt) {
     s.open_full_screen(ViewMode::Lineage);
     s.registry_cursor = 1;
     enter(node("model", "ghost"));
-    EXPECT_EQ(s.view, ViewMode::Registry);
+    EXPECT_EQ(s.view(), ViewMode::Registry);
     EXPECT_EQ(s.registry_cursor, 0u);
 }
 
@@ -354,8 +354,8 @@ TEST_F(LineageJumpTest, ARunIsSelectedInTheExplorer) {
     s.summary_scroll = 4;
     s.info_scroll = 5;
     enter(node("run", "r2"));
-    EXPECT_EQ(s.view, ViewMode::Explorer);
-    EXPECT_EQ(s.focus, Focus::Detail);
+    EXPECT_EQ(s.view(), ViewMode::Explorer);
+    EXPECT_EQ(s.focus(), Focus::Detail);
     ASSERT_NE(s.current_experiment(), nullptr);
     EXPECT_EQ(s.current_experiment()->id, "e1");
     ASSERT_NE(s.current_run(), nullptr);
@@ -371,8 +371,8 @@ TEST_F(LineageJumpTest, ARunIsSelectedInTheExplorer) {
 TEST_F(LineageJumpTest, ARunOfAHiddenExperimentSwitchesWithoutChangingTheSelection) {
     AppState& s = state();
     enter(node("run", "r3"));
-    EXPECT_EQ(s.view, ViewMode::Explorer);
-    EXPECT_EQ(s.focus, Focus::Detail);
+    EXPECT_EQ(s.view(), ViewMode::Explorer);
+    EXPECT_EQ(s.focus(), Focus::Detail);
     EXPECT_EQ(s.current_experiment(), nullptr);
     EXPECT_EQ(s.current_run(), nullptr);
 }
@@ -392,8 +392,8 @@ TEST_F(LineageJumpTest, NodesThatLeadNowhereChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(enter(c.cursor), AppAction::none());
-        EXPECT_EQ(s.view, ViewMode::Lineage);
-        EXPECT_EQ(s.focus, Focus::Tree);
+        EXPECT_EQ(s.view(), ViewMode::Lineage);
+        EXPECT_EQ(s.focus(), Focus::Tree);
         EXPECT_EQ(s.current_experiment(), nullptr);
         EXPECT_EQ(s.lineage_cursor, c.cursor);
     }

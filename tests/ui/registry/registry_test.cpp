@@ -157,19 +157,19 @@ TEST_F(RegistryTest, Keys) {
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(s.registry_cursor, 1u);
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.view, ViewMode::Registry);
+             EXPECT_EQ(s.view(), ViewMode::Registry);
          }},
         {"q quits", 0, {k(ch('q'))}, [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
         {"Esc returns to the explorer's tree", 0, {k(key(KeyCode::Esc))},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
         {"Shift+L goes on to the lineage as stored, keeping the focus", 0, {k(shift('L'))},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Lineage);
-             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.view(), ViewMode::Lineage);
+             EXPECT_EQ(s.focus(), Focus::Selection);
              std::vector<std::string> nodes;
              for (const LineageNode& n : s.lineage_nodes) nodes.push_back(n.kind + ":" + n.id);
              EXPECT_EQ(nodes, (std::vector<std::string>{"run:r-alpha", "model:m1", "model:m4"}));
@@ -178,8 +178,8 @@ TEST_F(RegistryTest, Keys) {
         {"Enter jumps to the model's run", 0, {k(key(KeyCode::Enter))},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Detail);
              ASSERT_TRUE(s.current_experiment());
              EXPECT_EQ(s.current_experiment()->id, "e-m");
              ASSERT_TRUE(s.current_run());
@@ -189,27 +189,27 @@ TEST_F(RegistryTest, Keys) {
          }},
         {"Enter on a model without a run does nothing", 1, {k(key(KeyCode::Enter))},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Registry);
+             EXPECT_EQ(s.view(), ViewMode::Registry);
              EXPECT_FALSE(s.pending_select);
          }},
         {"Enter on a deleted run does nothing", 2, {k(key(KeyCode::Enter))},
-         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Registry); }},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view(), ViewMode::Registry); }},
         {"Enter on a run of a hidden experiment: the explorer, selection unchanged", 5, {k(key(KeyCode::Enter))},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Detail);
              ASSERT_TRUE(s.current_experiment());
              EXPECT_EQ(s.current_experiment()->id, "e-v");
-             EXPECT_EQ(s.selected_run, std::optional<std::size_t>(0));
+             EXPECT_EQ(s.selected_run(), std::optional<std::size_t>(0));
              EXPECT_FALSE(s.pending_select);
          }},
         {"Enter on a run hidden as archived: its experiment, and no run rather than another's", 6,
          {k(key(KeyCode::Enter))},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Explorer);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
              ASSERT_TRUE(s.current_experiment());
              EXPECT_EQ(s.current_experiment()->id, "e-m");
-             EXPECT_FALSE(s.selected_run);
+             EXPECT_FALSE(s.selected_run());
              EXPECT_EQ(s.pending_select, std::optional<std::string>("e-m"));
          }},
     };

@@ -46,8 +46,8 @@ std::string snapshot(const AppState& s, const AppLayout& layout, const AppAction
     return fmt::format(
         "view {} focus {} tab {} exp {} run {} marks {} base {} cursor {} todo {} filter {} "
         "popups {}{}{}{}{}{}{}{}{}{}{}{} compare {} note '{}' writes {} action {}",
-        static_cast<int>(s.view), static_cast<int>(s.focus), static_cast<int>(layout.detail_tab()),
-        index(s.selected_experiment), index(s.selected_run), fmt::join(s.marked_runs, ","), s.baseline_run.value_or("-"),
+        static_cast<int>(s.view()), static_cast<int>(s.focus()), static_cast<int>(layout.detail_tab()),
+        index(s.selected_experiment()), index(s.selected_run()), fmt::join(s.marked_runs, ","), s.baseline_run.value_or("-"),
         s.selection_cursor, s.todo_cursor, static_cast<int>(s.todo_filter), on(s.show_help), on(s.pending_g),
         on(s.search.has_value()), on(s.delete_confirm.has_value()), on(s.archive_confirm.has_value()),
         on(s.run_picker.has_value()), on(s.run_browser.has_value()), on(s.tag_picker.has_value()),

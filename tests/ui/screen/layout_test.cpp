@@ -213,7 +213,7 @@ TEST_F(LayoutTest, HelpScrollsOnItsKeysAndClosesOnAnyOther) {
         EXPECT_EQ(state.show_help, c.open);
         EXPECT_EQ(state.help_scroll, c.scroll);
         EXPECT_EQ(last, AppAction::none());
-        EXPECT_FALSE(state.selected_experiment) << "the key reached nothing else";
+        EXPECT_FALSE(state.selected_experiment()) << "the key reached nothing else";
     }
     // Opened again, the help starts at its top; a smaller terminal pulls the scroll back.
     AppState state = make_state();
@@ -263,14 +263,14 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"g then j: the j reaches the tree", nullptr, {key('g'), key('j')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
-             EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
+             EXPECT_EQ(s.selected_experiment(), std::optional<std::size_t>(0));
          }},
         {"q in the tree quits", nullptr, {key('q')},
          [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
         {"a tick never reaches the panels as a key", nullptr, {AppEvent::tick(), AppEvent::resize()},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_FALSE(s.selected_experiment.has_value());
+             EXPECT_FALSE(s.selected_experiment().has_value());
          }},
         {"g then Down", nullptr, {key('g'), key(KeyCode::Down)},
          [](const AppState& s, const AppAction&) { EXPECT_FALSE(s.pending_g); }},
@@ -306,7 +306,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_EQ(a, AppAction::none());
              ASSERT_TRUE(s.tag_picker.has_value());
              EXPECT_EQ(s.tag_picker->query, "q1r");
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.focus(), Focus::Detail);
              EXPECT_FALSE(s.run_browser.has_value());
          }},
         {"l cancels a delete confirmation (as Tab)",
@@ -391,28 +391,28 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          }},
         {"2 with nothing to show only moves the focus", nullptr, {key('2')},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.focus, Focus::Detail);
-             EXPECT_FALSE(s.selected_run.has_value());
+             EXPECT_EQ(s.focus(), Focus::Detail);
+             EXPECT_FALSE(s.selected_run().has_value());
          }},
         {"2 selects the last run", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('2')},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.focus, Focus::Detail);
-             EXPECT_EQ(s.selected_run, std::optional<std::size_t>(2));
+             EXPECT_EQ(s.focus(), Focus::Detail);
+             EXPECT_EQ(s.selected_run(), std::optional<std::size_t>(2));
          }},
         {"3 without marks does nothing", nullptr, {key('3')},
-         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus(), Focus::Tree); }},
         {"h and l leave the selection window",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
              s.back_to_explorer(Focus::Selection);
          },
-         {key('h')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
+         {key('h')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus(), Focus::Tree); }},
         {"l leaves the selection window",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
              s.back_to_explorer(Focus::Selection);
          },
-         {key('l')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus, Focus::Tree); }},
+         {key('l')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.focus(), Focus::Tree); }},
         {"q in the selection window quits",
          [](LayoutTest&, AppState& s) {
              s.marked_runs = {"r1"};
@@ -420,10 +420,10 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          },
          {key('q')}, [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
         {"M, T and L switch views", nullptr, {shift('M')},
-         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Registry); }},
-        {"T", nullptr, {shift('T')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Todo); }},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view(), ViewMode::Registry); }},
+        {"T", nullptr, {shift('T')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view(), ViewMode::Todo); }},
         {"L", nullptr, {shift('L')},
-         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Lineage); }},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view(), ViewMode::Lineage); }},
         {"L, then Enter on a run, lands in the explorer on it",
          [](LayoutTest& t, AppState&) {
              t.store().exec("INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) "
@@ -431,8 +431,8 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          },
          {shift('L'), key(KeyCode::Down), key(KeyCode::Enter), AppEvent::tick()},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Detail);
              ASSERT_NE(s.current_run(), nullptr);
              EXPECT_EQ(s.current_run()->id, "r2");
              EXPECT_EQ(s.current_experiment()->id, "e-a");
@@ -449,11 +449,11 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          {shift('L'), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
         {"M with Control falls through", nullptr, {key('M', KeyModifiers::Shift | KeyModifiers::Control)},
-         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view, ViewMode::Explorer); }},
+         [](const AppState& s, const AppAction&) { EXPECT_EQ(s.view(), ViewMode::Explorer); }},
         {"/ opens the search", nullptr, {key('/')},
          [](const AppState& s, const AppAction&) { EXPECT_TRUE(s.search.has_value()); }},
         {"r browses a leaf's runs newest first", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r')},
@@ -474,7 +474,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          {key('j'), key(KeyCode::Esc), key('j')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.run_picker.has_value());
-             EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
+             EXPECT_EQ(s.selected_experiment(), std::optional<std::size_t>(0));
          }},
         {"the search takes q and j as text; a tick is dropped", nullptr,
          {key('/'), key('q'), AppEvent::tick(), key('j')},
@@ -482,7 +482,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_EQ(a, AppAction::none());
              ASSERT_TRUE(s.search.has_value());
              EXPECT_EQ(s.search->query, "qj");
-             EXPECT_FALSE(s.selected_experiment.has_value());
+             EXPECT_FALSE(s.selected_experiment().has_value());
          }},
         {"Esc closes the search, then q quits", nullptr, {key('/'), key(KeyCode::Esc), key('q')},
          [](const AppState& s, const AppAction& a) {
@@ -495,7 +495,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.search.has_value());
              ASSERT_NE(s.current_run(), nullptr);
              EXPECT_EQ(s.current_run()->id, "r2");
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.focus(), Focus::Detail);
          }},
         {"the picker's filter takes every key, Esc leaves it, Esc again applies",
          [](LayoutTest& t, AppState& s) {
@@ -515,7 +515,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_FALSE(s.run_browser.has_value());
              ASSERT_NE(s.current_run(), nullptr);
              EXPECT_EQ(s.current_run()->id, "r2");
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.focus(), Focus::Detail);
          }},
         {"the browser's rename editor takes q and ?", [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); },
          {key('r'), shift('R'), key('q'), key('?')},
@@ -537,8 +537,8 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"Esc in the registry returns to the tree", nullptr, {key('2'), shift('M'), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
         {"q in the registry quits", nullptr, {shift('M'), key('q')},
          [](const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::quit()); }},
@@ -642,7 +642,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('x'), key('y'), key('j')},
          [](const AppState& s, const AppAction&) {
              EXPECT_TRUE(s.marked_runs.empty());
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.focus(), Focus::Tree);
              ASSERT_NE(s.current_experiment(), nullptr) << "j reached the tree";
              EXPECT_EQ(s.current_experiment()->id, "e-p");
          }},
@@ -651,7 +651,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          {key('3'), key('j'), key('j'), key('x'), key('y'), key('b')},
          [](const AppState& s, const AppAction&) {
              EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"r1", "r2"}));
-             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.focus(), Focus::Selection);
              EXPECT_EQ(s.selection_cursor, 1u);
              EXPECT_EQ(s.baseline_run, std::optional<std::string>("r2"));
              EXPECT_EQ(s.baseline_mark(), 1u);
@@ -661,16 +661,16 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          {key('c'), key('3'), key(' '), key('x'), key('y')},
          [](const AppState& s, const AppAction&) {
              EXPECT_TRUE(s.marked_runs.empty());
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Tree);
              EXPECT_FALSE(s.compare.has_value());
          }},
         {"c compares the marked runs, Esc goes back and drops the compare data",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('c'), key('j'), key(KeyCode::Esc)},
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Tree);
              EXPECT_FALSE(s.compare.has_value());
          }},
         {"q in the compare view quits", [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
@@ -678,8 +678,8 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
         {"3 in the compare view focuses the window, whose Space unmarks",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2", "r3"}; }, {key('c'), key('3'), key(' ')},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Compare);
-             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.view(), ViewMode::Compare);
+             EXPECT_EQ(s.focus(), Focus::Selection);
              EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"r2", "r3"}));
              ASSERT_TRUE(s.compare.has_value());
              EXPECT_EQ(s.compare->runs.size(), 2u);
@@ -688,48 +688,48 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
          {key('c'), key(KeyCode::Tab), key(KeyCode::Esc), AppEvent::tick()},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Compare);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Compare);
+             EXPECT_EQ(s.focus(), Focus::Tree);
              EXPECT_TRUE(s.compare.has_value());
          }},
         {"unmarking the last runs from the compare view goes back to the explorer",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; },
          {key('c'), key('3'), key(' '), key(' ')},
          [](const AppState& s, const AppAction&) {
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Tree);
              EXPECT_FALSE(s.compare.has_value());
          }},
         {"g then Down: the Down reaches the tree", nullptr, {key('g'), key(KeyCode::Down)},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
-             EXPECT_EQ(s.selected_experiment, std::optional<std::size_t>(0));
+             EXPECT_EQ(s.selected_experiment(), std::optional<std::size_t>(0));
          }},
         {"g then l: the l is still Tab and leaves the selection window",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('g'), key('l')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.pending_g);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
         {"an open filter takes h and l as letters, not as tabs",
          [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {key('r'), key('/'), key('h'), key('l')},
          [](const AppState& s, const AppAction&) {
              ASSERT_TRUE(s.run_browser.has_value());
              EXPECT_EQ(s.run_browser->filter, std::optional<std::string>("hl"));
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
         {"the focused selection window keeps / and 1 from the explorer's shortcuts",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('/'), key('1')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.search.has_value());
-             EXPECT_EQ(s.focus, Focus::Selection);
+             EXPECT_EQ(s.focus(), Focus::Selection);
          }},
         {"a full-screen view keeps / and 2 from the explorer's shortcuts", nullptr,
          {shift('M'), key('/'), key('2')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.search.has_value());
-             EXPECT_EQ(s.view, ViewMode::Registry);
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.view(), ViewMode::Registry);
+             EXPECT_EQ(s.focus(), Focus::Tree);
          }},
     };
     run_dispatch_cases(*this, cases);
@@ -758,7 +758,7 @@ TEST_F(LayoutTest, RoutesPastesAsText) {
              EXPECT_EQ(a, AppAction::none());
              ASSERT_TRUE(s.note_input.has_value());
              EXPECT_EQ(s.note_input->text, "see the galaxy plot");
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.focus(), Focus::Detail);
              nothing_asked_or_deleted(s);
          }},
         {"the note then holds the joined text", detail_on_first_run,
@@ -771,7 +771,7 @@ TEST_F(LayoutTest, RoutesPastesAsText) {
          [](LayoutTest& t, AppState& s) { t.select(s, "p/a"); }, {paste("lxy\nx"), paste("y")},
          [&](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
-             EXPECT_EQ(s.focus, Focus::Tree);
+             EXPECT_EQ(s.focus(), Focus::Tree);
              EXPECT_FALSE(s.pending_g);
              nothing_asked_or_deleted(s);
          }},
@@ -837,7 +837,7 @@ TEST_F(LayoutTest, RoutesPastesAsText) {
          [](const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::none());
              EXPECT_FALSE(s.todo_input.has_value());
-             EXPECT_EQ(s.view, ViewMode::Todo);
+             EXPECT_EQ(s.view(), ViewMode::Todo);
          }},
         {"the picker's filter: filtered, cursor on the first row",
          [](LayoutTest& t, AppState& s) {
@@ -926,7 +926,7 @@ TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
     AppState state = make_state();
     state.marked_runs = {"r1", "r2"};
     (void)layout.handle_event(key('c'), state);
-    ASSERT_EQ(state.view, ViewMode::Compare);
+    ASSERT_EQ(state.view(), ViewMode::Compare);
     const auto rows = draw(layout, state, 100, 30);
     EXPECT_EQ(rows[0].rfind("\u256d Compare: a #1/first vs a #2/second ", 0), 0u) << rows[0];
     EXPECT_NE(rows[1].find("[Compare] [Diff]"), std::string::npos);
@@ -966,20 +966,20 @@ TEST_F(LayoutTest, TheSelectionWindowTakesTheFocusOnlyWhileDrawn) {
         SCOPED_TRACE(c.what);
         state.back_to_explorer(c.from);
         press(c.event, 7);
-        EXPECT_EQ(state.focus, c.small);
+        EXPECT_EQ(state.focus(), c.small);
         state.back_to_explorer(c.from);
         press(c.event, 30);
-        EXPECT_EQ(state.focus, c.large);
+        EXPECT_EQ(state.focus(), c.large);
     }
 
     // The window focused, then the terminal shrinks: the next frame gives the focus back to
     // the tree, and Space and x there never touch the marks.
     state.back_to_explorer(Focus::Selection);
     (void)draw(layout, state, 100, 30);
-    EXPECT_EQ(state.focus, Focus::Selection);
+    EXPECT_EQ(state.focus(), Focus::Selection);
     press(key(' '), 7);
     press(key('x'), 7);
-    EXPECT_EQ(state.focus, Focus::Tree);
+    EXPECT_EQ(state.focus(), Focus::Tree);
     EXPECT_EQ(state.marked_runs.size(), 6u);
     EXPECT_FALSE(state.delete_confirm.has_value() && state.delete_confirm->kind == DeleteKind::Run);
     const auto rows = draw(layout, state, 100, 7);
@@ -998,7 +998,7 @@ TEST_F(LayoutTest, TheStarredBaselineIsTheBaselineOfTheDiff) {
     store().exec("DELETE FROM runs WHERE id = 'r1'");
     (void)draw(layout, state, 120, 30);
     (void)layout.handle_event(key('d'), state);
-    ASSERT_EQ(state.view, ViewMode::Diff);
+    ASSERT_EQ(state.view(), ViewMode::Diff);
     const auto rows = draw(layout, state, 120, 30);
     EXPECT_EQ(rows[0].rfind("\u256d Diff: a #1/second vs a #2/third ", 0), 0u) << rows[0];
     std::string starred;

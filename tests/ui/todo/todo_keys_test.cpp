@@ -189,14 +189,14 @@ TEST_F(TodoKeysTest, ListMode) {
         {"Esc goes back to the explorer, focus unchanged", [](TodoKeysTest&, AppState& s) { ui_test::show(s, ViewMode::Todo, Focus::Detail); },
          {key(KeyCode::Esc)},
          [](TodoKeysTest&, const AppState& s, const AppAction& a) {
-             EXPECT_EQ(s.view, ViewMode::Explorer);
-             EXPECT_EQ(s.focus, Focus::Detail);
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Detail);
              EXPECT_EQ(a, AppAction::none());
          }},
         {"q quits", nullptr, {ch('q')},
          [](TodoKeysTest&, const AppState& s, const AppAction& a) {
              EXPECT_EQ(a, AppAction::quit());
-             EXPECT_EQ(s.view, ViewMode::Todo);
+             EXPECT_EQ(s.view(), ViewMode::Todo);
          }},
         {"q with Alt does not quit", nullptr, {ch('q', KeyModifiers::Alt)},
          [](TodoKeysTest&, const AppState&, const AppAction& a) { EXPECT_EQ(a, AppAction::none()); }},
@@ -255,7 +255,7 @@ TEST_F(TodoKeysTest, ScopePickerMode) {
              EXPECT_FALSE(s.todo_scope_picker);
              EXPECT_FALSE(s.todo_input);
              EXPECT_FALSE(s.todo_pending_scope);
-             EXPECT_EQ(s.view, ViewMode::Todo) << "Esc closes the picker only";
+             EXPECT_EQ(s.view(), ViewMode::Todo) << "Esc closes the picker only";
              EXPECT_EQ(a, AppAction::none());
          }},
         {"q, Space, x and digits do nothing", open_picker, {ch('q'), ch(' '), ch('x'), ch('2'), ch('a')},
@@ -344,7 +344,7 @@ TEST_F(TodoKeysTest, InputMode) {
          [](TodoKeysTest& t, const AppState& s, const AppAction& a) {
              EXPECT_FALSE(s.todo_input);
              EXPECT_FALSE(s.todo_pending_scope);
-             EXPECT_EQ(s.view, ViewMode::Todo);
+             EXPECT_EQ(s.view(), ViewMode::Todo);
              EXPECT_EQ(a, AppAction::none());
              EXPECT_EQ(t.store.query_int("SELECT count(*) FROM todos"), 3);
          }},
@@ -432,7 +432,7 @@ TEST_F(TodoDispatchTest, TOpensTheListAndShiftGIsTheBottomKeyThere) {
     fill();
     AppState& s = start();
     send(shift('T'));
-    EXPECT_EQ(s.view, ViewMode::Todo);
+    EXPECT_EQ(s.view(), ViewMode::Todo);
     EXPECT_EQ(contents(s), (std::vector<std::string>{"high", "mid", "low"}));
     // Shift+G is the global "bottom" before the view sees it, so it never picks Global here.
     send(shift('G'));
@@ -459,7 +459,7 @@ TEST_F(TodoDispatchTest, TheInputLineGetsEveryKey) {
     expect_notification(s, NotificationLevel::Ok, "TODO added (global)");
     EXPECT_EQ(contents(s), (std::vector<std::string>{"ggG?hlqT"}));
     EXPECT_EQ(send(key(KeyCode::Esc)), AppAction::none());
-    EXPECT_EQ(s.view, ViewMode::Explorer);
+    EXPECT_EQ(s.view(), ViewMode::Explorer);
 }
 
 }  // namespace
