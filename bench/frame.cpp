@@ -165,7 +165,7 @@ void BM_RootParentSummary(benchmark::State& st) {
         const auto root = std::find_if(state.experiments.begin(), state.experiments.end(),
                                        [](const Experiment& e) { return e.path == "vision"; });
         if (root == state.experiments.end()) return st.SkipWithError("no root named vision");
-        // Its runs are read here, untimed; the summary's reads are kept apart from them.
+        // Selecting reads its own runs, untimed; the summary reads none of what that keeps.
         if (!state.select_experiment(root->id)) return st.SkipWithError("vision not selectable");
         st.ResumeTiming();
         if (!state.refresh_selection_summary().ok() || !state.selection_summary.parent())
