@@ -1,6 +1,6 @@
 #pragma once
-// AppState: the one mutable state of the interface. The main loop owns it, every
-// view draws from it and changes it through its fields and methods. Loaders and
+// AppState: the one mutable state of the interface. The main loop owns it; every
+// view draws from a const AppState and changes it through its methods. Loaders and
 // refreshes replace whole lists; when a read fails the list keeps its old contents
 // and the error goes back to the caller.
 //
@@ -10,9 +10,9 @@
 // follows the selected experiment's id and refresh_runs the selected run's id. A record
 // that is gone leaves the selection in its place (app/reselect.h): the next run or the
 // last; the next sibling experiment, the last sibling or the parent, which the tree is
-// asked to highlight (pending_select). Only an emptied list selects nothing. Read the selection through
-// current_experiment() and current_run(), which check the index, never by indexing a
-// list directly.
+// asked to highlight (pending_select). Only an emptied list selects nothing. Read the
+// selection through current_experiment() and current_run(), which check the index, never
+// by indexing a list directly.
 //
 // The view and the focus change through the screen operations (back_to_explorer,
 // open_compare, open_full_screen, focus_tree, ...), so that each way onto a screen leaves
@@ -353,7 +353,7 @@ public:
     bool show_help = false;
     bool pending_g = false;
     bool show_archived = false;
-    bool selection_window_drawn = false;  // by the last frame
+    bool selection_window_drawn = false;  // settled before each frame is drawn
     TodoFilter todo_filter = TodoFilter::All;
 
 private:
