@@ -198,8 +198,11 @@ struct MetricAggregate {
     bool operator==(const MetricAggregate&) const = default;
 };
 
+// What a search hit names. The search itself sets it; the store holds no such text.
+enum class SearchHitKind : std::uint8_t { Experiment, Run };
+
 struct SearchResult {
-    std::string kind;  // "experiment" or "run"
+    SearchHitKind kind = SearchHitKind::Experiment;
     std::string id;
     std::optional<std::string> experiment_id;  // run hits only
     std::string label;

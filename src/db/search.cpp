@@ -25,7 +25,7 @@ Result<std::vector<SearchResult>> Db::search(std::string_view query) const {
             QTRY(bool has_row, st.step());
             if (!has_row) break;
             SearchResult hit;
-            hit.kind = "experiment";
+            hit.kind = SearchHitKind::Experiment;
             QTRY(hit.id, st.text(0));
             QTRY(hit.label, st.text(1));
             QTRY(std::string name, st.text(2));
@@ -42,7 +42,7 @@ Result<std::vector<SearchResult>> Db::search(std::string_view query) const {
         QTRY(bool has_row, st.step());
         if (!has_row) break;
         SearchResult hit;
-        hit.kind = "run";
+        hit.kind = SearchHitKind::Run;
         QTRY(hit.id, st.text(0));
         QTRY(hit.experiment_id, st.text(1));
         QTRY(std::optional<std::string> name, st.optional_text(2));

@@ -9,6 +9,10 @@
 namespace {
 using test_support::TempStore;
 
+const char* kind_text(quillet::SearchHitKind kind) {
+    return kind == quillet::SearchHitKind::Run ? "run" : "experiment";
+}
+
 std::vector<std::string> describe(const quillet::Result<std::vector<quillet::SearchResult>>& hits) {
     std::vector<std::string> out;
     if (!hits.ok()) {
@@ -16,7 +20,7 @@ std::vector<std::string> describe(const quillet::Result<std::vector<quillet::Sea
         return out;
     }
     for (const auto& h : *hits)
-        out.push_back(h.kind + ":" + h.id + ":" + h.label + ":" + h.matched_field);
+        out.push_back(kind_text(h.kind) + (":" + h.id) + ":" + h.label + ":" + h.matched_field);
     return out;
 }
 
@@ -69,7 +73,7 @@ TEST_F(Search, EmptyQueryMatchesEveryTextField) {
     std::size_t experiments = 0, runs = 0;
     for (const auto& h : *hits) {
         EXPECT_EQ(h.matched_field, "name") << h.id;
-        (h.kind == "experiment" ? experiments : runs) += 1;
+        (h.kind == quillet::SearchHitKind::Experiment ? experiments : runs) += 1;
         if (h.id == "r6") {
             EXPECT_EQ(h.label, "");  // an empty name is a name
         }
@@ -87,7 +91,7 @@ TEST(SearchLimits, AtMostTwentyOfEachKindExperimentsFirst) {
     ASSERT_TRUE(hits.ok());
     ASSERT_EQ(hits->size(), 23u);
     for (std::size_t i = 0; i < hits->size(); ++i) {
-        EXPECT_EQ((*hits)[i].kind, i < 20 ? "experiment" : "run");
+        EXPECT_EQ((*hits)[i].kind, i < 20 ? quillet::SearchHitKind::Experiment : quillet::SearchHitKind::Run);
         EXPECT_EQ((*hits)[i].experiment_id.has_value(), i >= 20);
     }
 }

@@ -25,9 +25,12 @@ void run_search(AppState& state) {
     search.cursor = 0;
 }
 
-const char* kind_tag(const std::string& kind) {
-    if (kind == "run") return "[run] ";
-    if (kind == "experiment") return "[exp] ";
+// A value outside the named kinds gets the unknown tag rather than none.
+const char* kind_tag(SearchHitKind kind) {
+    switch (kind) {
+        case SearchHitKind::Run: return "[run] ";
+        case SearchHitKind::Experiment: return "[exp] ";
+    }
     return "[?]   ";
 }
 
@@ -37,10 +40,10 @@ void jump(AppState& state) {
     state.search.reset();
     if (search.cursor >= search.results.size()) return;
     const SearchResult& hit = search.results[search.cursor];
-    if (hit.kind == "run") {
+    if (hit.kind == SearchHitKind::Run) {
         if (hit.experiment_id) (void)state.jump_to_run(*hit.experiment_id, hit.id);
         state.back_to_explorer(Focus::Detail);
-    } else if (hit.kind == "experiment") {
+    } else if (hit.kind == SearchHitKind::Experiment) {
         // Without runs the focus stays where it was.
         if (state.jump_to_experiment(hit.id) && !state.runs.empty()) {
             state.back_to_explorer(Focus::Detail);
