@@ -374,11 +374,11 @@ void generated_lineage(AppState& state, std::size_t edges) {
         e.relation = relation;
         list.push_back(std::move(e));
     };
-    nodes.push_back(LineageNode{"run", "run-0", "run 0", 0, 0});
+    nodes.push_back(LineageNode{LineageType(LineageTypeKind::Run), "run-0", "run 0", 0, 0});
     for (std::size_t i = 1; list.size() < tree_edges; ++i) {
         const bool model = random() % 5 == 0;
         const std::string id = (model ? "model-" : "run-") + std::to_string(i);
-        nodes.push_back(LineageNode{model ? "model" : "run", id, id, 0, 0});
+        nodes.push_back(LineageNode{LineageType(model ? LineageTypeKind::Model : LineageTypeKind::Run), id, id, 0, 0});
         if (random() % 50 == 0) continue;  // a new root
         const std::size_t back = 1 + random() % std::min<std::size_t>(i, 40);
         link(i - back, i, model ? "produced" : "derived");

@@ -12,40 +12,41 @@
 
 namespace quillet {
 
-// ---- statuses ----
-// The store is written by the tracker, another process, and its status columns may hold
-// any text. A status therefore keeps two things: the text exactly as it was read, which
-// is what every view shows (an unknown status is shown as it is), and the kind that text
-// names. The kind is one of the known statuses only for its exact text, byte for byte;
-// every other text ("Running", "paused", "") is Other, which matches no known status. The
-// program asks the kind through the predicates and never compares texts.
+// ---- words read from the store ----
+// The store is written by the tracker, another process, and its columns of words (a
+// status, the type of a lineage endpoint, the scope of a TODO item) may hold any text. Such
+// a word therefore keeps two things: the text exactly as it was read, which is what every
+// view shows (an unknown word is shown as it is), and the kind that text names. The kind is
+// one of the known words only for its exact text, byte for byte; every other text
+// ("Running", "paused", "") is Other, which matches no known word. The program asks the
+// kind through the predicates and never compares texts.
 //
-// The text becomes a status only where the store layer reads a row (from_text); the
-// program's own status edits build theirs from a known kind, so they only ever write the
-// known texts. Reading a status and writing its text back changes nothing.
+// The text becomes a word only where the store layer reads a row (from_text); the
+// program's own edits build theirs from a known kind, so they only ever write the known
+// texts. Reading a word and writing its text back changes nothing.
 enum class RunStatusKind : std::uint8_t { Running, Completed, Failed, Archived, Other };
 enum class ExperimentStatusKind : std::uint8_t { Active, Archived, Other };
 
-// What RunStatus and ExperimentStatus share. `Kind` lists the known statuses first and
-// Other last; `texts` holds the known statuses' texts in the same order.
+// What the words read from the store share. `Kind` lists the known words first and Other
+// last; `texts` holds the known words' texts in the same order.
 template <typename Kind, std::size_t KnownCount>
-class StoredStatus {
+class StoredWord {
 public:
     Kind kind() const { return kind_; }
     // The text as the store holds it (a known kind's own text when built from one).
     const std::string& text() const { return text_; }
-    friend bool operator==(const StoredStatus&, const StoredStatus&) = default;
+    friend bool operator==(const StoredWord&, const StoredWord&) = default;
 
 protected:
     using Texts = std::array<std::string_view, KnownCount>;
-    StoredStatus() = default;
+    StoredWord() = default;
     // The kind's own text; Other, which has none, gets the empty text.
-    StoredStatus(Kind known, const Texts& texts) : kind_(known) {
+    StoredWord(Kind known, const Texts& texts) : kind_(known) {
         const auto index = static_cast<std::size_t>(known);
         if (index < KnownCount) text_ = std::string(texts[index]);
     }
     // The kind `text` names, keeping the text unchanged.
-    StoredStatus(std::string text, const Texts& texts) : text_(std::move(text)) {
+    StoredWord(std::string text, const Texts& texts) : text_(std::move(text)) {
         for (std::size_t i = 0; i < KnownCount && kind_ == Kind::Other; ++i) {
             if (text_ == texts[i]) kind_ = static_cast<Kind>(i);
         }
@@ -57,10 +58,10 @@ private:
 };
 
 // "running", "completed", "failed", "archived", or any other text.
-class RunStatus : public StoredStatus<RunStatusKind, 4> {
+class RunStatus : public StoredWord<RunStatusKind, 4> {
 public:
     RunStatus() = default;  // the empty text: Other
-    explicit RunStatus(RunStatusKind known) : StoredStatus(known, kTexts) {}
+    explicit RunStatus(RunStatusKind known) : StoredWord(known, kTexts) {}
     static RunStatus from_text(std::string text) { return RunStatus(std::move(text)); }
 
     bool is_running() const { return kind() == RunStatusKind::Running; }
@@ -69,22 +70,22 @@ public:
     bool is_archived() const { return kind() == RunStatusKind::Archived; }
 
 private:
-    explicit RunStatus(std::string text) : StoredStatus(std::move(text), kTexts) {}
+    explicit RunStatus(std::string text) : StoredWord(std::move(text), kTexts) {}
     static constexpr Texts kTexts = {"running", "completed", "failed", "archived"};
 };
 
 // "active", "archived", or any other text.
-class ExperimentStatus : public StoredStatus<ExperimentStatusKind, 2> {
+class ExperimentStatus : public StoredWord<ExperimentStatusKind, 2> {
 public:
     ExperimentStatus() = default;  // the empty text: Other
-    explicit ExperimentStatus(ExperimentStatusKind known) : StoredStatus(known, kTexts) {}
+    explicit ExperimentStatus(ExperimentStatusKind known) : StoredWord(known, kTexts) {}
     static ExperimentStatus from_text(std::string text) { return ExperimentStatus(std::move(text)); }
 
     bool is_active() const { return kind() == ExperimentStatusKind::Active; }
     bool is_archived() const { return kind() == ExperimentStatusKind::Archived; }
 
 private:
-    explicit ExperimentStatus(std::string text) : StoredStatus(std::move(text), kTexts) {}
+    explicit ExperimentStatus(std::string text) : StoredWord(std::move(text), kTexts) {}
     static constexpr Texts kTexts = {"active", "archived"};
 };
 
@@ -150,11 +151,30 @@ struct Artifact {
     bool operator==(const Artifact&) const = default;
 };
 
+// The type of a lineage edge's endpoint: "run", "experiment", "model", or any other text.
+// Two endpoints are one node only when their texts are equal, whatever their kind.
+enum class LineageTypeKind : std::uint8_t { Run, Experiment, Model, Other };
+
+class LineageType : public StoredWord<LineageTypeKind, 3> {
+public:
+    LineageType() = default;  // the empty text: Other
+    explicit LineageType(LineageTypeKind known) : StoredWord(known, kTexts) {}
+    static LineageType from_text(std::string text) { return LineageType(std::move(text)); }
+
+    bool is_run() const { return kind() == LineageTypeKind::Run; }
+    bool is_experiment() const { return kind() == LineageTypeKind::Experiment; }
+    bool is_model() const { return kind() == LineageTypeKind::Model; }
+
+private:
+    explicit LineageType(std::string text) : StoredWord(std::move(text), kTexts) {}
+    static constexpr Texts kTexts = {"run", "experiment", "model"};
+};
+
 struct LineageEdge {
     std::int64_t id = 0;
-    std::string parent_type;
+    LineageType parent_type;
     std::string parent_id;
-    std::string child_type;
+    LineageType child_type;
     std::string child_id;
     std::string relation;
     std::optional<std::string> metadata;

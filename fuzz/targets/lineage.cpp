@@ -30,9 +30,9 @@ int lineage(const std::uint8_t* data, std::size_t size) {
     const auto add = [&](const char* parent_type, std::string parent_id, const char* child_type, std::string child_id) {
         LineageEdge e;
         e.id = static_cast<std::int64_t>(edges.size());
-        e.parent_type = parent_type;
+        e.parent_type = LineageType::from_text(parent_type);
         e.parent_id = std::move(parent_id);
-        e.child_type = child_type;
+        e.child_type = LineageType::from_text(child_type);
         e.child_id = std::move(child_id);
         e.relation = "derived";
         edges.push_back(std::move(e));

@@ -13,8 +13,8 @@ namespace quillet {
 namespace {
 
 // Lookup failures (errors or missing rows) fall back silently.
-std::string label_for(const Db& db, const std::string& kind, const std::string& id) {
-    if (kind == "run") {
+std::string label_for(const Db& db, const LineageType& kind, const std::string& id) {
+    if (kind.is_run()) {
         auto run = db.get_run(id);
         if (run.ok() && run->has_value()) {
             const Run& r = **run;
@@ -24,19 +24,19 @@ std::string label_for(const Db& db, const std::string& kind, const std::string& 
         }
         return fmt::format("run:{}", short_id(id));
     }
-    if (kind == "model") {
+    if (kind.is_model()) {
         auto model = db.get_model(id);
         if (model.ok() && model->has_value()) {
             return fmt::format("{} v{}", (*model)->name, (*model)->version);
         }
         return fmt::format("model:{}", short_id(id));
     }
-    if (kind == "experiment") {
+    if (kind.is_experiment()) {
         auto experiment = db.get_experiment(id);
         if (experiment.ok() && experiment->has_value()) return (*experiment)->name;
         return fmt::format("exp:{}", short_id(id));
     }
-    return fmt::format("{}:{}", kind, short_id(id));
+    return fmt::format("{}:{}", kind.text(), short_id(id));
 }
 
 }  // namespace
@@ -44,8 +44,8 @@ std::string label_for(const Db& db, const std::string& kind, const std::string& 
 std::vector<LineageNode> lineage_nodes_of(const std::vector<LineageEdge>& edges) {
     std::vector<LineageNode> nodes;
     std::set<std::pair<std::string, std::string>> seen;
-    auto add = [&](const std::string& kind, const std::string& id) {
-        if (seen.emplace(kind, id).second) nodes.push_back(LineageNode{kind, id, {}, 0, 0});
+    auto add = [&](const LineageType& kind, const std::string& id) {
+        if (seen.emplace(kind.text(), id).second) nodes.push_back(LineageNode{kind, id, {}, 0, 0});
     };
     for (const LineageEdge& edge : edges) {
         add(edge.parent_type, edge.parent_id);

@@ -1,5 +1,5 @@
 #pragma once
-// The nodes of the lineage graph: one per distinct (kind, id) endpoint of the edges.
+// The nodes of the lineage graph: one per distinct (type text, id) endpoint of the edges.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 namespace quillet {
 
 struct LineageNode {
-    std::string kind;   // the edge's type text: "run", "experiment", "model" or any other
+    LineageType kind;   // the edge's type, its text as stored
     std::string id;
     std::string label;  // the text shown for the node
     // Layout slots; the lineage view lays the graph out from the edges and leaves these at 0.

@@ -10,7 +10,7 @@
 namespace quillet {
 namespace {
 
-using NodeKey = std::pair<std::string_view, std::string_view>;  // (kind, id)
+using NodeKey = std::pair<std::string_view, std::string_view>;  // (type text, id)
 
 struct NodeKeyHash {
     std::size_t operator()(const NodeKey& key) const noexcept {
@@ -36,9 +36,9 @@ Graph link_nodes(const std::vector<LineageEdge>& edges, const std::vector<Lineag
                  std::vector<std::size_t>& relation_edge) {
     std::unordered_map<NodeKey, std::size_t, NodeKeyHash> index;
     index.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) index.try_emplace(NodeKey{nodes[i].kind, nodes[i].id}, i);
-    auto find = [&](const std::string& kind, const std::string& id) {
-        const auto it = index.find(NodeKey{kind, id});
+    for (std::size_t i = 0; i < nodes.size(); ++i) index.try_emplace(NodeKey{nodes[i].kind.text(), nodes[i].id}, i);
+    auto find = [&](const LineageType& kind, const std::string& id) {
+        const auto it = index.find(NodeKey{kind.text(), id});
         return it == index.end() ? kNoLineageIndex : it->second;
     };
 

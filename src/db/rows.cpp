@@ -78,9 +78,11 @@ Result<Artifact> artifact(const sqlite::Statement& st) {
 Result<LineageEdge> lineage_edge(const sqlite::Statement& st) {
     LineageEdge l;
     QTRY(l.id, st.int64(0));
-    QTRY(l.parent_type, st.text(1));
+    QTRY(std::string parent_type, st.text(1));
+    l.parent_type = LineageType::from_text(std::move(parent_type));
     QTRY(l.parent_id, st.text(2));
-    QTRY(l.child_type, st.text(3));
+    QTRY(std::string child_type, st.text(3));
+    l.child_type = LineageType::from_text(std::move(child_type));
     QTRY(l.child_id, st.text(4));
     QTRY(l.relation, st.text(5));
     QTRY(l.metadata, st.optional_text(6));

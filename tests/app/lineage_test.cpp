@@ -13,7 +13,7 @@ struct Edge {
 
 std::vector<std::string> node_keys(const AppState& state) {
     std::vector<std::string> out;
-    for (const LineageNode& n : state.lineage_nodes) out.push_back(n.kind + ":" + n.id);
+    for (const LineageNode& n : state.lineage_nodes) out.push_back(n.kind.text() + ":" + n.id);
     return out;
 }
 
@@ -71,7 +71,7 @@ TEST(LineageNodes, LabelsAndFallbacks) {
              {std::tuple{edge.parent_type, edge.parent_id, labels.first},
               std::tuple{edge.child_type, edge.child_id, labels.second}}) {
             auto it = std::find_if(state.lineage_nodes.begin(), state.lineage_nodes.end(),
-                                   [&](const LineageNode& n) { return n.kind == kind && n.id == id; });
+                                   [&](const LineageNode& n) { return n.kind.text() == kind && n.id == id; });
             ASSERT_NE(it, state.lineage_nodes.end()) << kind << ":" << id;
             EXPECT_EQ(it->label, label) << kind << ":" << id;
         }

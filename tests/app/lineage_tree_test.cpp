@@ -29,9 +29,9 @@ Graph graph_of(const std::vector<std::string>& edges) {
         const auto parent = endpoint(e.substr(0, arrow));
         const auto child = endpoint(e.substr(arrow + 1));
         LineageEdge edge;
-        edge.parent_type = parent.first;
+        edge.parent_type = LineageType::from_text(parent.first);
         edge.parent_id = parent.second;
-        edge.child_type = child.first;
+        edge.child_type = LineageType::from_text(child.first);
         edge.child_id = child.second;
         g.edges.push_back(edge);
     }
@@ -101,9 +101,9 @@ TEST(LineageTree, LinesOfSmallGraphs) {
 TEST(LineageTree, AnEdgeFromAnUnknownParentAddsNoChild) {
     Graph g = graph_of({"A>B"});
     LineageEdge stray;
-    stray.parent_type = "run";
+    stray.parent_type = LineageType(LineageTypeKind::Run);
     stray.parent_id = "nowhere";
-    stray.child_type = "run";
+    stray.child_type = LineageType(LineageTypeKind::Run);
     stray.child_id = "A";
     stray.relation = "stray";
     g.edges.insert(g.edges.begin(), stray);

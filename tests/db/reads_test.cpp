@@ -101,7 +101,7 @@ TEST(LineageReads, AllEdgesByCreationTime) {
     ASSERT_EQ(edges->size(), 2u);
     EXPECT_EQ((*edges)[0].id, 2);
     EXPECT_EQ((*edges)[0].metadata, "{}");
-    EXPECT_EQ((*edges)[1].child_type, "model");
+    EXPECT_EQ((*edges)[1].child_type.text(), "model");
 }
 
 TEST(ArtifactAndParamReads, OwnRowsInOrderWithOptionalFields) {

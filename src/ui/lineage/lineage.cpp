@@ -16,17 +16,24 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-const char* kind_tag(const std::string& kind) {
-    if (kind == "run") return "run";
-    if (kind == "experiment") return "exp";
-    if (kind == "model") return "mod";
+// An unknown type has no tag of its own: its text is shown in its place.
+const char* kind_tag(LineageTypeKind kind) {
+    switch (kind) {
+        case LineageTypeKind::Run: return "run";
+        case LineageTypeKind::Experiment: return "exp";
+        case LineageTypeKind::Model: return "mod";
+        case LineageTypeKind::Other: return nullptr;
+    }
     return nullptr;
 }
 
-tui::Color kind_color(const std::string& kind) {
-    if (kind == "run") return tui::colors::Green;
-    if (kind == "model") return tui::colors::Yellow;
-    if (kind == "experiment") return tui::colors::Blue;
+tui::Color kind_color(LineageTypeKind kind) {
+    switch (kind) {
+        case LineageTypeKind::Run: return tui::colors::Green;
+        case LineageTypeKind::Model: return tui::colors::Yellow;
+        case LineageTypeKind::Experiment: return tui::colors::Blue;
+        case LineageTypeKind::Other: return tui::colors::DarkGray;
+    }
     return tui::colors::DarkGray;
 }
 
@@ -63,11 +70,11 @@ std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t fir
             out.emplace_back();
             continue;
         }
-        const Style colour = Style{}.fg_(kind_color(node->kind));
+        const Style colour = Style{}.fg_(kind_color(node->kind.kind()));
         Line line;
         if (!connectors[k].empty()) line.push(Span(connectors[k], dim));
-        const char* tag = kind_tag(node->kind);
-        line.push(Span(fmt::format("[{}] ", tag ? tag : node->kind), colour.add(tui::Modifier::Bold)));
+        const char* tag = kind_tag(node->kind.kind());
+        line.push(Span(fmt::format("[{}] ", tag ? tag : node->kind.text()), colour.add(tui::Modifier::Bold)));
         line.push(Span(node->label, colour));
         // Each line shows the relation of its own edge: a node under two parents may have
         // been made from each in another way.
@@ -114,7 +121,7 @@ void LineageView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
 
     if (const LineageNode* node = lineage_cursor_node(state)) {
         const Style accent = Style{}.fg_(theme_.accent).add(tui::Modifier::Bold);
-        const Line line{Span(fmt::format(" [{}] ", node->kind), accent), Span(node->label, accent),
+        const Line line{Span(fmt::format(" [{}] ", node->kind.text()), accent), Span(node->label, accent),
                         Span(fmt::format("  {}", node->id), Style{}.fg_(theme_.accent_dim))};
         frame.buffer().set_line(status.x, status.y, line, status.width);
     }

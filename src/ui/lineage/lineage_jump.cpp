@@ -9,7 +9,7 @@ void follow_lineage_node(AppState& state) {
     if (found == nullptr) return;
     const LineageNode node = *found;  // kept apart from the lists the loads below replace
 
-    if (node.kind == "model") {
+    if (node.kind.is_model()) {
         // A failed load keeps the list and the cursor as they were.
         state.open_full_screen(ViewMode::Registry);
         for (std::size_t i = 0; i < state.models.size(); ++i) {
@@ -20,7 +20,7 @@ void follow_lineage_node(AppState& state) {
         }
         return;
     }
-    if (node.kind == "run") (void)state.open_run_in_explorer(node.id);
+    if (node.kind.is_run()) (void)state.open_run_in_explorer(node.id);
 }
 
 }  // namespace quillet

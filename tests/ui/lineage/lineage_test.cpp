@@ -27,9 +27,9 @@ void set_graph(AppState& state, const std::vector<EdgeSpec>& edges) {
     std::vector<LineageEdge> list;
     for (const EdgeSpec& e : edges) {
         LineageEdge edge;
-        edge.parent_type = e.parent_type;
+        edge.parent_type = LineageType::from_text(e.parent_type);
         edge.parent_id = e.parent_id;
-        edge.child_type = e.child_type;
+        edge.child_type = LineageType::from_text(e.child_type);
         edge.child_id = e.child_id;
         edge.relation = e.relation;
         list.push_back(edge);
@@ -320,7 +320,7 @@ public:
     std::size_t node(const std::string& kind, const std::string& id) {
         const auto& nodes = state().lineage_nodes;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (nodes[i].kind == kind && nodes[i].id == id) return i;
+            if (nodes[i].kind.text() == kind && nodes[i].id == id) return i;
         }
         ADD_FAILURE() << kind << ":" << id;
         return 0;

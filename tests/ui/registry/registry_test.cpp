@@ -171,7 +171,7 @@ TEST_F(RegistryTest, Keys) {
              EXPECT_EQ(s.view(), ViewMode::Lineage);
              EXPECT_EQ(s.focus(), Focus::Selection);
              std::vector<std::string> nodes;
-             for (const LineageNode& n : s.lineage_nodes) nodes.push_back(n.kind + ":" + n.id);
+             for (const LineageNode& n : s.lineage_nodes) nodes.push_back(n.kind.text() + ":" + n.id);
              EXPECT_EQ(nodes, (std::vector<std::string>{"run:r-alpha", "model:m1", "model:m4"}));
              EXPECT_EQ(s.lineage_edges.size(), 2u);
          }},
