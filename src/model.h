@@ -194,9 +194,27 @@ struct Model {
     bool operator==(const Model&) const = default;
 };
 
+// What a TODO item belongs to: "global", "experiment", "run", or any other text.
+enum class TodoScopeKind : std::uint8_t { Global, Experiment, Run, Other };
+
+class TodoScope : public StoredWord<TodoScopeKind, 3> {
+public:
+    TodoScope() = default;  // the empty text: Other
+    explicit TodoScope(TodoScopeKind known) : StoredWord(known, kTexts) {}
+    static TodoScope from_text(std::string text) { return TodoScope(std::move(text)); }
+
+    bool is_global() const { return kind() == TodoScopeKind::Global; }
+    bool is_experiment() const { return kind() == TodoScopeKind::Experiment; }
+    bool is_run() const { return kind() == TodoScopeKind::Run; }
+
+private:
+    explicit TodoScope(std::string text) : StoredWord(std::move(text), kTexts) {}
+    static constexpr Texts kTexts = {"global", "experiment", "run"};
+};
+
 struct Todo {
     std::string id;
-    std::string scope_type;
+    TodoScope scope_type;
     std::optional<std::string> scope_id;
     std::string content;
     bool done = false;

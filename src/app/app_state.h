@@ -318,7 +318,7 @@ public:
     std::optional<ArchiveConfirmState> archive_confirm;
     std::optional<Notification> notification;
     std::optional<std::string> todo_input;
-    std::optional<std::pair<std::string, std::optional<std::string>>> todo_pending_scope;
+    std::optional<std::pair<TodoScopeKind, std::optional<std::string>>> todo_pending_scope;
     std::optional<TodoScopePicker> todo_scope_picker;
     std::optional<std::string> pending_select;
     std::optional<SearchState> search;

@@ -100,12 +100,12 @@ Status AppState::load_registry_data() {
 }
 
 Status AppState::load_todo_data() {
-    std::optional<std::string> scope;
+    std::optional<TodoScope> scope;
     switch (todo_filter) {
         case TodoFilter::All: break;
-        case TodoFilter::Global: scope = "global"; break;
-        case TodoFilter::Experiment: scope = "experiment"; break;
-        case TodoFilter::Run: scope = "run"; break;
+        case TodoFilter::Global: scope = TodoScope(TodoScopeKind::Global); break;
+        case TodoFilter::Experiment: scope = TodoScope(TodoScopeKind::Experiment); break;
+        case TodoFilter::Run: scope = TodoScope(TodoScopeKind::Run); break;
     }
     QTRY(std::vector<Todo> list, db.list_todos(scope, std::nullopt));
     todos = std::move(list);

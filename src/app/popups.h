@@ -143,7 +143,7 @@ struct RunRenameState {
 
 struct TodoScopePicker {
     std::vector<std::pair<std::string, std::string>> items;  // (id, label)
-    std::string scope_type;                                   // "experiment" or "run"
+    TodoScopeKind scope_type = TodoScopeKind::Run;            // Experiment or Run
     std::size_t cursor = 0;
 };
 

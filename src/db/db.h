@@ -64,7 +64,7 @@ public:
     Result<std::vector<Artifact>> list_artifacts(std::string_view run_id) const;  // by created_at
     Result<std::vector<RunParam>> list_run_params(std::string_view run_id) const;  // by name
     // No scope type: every item (the scope id is then ignored). By priority descending, then created_at.
-    Result<std::vector<Todo>> list_todos(std::optional<std::string_view> scope_type,
+    Result<std::vector<Todo>> list_todos(const std::optional<TodoScope>& scope_type,
                                          std::optional<std::string_view> scope_id) const;
 
     // ---- metrics, curves, counts and aggregates
@@ -145,7 +145,7 @@ public:
                                                               std::string_view experiment_id);
     // The new item's id is a ULID; created_at comes from the schema's default.
     static Status add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
-                           std::string_view scope_type, std::optional<std::string_view> scope_id);
+                           const TodoScope& scope_type, std::optional<std::string_view> scope_id);
     // Flips done (0 becomes 1, anything else 0) under the write lock; returns the new
     // state. A missing item fails with "Query returned no rows".
     static Result<bool> toggle_todo(const std::filesystem::path& db_path, std::string_view id);

@@ -41,7 +41,7 @@ Result<std::vector<RunParam>> Db::list_run_params(std::string_view run_id) const
     return rows::collect<RunParam>(st, rows::run_param);
 }
 
-Result<std::vector<Todo>> Db::list_todos(std::optional<std::string_view> scope_type,
+Result<std::vector<Todo>> Db::list_todos(const std::optional<TodoScope>& scope_type,
                                          std::optional<std::string_view> scope_id) const {
     if (!scope_type) {
         QTRY(auto st, connection_->prepare_cached(
@@ -53,13 +53,13 @@ Result<std::vector<Todo>> Db::list_todos(std::optional<std::string_view> scope_t
         QTRY(auto st, connection_->prepare_cached(
                           "SELECT id, scope_type, scope_id, content, done, priority, created_at, completed_at "
                           "FROM todos WHERE scope_type = ? ORDER BY priority DESC, created_at"));
-        QTRY_STATUS(st.bind(1, *scope_type));
+        QTRY_STATUS(st.bind(1, std::string_view(scope_type->text())));
         return rows::collect<Todo>(st, rows::todo);
     }
     QTRY(auto st, connection_->prepare_cached(
                       "SELECT id, scope_type, scope_id, content, done, priority, created_at, completed_at "
                       "FROM todos WHERE scope_type = ? AND scope_id = ? ORDER BY priority DESC, created_at"));
-    QTRY_STATUS(st.bind_all(*scope_type, *scope_id));
+    QTRY_STATUS(st.bind_all(std::string_view(scope_type->text()), *scope_id));
     return rows::collect<Todo>(st, rows::todo);
 }
 

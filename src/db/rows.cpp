@@ -106,7 +106,8 @@ Result<Model> model(const sqlite::Statement& st) {
 Result<Todo> todo(const sqlite::Statement& st) {
     Todo t;
     QTRY(t.id, st.text(0));
-    QTRY(t.scope_type, st.text(1));
+    QTRY(std::string scope_type, st.text(1));
+    t.scope_type = TodoScope::from_text(std::move(scope_type));
     QTRY(t.scope_id, st.optional_text(2));
     QTRY(t.content, st.text(3));
     QTRY(t.done, st.boolean(4));

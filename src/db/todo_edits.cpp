@@ -9,13 +9,13 @@ namespace quillet {
 using edit_support::execute;
 
 Status Db::add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
-                    std::string_view scope_type, std::optional<std::string_view> scope_id) {
+                    const TodoScope& scope_type, std::optional<std::string_view> scope_id) {
     QTRY(std::string id, new_ulid());
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
     // created_at is left to the schema's default.
     return execute(connection,
                    "INSERT INTO todos (id, scope_type, scope_id, content, done, priority) VALUES (?, ?, ?, ?, 0, ?)",
-                   id, scope_type, scope_id, content, priority);
+                   id, std::string_view(scope_type.text()), scope_id, content, priority);
 }
 
 Result<bool> Db::toggle_todo(const std::filesystem::path& db_path, std::string_view id) {

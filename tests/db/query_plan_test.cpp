@@ -62,8 +62,8 @@ TEST(QueryPlans, NoReadScansTheMetricTables) {
     (void)db.list_artifacts("r1");
     (void)db.list_run_params("r1");
     (void)db.list_todos({}, {});
-    (void)db.list_todos("run", {});
-    (void)db.list_todos("run", "r1");
+    (void)db.list_todos(quillet::TodoScope(quillet::TodoScopeKind::Run), {});
+    (void)db.list_todos(quillet::TodoScope(quillet::TodoScopeKind::Run), "r1");
     (void)db.get_latest_metrics("r1");
     (void)db.list_curve_names("r1");
     (void)db.list_curve_points("r1", "train/loss");

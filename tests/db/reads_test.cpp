@@ -163,7 +163,9 @@ TEST(TodoReads, FilterByScopeAndOrderByPriorityThenAge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scope_type.value_or("-")) + "/" + std::string(c.scope_id.value_or("-")));
-        EXPECT_EQ(ids(db.list_todos(c.scope_type, c.scope_id), [](const quillet::Todo& t) { return t.id; }),
+        const std::optional<quillet::TodoScope> scope =
+            c.scope_type ? std::optional(quillet::TodoScope::from_text(std::string(*c.scope_type))) : std::nullopt;
+        EXPECT_EQ(ids(db.list_todos(scope, c.scope_id), [](const quillet::Todo& t) { return t.id; }),
                   c.expected);
     }
     auto all = db.list_todos({}, {});

@@ -45,7 +45,7 @@ TEST(TodoEdits, AddStoresANewOpenItem) {
         TempStore store = edit_fixture::tree_store();
         const Snapshot before = edit_fixture::snapshot(store);
         const std::uint64_t t0 = now_ms();
-        auto status = Db::add_todo(store.db_path(), c.content, c.priority, c.scope_type, c.scope_id);
+        auto status = Db::add_todo(store.db_path(), c.content, c.priority, quillet::TodoScope::from_text(c.scope_type), c.scope_id);
         const std::uint64_t t1 = now_ms();
         ASSERT_TRUE(status.ok()) << status.error().message();
 
@@ -80,7 +80,7 @@ TEST(TodoEdits, AddThatTheSchemaRefusesStoresNothing) {
         CREATE TRIGGER known_scopes BEFORE INSERT ON todos
         WHEN new.scope_type NOT IN ('global', 'experiment', 'run')
         BEGIN SELECT RAISE(ABORT, 'CHECK constraint failed: scope_type'); END;)sql");
-    auto status = Db::add_todo(store.db_path(), "x", 0, "team", std::nullopt);
+    auto status = Db::add_todo(store.db_path(), "x", 0, quillet::TodoScope::from_text("team"), std::nullopt);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().message(), "CHECK constraint failed: scope_type");
     EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM todos"), 0);

@@ -70,23 +70,23 @@ std::string run_name_or(const AppState& state, const std::string& id, std::strin
 }
 
 std::string scope_suffix(const AppState& state, const Todo& todo) {
-    if (todo.scope_type == "global") return {};
-    if (todo.scope_type == "experiment") {
+    if (todo.scope_type.is_global()) return {};
+    if (todo.scope_type.is_experiment()) {
         if (!todo.scope_id) return " [exp]";
         return fmt::format(" [exp:{}]", experiment_name(state, *todo.scope_id).value_or(*todo.scope_id));
     }
-    if (todo.scope_type == "run") {
+    if (todo.scope_type.is_run()) {
         if (!todo.scope_id) return " [run]";
         return fmt::format(" [run:{}]", run_name_or(state, *todo.scope_id, short_id(*todo.scope_id)));
     }
-    return fmt::format(" [{}]", todo.scope_type);
+    return fmt::format(" [{}]", todo.scope_type.text());
 }
 
 std::string input_title(const AppState& state) {
     if (state.todo_pending_scope && state.todo_pending_scope->second) {
         const auto& [type, id] = *state.todo_pending_scope;
-        if (type == "experiment") return fmt::format(" New TODO (exp:{}) ", experiment_name(state, *id).value_or("?"));
-        if (type == "run") return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
+        if (type == TodoScopeKind::Experiment) return fmt::format(" New TODO (exp:{}) ", experiment_name(state, *id).value_or("?"));
+        if (type == TodoScopeKind::Run) return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
     }
     return " New TODO (global) ";
 }
@@ -144,7 +144,7 @@ void TodoView::render(tui::Frame& frame, tui::Rect area, const AppState& state) 
 
 void TodoView::render_scope_picker(tui::Frame& frame, tui::Rect area, const TodoScopePicker& picker) const {
     const tui::Rect box = todo_scope_picker_area(area, picker.items.size());
-    const char* title = picker.scope_type == "experiment" ? " Select Experiment " : " Select Run ";
+    const char* title = picker.scope_type == TodoScopeKind::Experiment ? " Select Experiment " : " Select Run ";
     const tui::Rect inner = popup_frame(frame, box, title, theme);
     draw_window_rows(frame.buffer(), inner, picker.cursor, picker.items.size(), [&](std::size_t index) {
         const Style style = index == picker.cursor ? theme.highlight_style : Style{};

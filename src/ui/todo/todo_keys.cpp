@@ -32,8 +32,8 @@ void reload_onto(AppState& state, const std::string& id) {
     if (const auto index = index_of_id(state.todos, id)) state.todo_cursor = *index;
 }
 
-void open_input(AppState& state, std::string scope_type, std::optional<std::string> scope_id) {
-    state.todo_pending_scope = std::make_pair(std::move(scope_type), std::move(scope_id));
+void open_input(AppState& state, TodoScopeKind scope_type, std::optional<std::string> scope_id) {
+    state.todo_pending_scope = std::make_pair(scope_type, std::move(scope_id));
     state.todo_input = std::string();
 }
 
@@ -74,11 +74,11 @@ ScopeItems run_candidates(const AppState& state) {
 void start_new_todo(AppState& state) {
     const bool experiments = state.todo_filter == TodoFilter::Experiment;
     if (!experiments && state.todo_filter != TodoFilter::Run) {
-        open_input(state, "global", std::nullopt);
+        open_input(state, TodoScopeKind::Global, std::nullopt);
         return;
     }
     ScopeItems items = experiments ? experiment_candidates(state) : run_candidates(state);
-    const char* scope_type = experiments ? "experiment" : "run";
+    const TodoScopeKind scope_type = experiments ? TodoScopeKind::Experiment : TodoScopeKind::Run;
     if (items.empty()) {
         state.notify(NotificationLevel::Warn, experiments ? "No experiments found" : "No runs found");
     } else if (items.size() == 1) {
@@ -166,10 +166,10 @@ void handle_picker_key(const tui::KeyEvent& key, AppState& state) {
         cursor_up(picker.cursor);
     } else if (key.code == KeyCode::Enter) {
         if (picker.cursor >= picker.items.size()) return;
-        std::string scope_type = std::move(picker.scope_type);
+        const TodoScopeKind scope_type = picker.scope_type;
         std::string id = std::move(picker.items[picker.cursor].first);
         state.todo_scope_picker.reset();
-        open_input(state, std::move(scope_type), std::move(id));
+        open_input(state, scope_type, std::move(id));
     } else if (key.code == KeyCode::Esc) {
         state.todo_scope_picker.reset();
     }
@@ -182,15 +182,16 @@ void add_typed_todo(AppState& state) {
     state.todo_pending_scope.reset();
     // The trim only decides whether anything was typed; the text is stored as typed.
     if (text::trim(content).empty()) return;
-    if (!scope) scope.emplace("global", std::nullopt);
+    if (!scope) scope.emplace(TodoScopeKind::Global, std::nullopt);
     const std::optional<std::string_view> scope_id =
         scope->second ? std::optional<std::string_view>(*scope->second) : std::nullopt;
-    Status added = Db::add_todo(state.db_path(), content, 0, scope->first, scope_id);
+    const TodoScope scope_type(scope->first);
+    Status added = Db::add_todo(state.db_path(), content, 0, scope_type, scope_id);
     if (!added) {
         state.notify(NotificationLevel::Error, fmt::format("Failed to add: {}", added.error().message()));
         return;
     }
-    state.notify(NotificationLevel::Ok, fmt::format("TODO added ({})", scope->first));
+    state.notify(NotificationLevel::Ok, fmt::format("TODO added ({})", scope_type.text()));
     reload(state);
 }
 

@@ -630,7 +630,7 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          [](LayoutTest&, AppState& s) {
              s.open_full_screen(ViewMode::Todo);
              s.todos = {Todo{}, Todo{}, Todo{}};
-             s.todo_scope_picker = TodoScopePicker{{{"a", "A"}, {"b", "B"}}, "run", 0};
+             s.todo_scope_picker = TodoScopePicker{{{"a", "A"}, {"b", "B"}}, TodoScopeKind::Run, 0};
          },
          {shift('G')},
          [](const AppState& s, const AppAction&) {

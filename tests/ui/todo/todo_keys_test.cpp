@@ -230,7 +230,7 @@ TEST_F(TodoKeysTest, TheCursorFollowsTheChangedItem) {
 
 TEST_F(TodoKeysTest, ScopePickerMode) {
     auto open_picker = [](TodoKeysTest&, AppState& s) {
-        s.todo_scope_picker = TodoScopePicker{{{"e-a", "p/a"}, {"e-b", "p/b"}, {"e-solo", "solo"}}, "experiment", 0};
+        s.todo_scope_picker = TodoScopePicker{{{"e-a", "p/a"}, {"e-b", "p/b"}, {"e-solo", "solo"}}, TodoScopeKind::Experiment, 0};
     };
     run_cases(*this, {
         {"j, Down and k move with any modifiers, within the items", open_picker,
@@ -248,7 +248,7 @@ TEST_F(TodoKeysTest, ScopePickerMode) {
              EXPECT_FALSE(s.todo_scope_picker);
              EXPECT_EQ(s.todo_input, std::optional<std::string>(""));
              EXPECT_EQ(s.todo_pending_scope,
-                       (std::optional<std::pair<std::string, std::optional<std::string>>>({"experiment", "e-b"})));
+                       (std::optional<std::pair<TodoScopeKind, std::optional<std::string>>>({TodoScopeKind::Experiment, "e-b"})));
          }},
         {"Esc closes it and sets no scope", open_picker, {key(KeyCode::Esc)},
          [](TodoKeysTest&, const AppState& s, const AppAction& a) {
@@ -271,11 +271,11 @@ TEST_F(TodoKeysTest, ScopePickerMode) {
 TEST_F(TodoKeysTest, InputMode) {
     auto open_input = [](TodoKeysTest&, AppState& s) {
         s.todo_input = std::string();
-        s.todo_pending_scope = std::make_pair(std::string("global"), std::nullopt);
+        s.todo_pending_scope = std::make_pair(TodoScopeKind::Global, std::nullopt);
     };
     auto open_input_for_experiment = [](TodoKeysTest&, AppState& s) {
         s.todo_input = std::string();
-        s.todo_pending_scope = std::make_pair(std::string("experiment"), std::optional<std::string>("e-a"));
+        s.todo_pending_scope = std::make_pair(TodoScopeKind::Experiment, std::optional<std::string>("e-a"));
     };
     run_cases(*this, {
         {"characters with no modifier or Shift are typed; q, j, k and G among them", open_input,
@@ -353,7 +353,7 @@ TEST_F(TodoKeysTest, InputMode) {
 
 // What a starts with, by filter: the scope picker's candidates, or the input line at once.
 TEST_F(TodoKeysTest, NewItemScopesByFilter) {
-    using Scope = std::optional<std::pair<std::string, std::optional<std::string>>>;
+    using Scope = std::optional<std::pair<TodoScopeKind, std::optional<std::string>>>;
     using Items = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* name;
@@ -364,19 +364,19 @@ TEST_F(TodoKeysTest, NewItemScopesByFilter) {
         const char* warning;                             // or this warning
     };
     const std::vector<Case> cases = {
-        {"All: global at once", TodoFilter::All, nullptr, Scope({"global", std::nullopt}), std::nullopt, nullptr},
-        {"Global: global at once", TodoFilter::Global, nullptr, Scope({"global", std::nullopt}), std::nullopt, nullptr},
+        {"All: global at once", TodoFilter::All, nullptr, Scope({TodoScopeKind::Global, std::nullopt}), std::nullopt, nullptr},
+        {"Global: global at once", TodoFilter::Global, nullptr, Scope({TodoScopeKind::Global, std::nullopt}), std::nullopt, nullptr},
         {"Experiment: the leaves in list order by path, never a parent", TodoFilter::Experiment, nullptr, std::nullopt,
          Items{{"e-a", "p/a"}, {"e-b", "p/b"}, {"e-solo", "solo"}}, nullptr},
         {"Experiment: one leaf opens the input at once", TodoFilter::Experiment,
          [](TodoKeysTest& t) { t.store.exec("DELETE FROM experiments WHERE id IN ('e-a', 'e-b', 'e-p')"); },
-         Scope({"experiment", "e-solo"}), std::nullopt, nullptr},
+         Scope({TodoScopeKind::Experiment, "e-solo"}), std::nullopt, nullptr},
         {"Experiment: none loaded", TodoFilter::Experiment, [](TodoKeysTest& t) { t.store.exec("DELETE FROM experiments"); },
          std::nullopt, std::nullopt, "No experiments found"},
         {"Run: newest first, by name, experiment name or short id", TodoFilter::Run, nullptr, std::nullopt,
          Items{{"run-orphan-0123456789", "23456789"}, {"r-nameless", "b"}, {"r-named", "first"}}, nullptr},
         {"Run: one run opens the input at once", TodoFilter::Run,
-         [](TodoKeysTest& t) { t.store.exec("DELETE FROM runs WHERE id <> 'r-named'"); }, Scope({"run", "r-named"}),
+         [](TodoKeysTest& t) { t.store.exec("DELETE FROM runs WHERE id <> 'r-named'"); }, Scope({TodoScopeKind::Run, "r-named"}),
          std::nullopt, nullptr},
         {"Run: none stored", TodoFilter::Run, [](TodoKeysTest& t) { t.store.exec("DELETE FROM runs"); }, std::nullopt,
          std::nullopt, "No runs found"},
@@ -395,7 +395,7 @@ TEST_F(TodoKeysTest, NewItemScopesByFilter) {
         } else if (c.picker_items) {
             ASSERT_TRUE(s.todo_scope_picker);
             EXPECT_EQ(s.todo_scope_picker->items, *c.picker_items);
-            EXPECT_EQ(s.todo_scope_picker->scope_type, c.filter == TodoFilter::Run ? "run" : "experiment");
+            EXPECT_EQ(s.todo_scope_picker->scope_type, c.filter == TodoFilter::Run ? TodoScopeKind::Run : TodoScopeKind::Experiment);
             EXPECT_EQ(s.todo_scope_picker->cursor, 0u);
             EXPECT_FALSE(s.todo_input);
             EXPECT_FALSE(s.todo_pending_scope);

@@ -63,7 +63,7 @@ TEST_F(TodoRenderTest, LineTextsByPriorityDoneAndScope) {
         SCOPED_TRACE(c.name);
         Todo todo;
         todo.id = "t";
-        todo.scope_type = c.scope_type;
+        todo.scope_type = TodoScope::from_text(c.scope_type);
         todo.scope_id = c.scope_id;
         todo.content = "do it";
         todo.priority = c.priority;
@@ -80,7 +80,7 @@ TEST_F(TodoRenderTest, LineTextsByPriorityDoneAndScope) {
 TEST_F(TodoRenderTest, LineStylesBySelectionAndDone) {
     AppState& s = start();
     Todo todo;
-    todo.scope_type = "experiment";
+    todo.scope_type = TodoScope(TodoScopeKind::Experiment);
     todo.scope_id = "e-a";
     todo.content = "c";
     struct Case {
@@ -183,7 +183,7 @@ TEST_F(TodoRenderTest, PopupGeometry) {
 
 TEST_F(TodoRenderTest, ScopePickerScrollsToKeepTheCursorOnItsLastRow) {
     AppState& s = open_view(TodoFilter::Experiment);
-    TodoScopePicker picker{{}, "experiment", 15};
+    TodoScopePicker picker{{}, TodoScopeKind::Experiment, 15};
     for (int i = 0; i < 30; ++i) picker.items.emplace_back(fmt::format("e{}", i), fmt::format("path/{}", i));
     s.todo_scope_picker = picker;
     const auto rows = draw(100, 40);
@@ -196,7 +196,7 @@ TEST_F(TodoRenderTest, ScopePickerScrollsToKeepTheCursorOnItsLastRow) {
     EXPECT_EQ(style_at(21, 24), theme.highlight_style);
     EXPECT_EQ(style_at(21, 23), Style{}.fg_(tui::colors::Reset).bg_(tui::colors::Reset));
 
-    s.todo_scope_picker->scope_type = "run";
+    s.todo_scope_picker->scope_type = TodoScopeKind::Run;
     s.todo_scope_picker->cursor = 2;
     draw(100, 40);
     EXPECT_EQ(cells(20, 14, 14), "╭ Select Run ─");
@@ -206,20 +206,20 @@ TEST_F(TodoRenderTest, ScopePickerScrollsToKeepTheCursorOnItsLastRow) {
 
 TEST_F(TodoRenderTest, InputPopupTitleAndLine) {
     store.add_run("r-called", "e-a", "completed", "2024-02-04T00:00:00Z", "called");
-    using Scope = std::optional<std::pair<std::string, std::optional<std::string>>>;
+    using Scope = std::optional<std::pair<TodoScopeKind, std::optional<std::string>>>;
     struct Case {
         Scope scope;
         std::string title;
     };
     const std::vector<Case> cases = {
         {std::nullopt, "╭ New TODO (global) ─"},
-        {Scope({"global", std::nullopt}), "╭ New TODO (global) ─"},
-        {Scope({"experiment", std::nullopt}), "╭ New TODO (global) ─"},
-        {Scope({"experiment", "e-a"}), "╭ New TODO (exp:a) ─"},
-        {Scope({"experiment", "e-gone"}), "╭ New TODO (exp:?) ─"},
-        {Scope({"run", "r-called"}), "╭ New TODO (run:called) ─"},
-        {Scope({"run", "r-nameless"}), "╭ New TODO (run:?) ─"},
-        {Scope({"run", "r-gone"}), "╭ New TODO (run:?) ─"},
+        {Scope({TodoScopeKind::Global, std::nullopt}), "╭ New TODO (global) ─"},
+        {Scope({TodoScopeKind::Experiment, std::nullopt}), "╭ New TODO (global) ─"},
+        {Scope({TodoScopeKind::Experiment, "e-a"}), "╭ New TODO (exp:a) ─"},
+        {Scope({TodoScopeKind::Experiment, "e-gone"}), "╭ New TODO (exp:?) ─"},
+        {Scope({TodoScopeKind::Run, "r-called"}), "╭ New TODO (run:called) ─"},
+        {Scope({TodoScopeKind::Run, "r-nameless"}), "╭ New TODO (run:?) ─"},
+        {Scope({TodoScopeKind::Run, "r-gone"}), "╭ New TODO (run:?) ─"},
     };
     AppState& s = open_view();
     s.todo_input = std::string("buy milk");
@@ -242,7 +242,7 @@ TEST_F(TodoRenderTest, InputPopupTitleAndLine) {
 
 TEST_F(TodoRenderTest, InputPopupCoversThePicker) {
     AppState& s = open_view();
-    s.todo_scope_picker = TodoScopePicker{{{"a", "first"}, {"b", "second"}}, "experiment", 0};
+    s.todo_scope_picker = TodoScopePicker{{{"a", "first"}, {"b", "second"}}, TodoScopeKind::Experiment, 0};
     s.todo_input = std::string("typed");
     const auto rows = draw(100, 20);
     EXPECT_NE(rows[9].find("│typed_"), std::string::npos) << rows[9];
