@@ -89,6 +89,23 @@ private:
     static constexpr Texts kTexts = {"active", "archived"};
 };
 
+// An experiment's node type: "model", "method", or any other text.
+enum class ExperimentNodeTypeKind : std::uint8_t { Model, Method, Other };
+
+class ExperimentNodeType : public StoredWord<ExperimentNodeTypeKind, 2> {
+public:
+    ExperimentNodeType() = default;  // the empty text: Other
+    explicit ExperimentNodeType(ExperimentNodeTypeKind known) : StoredWord(known, kTexts) {}
+    static ExperimentNodeType from_text(std::string text) { return ExperimentNodeType(std::move(text)); }
+
+    bool is_model() const { return kind() == ExperimentNodeTypeKind::Model; }
+    bool is_method() const { return kind() == ExperimentNodeTypeKind::Method; }
+
+private:
+    explicit ExperimentNodeType(std::string text) : StoredWord(std::move(text), kTexts) {}
+    static constexpr Texts kTexts = {"model", "method"};
+};
+
 struct Experiment {
     std::string id;
     std::string path;
@@ -97,7 +114,7 @@ struct Experiment {
     std::string created_at;
     std::optional<std::string> metadata;
     ExperimentStatus status;
-    std::optional<std::string> node_type;
+    std::optional<ExperimentNodeType> node_type;
     std::optional<std::string> tags;
     std::optional<std::string> notes;
     bool operator==(const Experiment&) const = default;

@@ -102,7 +102,7 @@ Status AppState::refresh_selection_summary() {
         SelectionSummary::Parent p;
         for (const Experiment& child : experiments) {
             if (child.parent_id && *child.parent_id == e.id && child.node_type) {
-                p.child_node_type = child.node_type;
+                p.child_node_type = child.node_type->text();
                 break;
             }
         }

@@ -32,7 +32,7 @@ struct OverviewSummary {
 struct ParentSummary {
     std::string name;
     std::string path;
-    std::optional<std::string> child_node_type;    // node type of the first loaded child that has one
+    std::optional<std::string> child_node_type;    // node type text of the first loaded child that has one
     std::int64_t descendant_experiment_count = 0;  // leaf experiments strictly below the path
     std::int64_t subtree_run_count = 0;
     std::vector<StatusCount> status_counts;

@@ -16,7 +16,8 @@ Result<Experiment> experiment(const sqlite::Statement& st) {
     QTRY(e.metadata, st.optional_text(5));
     QTRY(std::string status, st.text(6));
     e.status = ExperimentStatus::from_text(std::move(status));
-    QTRY(e.node_type, st.optional_text(7));
+    QTRY(std::optional<std::string> node_type, st.optional_text(7));
+    if (node_type) e.node_type = ExperimentNodeType::from_text(std::move(*node_type));
     QTRY(e.tags, st.optional_text(8));
     QTRY(e.notes, st.optional_text(9));
     return e;

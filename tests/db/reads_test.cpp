@@ -35,7 +35,7 @@ TEST(ExperimentReads, ListsAllByCreationTimeAndFetchesOne) {
     EXPECT_EQ((*c)->status.text(), "archived");
     EXPECT_TRUE((*c)->status.is_archived());
     EXPECT_EQ((*c)->parent_id, "a");
-    EXPECT_EQ((*c)->node_type, "model");
+    EXPECT_EQ((*c)->node_type, quillet::ExperimentNodeType::from_text("model"));
     EXPECT_EQ((*c)->tags, "[\"x\"]");
     auto none = db.get_experiment("zzz");
     ASSERT_TRUE(none.ok());

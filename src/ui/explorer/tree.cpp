@@ -73,7 +73,7 @@ std::optional<tui::TreeItem> experiment_item(const Experiment& e, std::vector<tu
     const char* mark = state.marked_experiments.count(e.id) ? "\u25cf " : "";
     const char* icon = "\U000F0668 ";
     if (!kids.empty()) {
-        icon = e.node_type && (*e.node_type == "model" || *e.node_type == "method") ? "\U000F0295 " : "\uE706 ";
+        icon = e.node_type && (e.node_type->is_model() || e.node_type->is_method()) ? "\U000F0295 " : "\uE706 ";
     }
     const Style dim = Style{}.fg_(theme.accent_dim);
     Line text;
