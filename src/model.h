@@ -154,11 +154,28 @@ struct ScalarMetric {
     bool operator==(const ScalarMetric&) const = default;
 };
 
+// What an artifact holds, from its kind column: "matrix" (a table the views read), or any
+// other text.
+enum class ArtifactTypeKind : std::uint8_t { Matrix, Other };
+
+class ArtifactType : public StoredWord<ArtifactTypeKind, 1> {
+public:
+    ArtifactType() = default;  // the empty text: Other
+    explicit ArtifactType(ArtifactTypeKind known) : StoredWord(known, kTexts) {}
+    static ArtifactType from_text(std::string text) { return ArtifactType(std::move(text)); }
+
+    bool is_matrix() const { return kind() == ArtifactTypeKind::Matrix; }
+
+private:
+    explicit ArtifactType(std::string text) : StoredWord(std::move(text), kTexts) {}
+    static constexpr Texts kTexts = {"matrix"};
+};
+
 struct Artifact {
     std::string id;
     std::string run_id;
     std::string name;
-    std::string kind;
+    ArtifactType kind;
     std::optional<std::int64_t> step;
     std::string rel_path;
     std::optional<std::string> shape;

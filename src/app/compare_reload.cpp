@@ -38,7 +38,7 @@ Result<CompareRunData> load_compared_run(const Db& db, const std::filesystem::pa
     QTRY(std::vector<Artifact> artifacts, db.list_artifacts(run.id));
     QTRY(data.curve_series, read_curve_series(db, run.id));
     for (const Artifact& artifact : artifacts) {
-        if (artifact.kind != "matrix") continue;
+        if (!artifact.kind.is_matrix()) continue;
         auto table = load_store_table(store_dir, artifact.rel_path);
         if (!table.ok()) continue;  // an unreadable table is left out
         data.matrix_tables.push_back(MatrixTable{artifact.name, std::move(table).value(),

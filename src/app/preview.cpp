@@ -16,7 +16,7 @@ namespace {
 
 const Artifact* first_matrix(const std::vector<Artifact>& list) {
     auto it = std::find_if(list.begin(), list.end(),
-                           [](const Artifact& a) { return a.kind == "matrix"; });
+                           [](const Artifact& a) { return a.kind.is_matrix(); });
     return it == list.end() ? nullptr : &*it;
 }
 

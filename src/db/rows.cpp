@@ -66,7 +66,8 @@ Result<Artifact> artifact(const sqlite::Statement& st) {
     QTRY(a.id, st.text(0));
     QTRY(a.run_id, st.text(1));
     QTRY(a.name, st.text(2));
-    QTRY(a.kind, st.text(3));
+    QTRY(std::string kind, st.text(3));
+    a.kind = ArtifactType::from_text(std::move(kind));
     QTRY(a.step, st.optional_int64(4));
     QTRY(a.rel_path, st.text(5));
     QTRY(a.shape, st.optional_text(6));

@@ -305,7 +305,7 @@ TEST_F(SmallStore, ProgramOpensTheStoreAndReadsEveryMatrix) {
         auto artifacts = db->list_artifacts(run.id);
         ASSERT_TRUE(artifacts.ok()) << artifacts.error().message();
         for (const auto& a : *artifacts) {
-            if (a.kind != "matrix") continue;
+            if (!a.kind.is_matrix()) continue;
             auto path = quillet::artifact_file_path(store(), a.rel_path);
             ASSERT_TRUE(path.ok()) << a.rel_path;
             auto table = quillet::load_table(*path);
