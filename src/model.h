@@ -28,29 +28,34 @@ enum class RunStatusKind : std::uint8_t { Running, Completed, Failed, Archived, 
 enum class ExperimentStatusKind : std::uint8_t { Active, Archived, Other };
 
 // What the words read from the store share. `Kind` lists the known words first and Other
-// last; `texts` holds the known words' texts in the same order.
-template <typename Kind, std::size_t KnownCount>
+// last; `Word::kTexts` holds the known words' texts in the same order. A word made by
+// default is the empty text, Other.
+template <typename Word, typename Kind, std::size_t KnownCount>
 class StoredWord {
 public:
+    using Texts = std::array<std::string_view, KnownCount>;
+
+    StoredWord() = default;
+    // The kind's own text; Other, which has none, gets the empty text.
+    explicit StoredWord(Kind known) : kind_(known) {
+        const auto index = static_cast<std::size_t>(known);
+        if (index < KnownCount) text_ = std::string(Word::kTexts[index]);
+    }
+    // The kind `text` names, keeping the text unchanged.
+    static Word from_text(std::string text) {
+        Word word;
+        StoredWord& stored = word;
+        stored.text_ = std::move(text);
+        for (std::size_t i = 0; i < KnownCount && stored.kind_ == Kind::Other; ++i) {
+            if (stored.text_ == Word::kTexts[i]) stored.kind_ = static_cast<Kind>(i);
+        }
+        return word;
+    }
+
     Kind kind() const { return kind_; }
     // The text as the store holds it (a known kind's own text when built from one).
     const std::string& text() const { return text_; }
     friend bool operator==(const StoredWord&, const StoredWord&) = default;
-
-protected:
-    using Texts = std::array<std::string_view, KnownCount>;
-    StoredWord() = default;
-    // The kind's own text; Other, which has none, gets the empty text.
-    StoredWord(Kind known, const Texts& texts) : kind_(known) {
-        const auto index = static_cast<std::size_t>(known);
-        if (index < KnownCount) text_ = std::string(texts[index]);
-    }
-    // The kind `text` names, keeping the text unchanged.
-    StoredWord(std::string text, const Texts& texts) : text_(std::move(text)) {
-        for (std::size_t i = 0; i < KnownCount && kind_ == Kind::Other; ++i) {
-            if (text_ == texts[i]) kind_ = static_cast<Kind>(i);
-        }
-    }
 
 private:
     Kind kind_ = Kind::Other;
@@ -58,52 +63,37 @@ private:
 };
 
 // "running", "completed", "failed", "archived", or any other text.
-class RunStatus : public StoredWord<RunStatusKind, 4> {
+class RunStatus : public StoredWord<RunStatus, RunStatusKind, 4> {
 public:
-    RunStatus() = default;  // the empty text: Other
-    explicit RunStatus(RunStatusKind known) : StoredWord(known, kTexts) {}
-    static RunStatus from_text(std::string text) { return RunStatus(std::move(text)); }
+    using StoredWord::StoredWord;
+    static constexpr Texts kTexts = {"running", "completed", "failed", "archived"};
 
     bool is_running() const { return kind() == RunStatusKind::Running; }
     bool is_completed() const { return kind() == RunStatusKind::Completed; }
     bool is_failed() const { return kind() == RunStatusKind::Failed; }
     bool is_archived() const { return kind() == RunStatusKind::Archived; }
-
-private:
-    explicit RunStatus(std::string text) : StoredWord(std::move(text), kTexts) {}
-    static constexpr Texts kTexts = {"running", "completed", "failed", "archived"};
 };
 
 // "active", "archived", or any other text.
-class ExperimentStatus : public StoredWord<ExperimentStatusKind, 2> {
+class ExperimentStatus : public StoredWord<ExperimentStatus, ExperimentStatusKind, 2> {
 public:
-    ExperimentStatus() = default;  // the empty text: Other
-    explicit ExperimentStatus(ExperimentStatusKind known) : StoredWord(known, kTexts) {}
-    static ExperimentStatus from_text(std::string text) { return ExperimentStatus(std::move(text)); }
+    using StoredWord::StoredWord;
+    static constexpr Texts kTexts = {"active", "archived"};
 
     bool is_active() const { return kind() == ExperimentStatusKind::Active; }
     bool is_archived() const { return kind() == ExperimentStatusKind::Archived; }
-
-private:
-    explicit ExperimentStatus(std::string text) : StoredWord(std::move(text), kTexts) {}
-    static constexpr Texts kTexts = {"active", "archived"};
 };
 
 // An experiment's node type: "model", "method", or any other text.
 enum class ExperimentNodeTypeKind : std::uint8_t { Model, Method, Other };
 
-class ExperimentNodeType : public StoredWord<ExperimentNodeTypeKind, 2> {
+class ExperimentNodeType : public StoredWord<ExperimentNodeType, ExperimentNodeTypeKind, 2> {
 public:
-    ExperimentNodeType() = default;  // the empty text: Other
-    explicit ExperimentNodeType(ExperimentNodeTypeKind known) : StoredWord(known, kTexts) {}
-    static ExperimentNodeType from_text(std::string text) { return ExperimentNodeType(std::move(text)); }
+    using StoredWord::StoredWord;
+    static constexpr Texts kTexts = {"model", "method"};
 
     bool is_model() const { return kind() == ExperimentNodeTypeKind::Model; }
     bool is_method() const { return kind() == ExperimentNodeTypeKind::Method; }
-
-private:
-    explicit ExperimentNodeType(std::string text) : StoredWord(std::move(text), kTexts) {}
-    static constexpr Texts kTexts = {"model", "method"};
 };
 
 struct Experiment {
@@ -158,17 +148,12 @@ struct ScalarMetric {
 // other text.
 enum class ArtifactTypeKind : std::uint8_t { Matrix, Other };
 
-class ArtifactType : public StoredWord<ArtifactTypeKind, 1> {
+class ArtifactType : public StoredWord<ArtifactType, ArtifactTypeKind, 1> {
 public:
-    ArtifactType() = default;  // the empty text: Other
-    explicit ArtifactType(ArtifactTypeKind known) : StoredWord(known, kTexts) {}
-    static ArtifactType from_text(std::string text) { return ArtifactType(std::move(text)); }
+    using StoredWord::StoredWord;
+    static constexpr Texts kTexts = {"matrix"};
 
     bool is_matrix() const { return kind() == ArtifactTypeKind::Matrix; }
-
-private:
-    explicit ArtifactType(std::string text) : StoredWord(std::move(text), kTexts) {}
-    static constexpr Texts kTexts = {"matrix"};
 };
 
 struct Artifact {
@@ -189,19 +174,14 @@ struct Artifact {
 // Two endpoints are one node only when their texts are equal, whatever their kind.
 enum class LineageTypeKind : std::uint8_t { Run, Experiment, Model, Other };
 
-class LineageType : public StoredWord<LineageTypeKind, 3> {
+class LineageType : public StoredWord<LineageType, LineageTypeKind, 3> {
 public:
-    LineageType() = default;  // the empty text: Other
-    explicit LineageType(LineageTypeKind known) : StoredWord(known, kTexts) {}
-    static LineageType from_text(std::string text) { return LineageType(std::move(text)); }
+    using StoredWord::StoredWord;
+    static constexpr Texts kTexts = {"run", "experiment", "model"};
 
     bool is_run() const { return kind() == LineageTypeKind::Run; }
     bool is_experiment() const { return kind() == LineageTypeKind::Experiment; }
     bool is_model() const { return kind() == LineageTypeKind::Model; }
-
-private:
-    explicit LineageType(std::string text) : StoredWord(std::move(text), kTexts) {}
-    static constexpr Texts kTexts = {"run", "experiment", "model"};
 };
 
 struct LineageEdge {
@@ -231,19 +211,14 @@ struct Model {
 // What a TODO item belongs to: "global", "experiment", "run", or any other text.
 enum class TodoScopeKind : std::uint8_t { Global, Experiment, Run, Other };
 
-class TodoScope : public StoredWord<TodoScopeKind, 3> {
+class TodoScope : public StoredWord<TodoScope, TodoScopeKind, 3> {
 public:
-    TodoScope() = default;  // the empty text: Other
-    explicit TodoScope(TodoScopeKind known) : StoredWord(known, kTexts) {}
-    static TodoScope from_text(std::string text) { return TodoScope(std::move(text)); }
+    using StoredWord::StoredWord;
+    static constexpr Texts kTexts = {"global", "experiment", "run"};
 
     bool is_global() const { return kind() == TodoScopeKind::Global; }
     bool is_experiment() const { return kind() == TodoScopeKind::Experiment; }
     bool is_run() const { return kind() == TodoScopeKind::Run; }
-
-private:
-    explicit TodoScope(std::string text) : StoredWord(std::move(text), kTexts) {}
-    static constexpr Texts kTexts = {"global", "experiment", "run"};
 };
 
 struct Todo {
