@@ -232,7 +232,7 @@ void BM_RefreshLeafWith200RunsAndLongCurve(benchmark::State& bench) {
     quillet::AppState app = open_state();
     select(app, "bench-wide");
     if (!app.refresh_runs().ok() || app.runs.size() != 200) fail("the wide leaf has no 200 runs");
-    (void)app.select_run(0, quillet::RunLoad::Nothing);  // bench-wide-r000, with the 100,000-point curve
+    (void)app.select_run(0, quillet::RunLoad::Preview);  // bench-wide-r000, with the 100,000-point curve
     measure(bench, app);
     bool long_curve = false;
     for (const auto& [name, points] : app.metric_histories) {

@@ -67,6 +67,8 @@ Status run(const Cli& cli) {
                 if (!edited.ok()) {
                     state.notify_failure("Editor", edited.error());
                 }
+                // The edited notes, or a record gone meanwhile, on the next frame.
+                state.refresh_after_edit();
                 break;
             }
         }

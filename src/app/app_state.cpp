@@ -133,21 +133,30 @@ Status AppState::refresh_runs() {
     return {};
 }
 
-Status AppState::refresh_live() {
+Status AppState::refresh_live() { return reload_on_screen(ReloadErrors::Stop); }
+
+Status AppState::reload_on_screen(ReloadErrors errors) {
     ReadSnapshot snapshot(db);
-    // The records drawn on every frame follow the tracker's commits from here.
+    // The records drawn on every frame follow the latest commits from here.
     store_cache_.sync(db);
-    QTRY_STATUS(refresh_experiments());
-    if (selected_experiment_) QTRY_STATUS(refresh_runs());
-    QTRY_STATUS(refresh_selection_summary());
+    Status outcome;
+    // Keeps the first error; false when the walk must stop at it.
+    const auto go_on = [&](Status step) {
+        if (step.ok()) return true;
+        if (outcome.ok()) outcome = std::move(step);
+        return errors == ReloadErrors::GoOn;
+    };
+    if (!go_on(refresh_experiments())) return outcome;
+    if (selected_experiment_ && !go_on(refresh_runs())) return outcome;
+    if (!go_on(refresh_selection_summary())) return outcome;
     if (selected_run_) {
-        QTRY_STATUS(reload_run_preview_data(*selected_run_));
+        if (!go_on(reload_run_preview_data(*selected_run_))) return outcome;
     } else if (const Experiment* experiment = current_experiment();
                experiment && !has_loaded_children(experiment->id)) {
-        QTRY_STATUS(reload_leaf_preview_data());
+        if (!go_on(reload_leaf_preview_data())) return outcome;
     }
-    if (compare) QTRY_STATUS(reload_compare_data());
-    return {};
+    if (compare) (void)go_on(reload_compare_data());
+    return outcome;
 }
 
 }  // namespace quillet

@@ -71,12 +71,11 @@ std::optional<std::size_t> index_of_id(const std::vector<T>& list, const std::st
     return static_cast<std::size_t>(found - list.begin());
 }
 
-// What select_run loads for the newly selected run.
+// What select_run loads for the newly selected run besides its preview, which every
+// selection loads: a panel never shows one run's title over another run's data.
 enum class RunLoad : std::uint8_t {
-    Nothing,
-    LatestMetrics,            // latest_metrics of the run (empty when the read fails)
     Preview,                  // scrolls to the top, then the run's preview
-    PreviewAndLatestMetrics,  // both
+    PreviewAndLatestMetrics,  // and latest_metrics of the run (empty when the read fails)
 };
 
 class AppState {
@@ -116,15 +115,16 @@ public:
     // select_experiment, the selection summary and, for a leaf, the scrolls to the top and
     // its leaf preview. An id that is not loaded changes nothing. Read errors are dropped.
     void follow_tree_selection(const std::optional<std::string>& id);
-    // Selects runs[index] and loads what `load` names (errors dropped). False, with the run
-    // selection cleared, when the index is outside `runs`.
+    // Selects runs[index] with its preview, and its latest metrics when `load` says so (errors
+    // dropped; a preview that cannot be read leaves none rather than another run's). False,
+    // with the run selection cleared, when the index is outside `runs`.
     bool select_run(std::size_t index, RunLoad load);
     // The first run of `runs` with this id; as select_run. Not listed: no run selected.
     bool select_run_by_id(const std::string& id, RunLoad load);
-    // A jump from a search hit, a model or a lineage node: selects the experiment with its
-    // selection summary, asks the tree to open its ancestors and select it on the next frame
-    // (pending_select), and selects the run with its preview when it is among the
-    // experiment's runs; otherwise no run is selected. False, nothing changed, when the
+    // A jump from a search hit, a model or a lineage node: selects the experiment as a move in
+    // the tree does (follow_tree_selection), asks the tree to open its ancestors and select it
+    // on the next frame (pending_select), and selects the run with its preview when it is
+    // among the experiment's runs; otherwise no run is selected. False, nothing changed, when the
     // experiment is not loaded (a hidden archived one).
     bool jump_to_run(const std::string& experiment_id, const std::string& run_id);
     // The same for an experiment, selecting its last (most recently started) run when it
@@ -152,6 +152,10 @@ public:
     // The explorer's Detail view with the detail panel focused (focus_detail): Enter on a
     // leaf, once its runs are loaded.
     void show_detail_view();
+    // Enter and Right on a leaf: follows the tree onto the experiment, selects its most
+    // recently started run with its preview and latest metrics, and shows the Detail view.
+    // False, nothing changed, when no loaded experiment has the id.
+    bool open_leaf_runs(const std::string& experiment_id);
     // Loads the data of a full-screen list view and shows it: Registry (load_registry_data),
     // Todo (load_todo_data) or Lineage (load_lineage_data). A failed load keeps the old list
     // and the view is still shown; the focus stays. Any other mode changes nothing: compare
@@ -180,9 +184,12 @@ public:
     void leave_compare();
 
     // ---- after an edit ----
-    // Reloads what an archive or unarchive of an experiment, or a change of show_archived,
-    // touches: experiments, runs and the selection summary, in that order; a list whose
-    // read fails keeps what it held (errors dropped).
+    // After every edit of ours, whether it wrote or failed (a record gone meanwhile must
+    // leave the screen), and after a change of show_archived: reloads in one read state
+    // everything on screen that shows a record, so the next frame shows the store's truth:
+    // experiments, runs, the selection summary, the preview, the marked experiments and the
+    // compare data when loaded. Unlike refresh_live it goes on past a failed read; a list
+    // whose read fails keeps what it held (errors dropped).
     void refresh_after_edit();
     // The error notification of a failed action: "{action} failed: {message}", e.g.
     // notify_failure("Rename", error) gives "Rename failed: disk I/O error".
@@ -195,6 +202,9 @@ public:
     Result<std::optional<Run>> stored_run(const std::string& id) const;
     Result<std::optional<Experiment>> stored_experiment(const std::string& id) const;
     Result<bool> any_run_running() const;
+    // False only when the store holds no row of the table with this id (deleted meanwhile);
+    // a read that fails counts as stored, so nothing is dropped on a guess.
+    bool record_is_stored(EditTable table, const std::string& id) const;
 
     // ---- notifications ----
     void notify(NotificationLevel level, const std::string& message);
@@ -214,8 +224,12 @@ public:
     Session session_snapshot(const std::string& detail_tab) const;
 
     // ---- preview of one run ----
+    // The preview of runs[index]. When it cannot be read, the preview of that same run is
+    // kept and another run's is cleared.
     Status reload_run_preview_data(std::size_t index);
     Status reload_leaf_preview_data();
+    // No preview: the lists emptied, no table, preview_run absent.
+    void clear_preview();
     Status load_all_metric_histories(const std::string& run_id);
     void load_first_table();
 
@@ -304,6 +318,10 @@ public:
     LineageTree lineage_tree;  // the layout of lineage_edges and lineage_nodes
     std::vector<Todo> todos;
 
+    // The run the preview (metric_histories, run_params, artifacts, the preview table) is
+    // of; absent when there is none. It is the selected run whenever one is selected.
+    std::optional<std::string> preview_run;
+
     // Preview table
     std::optional<TableData> preview_table;
     std::optional<std::string> preview_table_key;  // artifact id of preview_table
@@ -374,6 +392,10 @@ private:
     // The index into compare->runs of the run with this id, when compare data is loaded.
     std::optional<std::size_t> compared_index(const std::string& run_id) const;
     bool select_jump_target(const std::string& experiment_id);
+    // What refresh_live and refresh_after_edit reload, in one read state; Stop returns at the
+    // first failed read, GoOn tries every step and returns the first error.
+    enum class ReloadErrors : std::uint8_t { Stop, GoOn };
+    Status reload_on_screen(ReloadErrors errors);
 };
 
 }  // namespace quillet

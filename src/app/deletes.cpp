@@ -14,23 +14,27 @@ void AppState::ask_delete_experiment(const Experiment& experiment) {
     delete_confirm = DeleteConfirmState{DeleteKind::Experiment, experiment.id, experiment.name, with_descendants};
 }
 
+// Whether the delete wrote or failed, the screen reloads: the selection stays on the shown
+// record, or moves to what takes the place of a deleted one (or of one gone meanwhile), and
+// compare drops a deleted run.
 Status AppState::delete_run(const std::string& id) {
-    QTRY_STATUS(Db::delete_run(db_path(), id));
-    (void)remove_run_artifact_dir(store_dir, id);
-    unmark_run(id);
-    // The reload keeps the selection on the shown run, or, when that run itself went, on
-    // the run that takes its place.
-    (void)refresh_runs();
-    return {};
+    const Status deleted = Db::delete_run(db_path(), id);
+    if (deleted) {
+        (void)remove_run_artifact_dir(store_dir, id);
+        unmark_run(id);
+    }
+    refresh_after_edit();
+    return deleted;
 }
 
 Status AppState::delete_experiment(const std::string& id) {
-    QTRY(std::vector<std::string> deleted_runs, Db::delete_experiment(db_path(), id));
-    for (const std::string& run_id : deleted_runs) (void)remove_run_artifact_dir(store_dir, run_id);
-    unmark_run(deleted_runs);
-    // The selection stays on its experiment, or moves to what takes the place of a
-    // deleted one, as after any reload.
-    (void)refresh_experiments();
+    auto deleted = Db::delete_experiment(db_path(), id);
+    if (deleted) {
+        for (const std::string& run_id : *deleted) (void)remove_run_artifact_dir(store_dir, run_id);
+        unmark_run(*deleted);
+    }
+    refresh_after_edit();
+    if (!deleted) return std::move(deleted).error();
     return {};
 }
 

@@ -33,27 +33,42 @@ Status AppState::reload_run_preview_data(std::size_t index) {
     const std::string run_id = runs[index].id;
     ReadSnapshot snapshot(db);
     store_cache_.sync(db);
-    QTRY(RunPreviewReads preview, store_cache_.get(store_cache_.previews, run_id, [&]() -> Result<RunPreviewReads> {
-             RunPreviewReads read;
-             QTRY(read.curves, read_curve_series(db, run_id));
-             QTRY(read.params, db.list_run_params(run_id));
-             QTRY(read.artifacts, db.list_artifacts(run_id));
-             return read;
-         }));
+    auto read = store_cache_.get(store_cache_.previews, run_id, [&]() -> Result<RunPreviewReads> {
+        RunPreviewReads reads;
+        QTRY(reads.curves, read_curve_series(db, run_id));
+        QTRY(reads.params, db.list_run_params(run_id));
+        QTRY(reads.artifacts, db.list_artifacts(run_id));
+        return reads;
+    });
+    if (!read.ok()) {
+        // A reload of the same run keeps what it showed; another run's data must not stay
+        // under this run's title.
+        if (preview_run != run_id) clear_preview();
+        return std::move(read).error();
+    }
+    RunPreviewReads preview = std::move(read).value();
     metric_histories = std::move(preview.curves);
     run_params = std::move(preview.params);
     artifacts = std::move(preview.artifacts);
+    preview_run = run_id;
     load_first_table();
     return {};
 }
 
+void AppState::clear_preview() {
+    metric_histories.clear();
+    run_params.clear();
+    artifacts.clear();
+    preview_run.reset();
+    preview_table.reset();
+    preview_table_key.reset();
+    preview_axes.reset();
+    preview_table_name.reset();
+}
+
 Status AppState::reload_leaf_preview_data() {
     if (runs.empty()) {
-        metric_histories.clear();
-        run_params.clear();
-        artifacts.clear();
-        preview_table.reset();
-        preview_table_key.reset();
+        clear_preview();
         return {};
     }
     std::size_t chosen = 0;

@@ -17,6 +17,14 @@ void AppState::show_detail_view() {
     view_ = ViewMode::Detail;
 }
 
+bool AppState::open_leaf_runs(const std::string& experiment_id) {
+    if (index_of_id(experiments, experiment_id) == std::nullopt) return false;
+    follow_tree_selection(experiment_id);
+    if (!runs.empty()) (void)select_run(runs.size() - 1, RunLoad::PreviewAndLatestMetrics);
+    show_detail_view();
+    return true;
+}
+
 void AppState::open_full_screen(ViewMode mode) {
     switch (mode) {
         case ViewMode::Registry: (void)load_registry_data(); break;
@@ -59,9 +67,8 @@ void AppState::leave_compare() {
 }
 
 void AppState::refresh_after_edit() {
-    (void)refresh_experiments();
-    (void)refresh_runs();
-    (void)refresh_selection_summary();
+    (void)reload_on_screen(ReloadErrors::GoOn);
+    refresh_marked_experiments();
 }
 
 void AppState::notify_failure(std::string_view action, const Error& error) {

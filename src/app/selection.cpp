@@ -36,19 +36,13 @@ bool AppState::select_run(std::size_t index, RunLoad load) {
         return false;
     }
     selected_run_ = index;
-    const bool preview = load == RunLoad::Preview || load == RunLoad::PreviewAndLatestMetrics;
-    const bool latest_of_run = load == RunLoad::LatestMetrics || load == RunLoad::PreviewAndLatestMetrics;
-    // Both in one read state, so that the store cache the preview synced holds for the
-    // latest metrics too.
-    std::optional<ReadSnapshot> snapshot;
-    if (preview && latest_of_run) snapshot.emplace(db);
-    if (preview) {
-        summary_scroll = 0;
-        info_scroll = 0;
-        (void)reload_run_preview_data(index);  // syncs the store cache
-    }
-    if (latest_of_run) {
-        if (!preview) store_cache_.sync(db);
+    // The preview and the latest metrics in one read state, so that the store cache the
+    // preview synced holds for the latest metrics too.
+    ReadSnapshot snapshot(db);
+    summary_scroll = 0;
+    info_scroll = 0;
+    (void)reload_run_preview_data(index);  // syncs the store cache
+    if (load == RunLoad::PreviewAndLatestMetrics) {
         auto latest = latest_metrics_of(runs[index].id);
         latest_metrics = latest ? std::move(latest).value() : std::vector<ScalarMetric>{};
     }
@@ -65,10 +59,10 @@ bool AppState::select_run_by_id(const std::string& id, RunLoad load) {
 }
 
 bool AppState::select_jump_target(const std::string& experiment_id) {
-    if (!select_experiment(experiment_id)) return false;
-    // The summary follows the selection, as it does for a move in the tree; without it the
-    // detail panel would go on showing the experiment selected before the jump.
-    (void)refresh_selection_summary();
+    if (index_of_id(experiments, experiment_id) == std::nullopt) return false;
+    // As a move in the tree: the summary and a leaf's preview follow the selection, so that
+    // nothing of the experiment selected before the jump stays on screen.
+    follow_tree_selection(experiment_id);
     pending_select = experiment_id;
     return true;
 }

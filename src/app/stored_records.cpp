@@ -18,4 +18,13 @@ Result<bool> AppState::any_run_running() const {
     return store_cache_.get(store_cache_.any_running, [&] { return db.has_running_runs(); });
 }
 
+bool AppState::record_is_stored(EditTable table, const std::string& id) const {
+    if (table == EditTable::Runs) {
+        const auto run = stored_run(id);
+        return !run.ok() || run->has_value();
+    }
+    const auto experiment = stored_experiment(id);
+    return !experiment.ok() || experiment->has_value();
+}
+
 }  // namespace quillet

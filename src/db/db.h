@@ -95,7 +95,9 @@ public:
 
     // ---- edits: each opens its own write connection on `db_path` (defined with the edits,
     // src/db/edits.cpp, subtree_edits.cpp, todo_edits.cpp)
-    // Fails with "the run no longer exists" when no run has the id.
+    // An edit of a record that no row has the id of (deleted meanwhile) writes nothing and
+    // fails with "the run no longer exists" or "the experiment no longer exists" (for a
+    // TODO item "Query returned no rows"), never with success.
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
     // Stores the text as given; the program's own status edits come through edit_run_status
@@ -104,8 +106,7 @@ public:
                              std::string_view status);
     static Status update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                               std::string_view tags);
-    // Appends under the write lock, so a note another process adds meanwhile stays. Fails
-    // with "the run no longer exists" (or "the experiment ...") when no row has the id.
+    // Appends under the write lock, so a note another process adds meanwhile stays.
     static Status append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                               std::string_view note);
     static Status replace_notes(const std::filesystem::path& db_path, EditTable table, std::string_view id,
@@ -133,7 +134,8 @@ public:
                                 std::string_view notes);
     static Status unarchive_item(const std::filesystem::path& db_path, std::string_view table, std::string_view id);
     // The three subtree edits run in one transaction that takes the write lock first and
-    // reads the ids it acts on inside it; any failure rolls the whole edit back.
+    // reads the ids it acts on inside it; any failure, a gone subtree root among them, rolls
+    // the whole edit back.
     // Archives the experiment, its descendants along parent_id, and all their runs.
     static Status archive_experiment(const std::filesystem::path& db_path, std::string_view experiment_id);
     // Deletes the run with its metrics, curves, params, artifact rows and lineage edges;

@@ -1,10 +1,12 @@
 #pragma once
 // Small helpers shared by the edit operations: each statement is prepared when it
 // runs, bound by position, stepped to its end and finalized.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/edit_table.h"
 #include "db/sqlite.h"
 #include "error.h"
 
@@ -18,6 +20,25 @@ Status execute(sqlite::Connection& connection, std::string_view sql, const Args&
     QTRY(sqlite::Statement st, connection.prepare(sql));
     QTRY_STATUS(st.bind_all(args...));
     return st.run();
+}
+
+// The record an edit is made for.
+enum class EditedRecord : std::uint8_t { Run, Experiment, TodoItem };
+EditedRecord edited_record(EditTable table);
+
+// The error of an edit whose record no row has the id of any more (deleted meanwhile, by
+// the tracker or by hand): "the run no longer exists", "the experiment no longer exists",
+// and for a TODO item kNoRows. An edit that wrote nothing must never report success.
+Error record_gone(EditedRecord record);
+
+// execute, failing with record_gone(record) when the statement changed no row. Inside a
+// transaction the failure rolls the whole edit back.
+template <typename... Args>
+Status execute_on_record(sqlite::Connection& connection, EditedRecord record, std::string_view sql,
+                         const Args&... args) {
+    QTRY_STATUS(execute(connection, sql, args...));
+    if (connection.changes() == 0) return record_gone(record);
+    return {};
 }
 
 // The text ids in column 0 of every row of a query with one text parameter. A row

@@ -7,7 +7,11 @@
 
 namespace quillet {
 
+using edit_support::edited_record;
+using edit_support::EditedRecord;
 using edit_support::execute;
+using edit_support::execute_on_record;
+using edit_support::record_gone;
 
 namespace {
 
@@ -30,12 +34,6 @@ Result<std::optional<std::string>> notes_of(sqlite::Connection& connection, cons
     return std::optional<std::string>(notes.value_or(std::string()));
 }
 
-// An edit of one record that no row has the id of: deleted meanwhile (by the tracker, by
-// hand). The caller must not report what did not happen.
-Error record_gone(EditTable table) {
-    return Error(table == EditTable::Runs ? "the run no longer exists" : "the experiment no longer exists");
-}
-
 }  // namespace
 
 Status Db::rename_run(const std::filesystem::path& db_path, std::string_view run_id, std::string_view new_name) {
@@ -43,23 +41,21 @@ Status Db::rename_run(const std::filesystem::path& db_path, std::string_view run
     std::optional<std::string_view> name;
     if (!trimmed.empty()) name = trimmed;
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    QTRY_STATUS(execute(connection, "UPDATE runs SET name = ? WHERE id = ?", name, run_id));
-    if (connection.changes() == 0) return record_gone(EditTable::Runs);
-    return {};
+    return execute_on_record(connection, EditedRecord::Run, "UPDATE runs SET name = ? WHERE id = ?", name, run_id);
 }
 
 Status Db::set_status(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                       std::string_view status) {
     const std::string sql = with_table("UPDATE {} SET status = ? WHERE id = ?", table);
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, sql, status, id);
+    return execute_on_record(connection, edited_record(table), sql, status, id);
 }
 
 Status Db::update_tags(const std::filesystem::path& db_path, EditTable table, std::string_view id,
                        std::string_view tags) {
     const std::string sql = with_table("UPDATE {} SET tags = ? WHERE id = ?", table);
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, sql, tags, id);
+    return execute_on_record(connection, edited_record(table), sql, tags, id);
 }
 
 Status Db::append_note(const std::filesystem::path& db_path, EditTable table, std::string_view id,
@@ -71,7 +67,7 @@ Status Db::append_note(const std::filesystem::path& db_path, EditTable table, st
     // in between cannot be overwritten.
     QTRY(sqlite::Transaction transaction, sqlite::Transaction::begin(connection, sqlite::Transaction::Kind::Immediate));
     QTRY(const std::optional<std::string> old_notes, notes_of(connection, select, id));
-    if (!old_notes) return record_gone(table);  // the transaction rolls back: nothing written
+    if (!old_notes) return record_gone(edited_record(table));  // the transaction rolls back: nothing written
     const std::string new_notes =
         old_notes && !old_notes->empty() ? fmt::format("{}\n{}", *old_notes, note) : std::string(note);
     QTRY_STATUS(execute(connection, update, new_notes, id));
@@ -92,7 +88,7 @@ Status Db::replace_notes(const std::filesystem::path& db_path, EditTable table, 
     std::optional<std::string_view> value;
     if (!notes.empty()) value = notes;
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, sql, value, id);
+    return execute_on_record(connection, edited_record(table), sql, value, id);
 }
 
 Status Db::unarchive_item(const std::filesystem::path& db_path, EditTable table, std::string_view id) {
@@ -100,7 +96,7 @@ Status Db::unarchive_item(const std::filesystem::path& db_path, EditTable table,
     const std::string status = table == EditTable::Runs ? RunStatus(RunStatusKind::Completed).text()
                                                         : ExperimentStatus(ExperimentStatusKind::Active).text();
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, sql, status, id);
+    return execute_on_record(connection, edited_record(table), sql, status, id);
 }
 
 Status Db::edit_run_status(const std::filesystem::path& db_path, std::string_view run_id, RunStatusEdit edit) {

@@ -12,7 +12,9 @@
 
 namespace quillet {
 
+using edit_support::EditedRecord;
 using edit_support::execute;
+using edit_support::execute_on_record;
 using edit_support::read_ids;
 
 namespace {
@@ -56,8 +58,15 @@ Status Db::archive_experiment(const std::filesystem::path& db_path, std::string_
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
     QTRY(sqlite::Transaction transaction, begin_immediate(connection));
     QTRY(std::vector<std::string> experiments, collect_subtree(connection, experiment_id));
-    for (const std::string& id : experiments) {
-        QTRY_STATUS(execute(connection, "UPDATE experiments SET status = 'archived' WHERE id = ?", id));
+    constexpr std::string_view archive_one = "UPDATE experiments SET status = 'archived' WHERE id = ?";
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        const std::string& id = experiments[i];
+        // The subtree's root comes first: when it is gone, the edit fails and nothing stays.
+        if (i == 0) {
+            QTRY_STATUS(execute_on_record(connection, EditedRecord::Experiment, archive_one, id));
+        } else {
+            QTRY_STATUS(execute(connection, archive_one, id));
+        }
         QTRY_STATUS(execute(connection, "UPDATE runs SET status = 'archived' WHERE experiment_id = ?", id));
     }
     return transaction.commit();
@@ -68,7 +77,7 @@ Status Db::delete_run(const std::filesystem::path& db_path, std::string_view run
     QTRY(sqlite::Transaction transaction, begin_immediate(connection));
     QTRY_STATUS(delete_run_dependents(connection, run_id));
     // The run's TODO items stay: they are the user's notes about it, not its data.
-    QTRY_STATUS(execute(connection, "DELETE FROM runs WHERE id = ?", run_id));
+    QTRY_STATUS(execute_on_record(connection, EditedRecord::Run, "DELETE FROM runs WHERE id = ?", run_id));
     return transaction.commit();
 }
 
@@ -97,7 +106,13 @@ Result<std::vector<std::string>> Db::delete_experiment(const std::filesystem::pa
                             "DELETE FROM lineage WHERE (parent_type = 'experiment' AND parent_id = ?) OR "
                             "(child_type = 'experiment' AND child_id = ?)",
                             id, id));
-        QTRY_STATUS(execute(connection, "DELETE FROM experiments WHERE id = ?", id));
+        // The subtree's root goes last; when it was gone already, the whole edit rolls back.
+        constexpr std::string_view delete_one = "DELETE FROM experiments WHERE id = ?";
+        if (it + 1 == experiments.rend()) {
+            QTRY_STATUS(execute_on_record(connection, EditedRecord::Experiment, delete_one, id));
+        } else {
+            QTRY_STATUS(execute(connection, delete_one, id));
+        }
     }
     QTRY_STATUS(transaction.commit());
     return runs;

@@ -6,7 +6,9 @@
 
 namespace quillet {
 
+using edit_support::EditedRecord;
 using edit_support::execute;
+using edit_support::execute_on_record;
 
 Status Db::add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
                     const TodoScope& scope_type, std::optional<std::string_view> scope_id) {
@@ -27,7 +29,7 @@ Result<bool> Db::toggle_todo(const std::filesystem::path& db_path, std::string_v
         QTRY(sqlite::Statement st, connection.prepare("SELECT done FROM todos WHERE id = ?"));
         QTRY_STATUS(st.bind(1, id));
         QTRY(bool has_row, st.step());
-        if (!has_row) return Error(std::string(edit_support::kNoRows));
+        if (!has_row) return edit_support::record_gone(EditedRecord::TodoItem);
         QTRY(std::int64_t stored, st.int64(0));
         done = stored;
     }
@@ -42,12 +44,13 @@ Result<bool> Db::toggle_todo(const std::filesystem::path& db_path, std::string_v
 
 Status Db::set_todo_priority(const std::filesystem::path& db_path, std::string_view id, std::int64_t priority) {
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, "UPDATE todos SET priority = ? WHERE id = ?", priority, id);
+    return execute_on_record(connection, EditedRecord::TodoItem, "UPDATE todos SET priority = ? WHERE id = ?", priority,
+                             id);
 }
 
 Status Db::delete_todo(const std::filesystem::path& db_path, std::string_view id) {
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
-    return execute(connection, "DELETE FROM todos WHERE id = ?", id);
+    return execute_on_record(connection, EditedRecord::TodoItem, "DELETE FROM todos WHERE id = ?", id);
 }
 
 }  // namespace quillet

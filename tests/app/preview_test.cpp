@@ -83,20 +83,34 @@ TEST(RunPreview, LoadsCurvesParamsArtifactsInOrder) {
     EXPECT_TRUE(state.metric_histories.empty());
 }
 
-TEST(RunPreview, AFailedReloadKeepsThePreviousPreviewWhole) {
+// A failed reload never mixes two runs: a reload of the run shown keeps its preview whole,
+// and a failed load of another run leaves no preview rather than the last run's under the
+// new run's title.
+TEST(RunPreview, AFailedReloadKeepsTheSameRunsPreviewWholeAndNeverAnotherRuns) {
     AppStore store;
     AppState state = leaf_with_runs(store, {"completed", "completed"});
     store.add_param("r1", "lr", "0.1");
     ASSERT_TRUE(state.reload_run_preview_data(0).ok());
-    // The second run's artifact list cannot be read (a name stored as a blob).
-    store.exec(
-        "INSERT INTO artifacts (id, run_id, name, kind, rel_path, created_at) "
-        "VALUES ('bad', 'r2', X'35', 'matrix', 'x.npy', '2024');");
-    ASSERT_FALSE(state.reload_run_preview_data(1).ok());
+    // An artifact list that cannot be read (a name stored as a blob), first of r1's.
+    const auto unreadable_artifact_of = [&](const char* run) {
+        store.exec(std::string("INSERT INTO artifacts (id, run_id, name, kind, rel_path, created_at) VALUES ('bad_") +
+                   run + "', '" + run + "', X'35', 'matrix', 'x.npy', '2024');");
+    };
+    unreadable_artifact_of("r1");
+    store.add_param("r1", "batch", "32");
+    ASSERT_FALSE(state.reload_run_preview_data(0).ok());
+    EXPECT_EQ(state.preview_run, "r1");
     ASSERT_EQ(state.metric_histories.size(), 1u);
     EXPECT_EQ(state.metric_histories[0].first, "curve_r1");
-    ASSERT_EQ(state.run_params.size(), 1u);
+    ASSERT_EQ(state.run_params.size(), 1u) << "the new param is not mixed into the kept preview";
     EXPECT_EQ(state.run_params[0].run_id, "r1");
+
+    unreadable_artifact_of("r2");
+    ASSERT_FALSE(state.reload_run_preview_data(1).ok());
+    EXPECT_FALSE(state.preview_run);
+    EXPECT_TRUE(state.metric_histories.empty());
+    EXPECT_TRUE(state.run_params.empty());
+    EXPECT_TRUE(state.artifacts.empty());
 }
 
 struct TableCase {

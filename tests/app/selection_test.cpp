@@ -243,7 +243,7 @@ TEST(SelectionOperations, SelectingAnotherExperimentNeverInheritsARunIndex) {
     fixture.store.add_run("ra", "a", {}, "completed", "2024-03-01");
     AppState state = fixture.store.open_state();
     ASSERT_TRUE(state.select_experiment("b"));
-    ASSERT_TRUE(state.select_run(0, RunLoad::LatestMetrics));
+    ASSERT_TRUE(state.select_run(0, RunLoad::Preview));
     ASSERT_TRUE(state.select_experiment("a"));
     EXPECT_FALSE(state.selected_run());
     ASSERT_EQ(state.runs.size(), 1u);
@@ -261,19 +261,25 @@ TEST(SelectionOperations, SelectRunLoadsWhatItIsAskedFor) {
     ASSERT_TRUE(state.select_experiment("b"));
     state.summary_scroll = 7;
 
-    ASSERT_TRUE(state.select_run(1, RunLoad::LatestMetrics));
-    EXPECT_EQ(state.latest_metrics.size(), 1u);
-    EXPECT_TRUE(state.run_params.empty());
-    EXPECT_EQ(state.summary_scroll, 7);
-
+    // Every selection loads the run's preview and scrolls to the top; the latest metrics
+    // only when asked for.
     ASSERT_TRUE(state.select_run(1, RunLoad::Preview));
     EXPECT_EQ(state.run_params.size(), 1u);
+    EXPECT_EQ(state.preview_run, "r2");
+    EXPECT_EQ(state.summary_scroll, 0);
+    EXPECT_TRUE(state.latest_metrics.empty());
+
+    state.summary_scroll = 7;
+    ASSERT_TRUE(state.select_run(0, RunLoad::PreviewAndLatestMetrics));
+    EXPECT_EQ(state.latest_metrics.size(), 1u);
+    EXPECT_TRUE(state.run_params.empty()) << "r1 has no params: none of r2's stay";
+    EXPECT_EQ(state.preview_run, "r1");
     EXPECT_EQ(state.summary_scroll, 0);
 
     EXPECT_FALSE(state.select_run(3, RunLoad::Preview));
     EXPECT_FALSE(state.selected_run());
     EXPECT_TRUE(state.latest_metrics.empty());
-    EXPECT_FALSE(state.select_run_by_id("nope", RunLoad::Nothing));
+    EXPECT_FALSE(state.select_run_by_id("nope", RunLoad::Preview));
 }
 
 TEST(SelectionOperations, FollowingTheTreeToNothingShowsTheOverview) {

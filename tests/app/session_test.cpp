@@ -241,7 +241,7 @@ TEST(SessionSave, RecordsTheSelectionAsThePlaceToReturnTo) {
     // selected experiment.
     ASSERT_TRUE(state.select_experiment(state.experiments[0].id));
     state.runs = {*state.db.get_run("r2").value()};
-    ASSERT_TRUE(state.select_run(0, RunLoad::Nothing));
+    ASSERT_TRUE(state.select_run(0, RunLoad::Preview));
     state.back_to_explorer(Focus::Selection);
     state.marked_runs = {"r1"};
     state.save_session("info");

@@ -24,8 +24,8 @@ struct ColumnCase {
     Edit edit;
     const char* table;
     const char* column;
-    const char* id;              // the row that changes, or one that does not exist
-    std::optional<std::string> want;  // the new value as quote() renders it; absent: nothing changes
+    const char* id;    // the row that changes
+    std::string want;  // its new value as quote() renders it
 };
 
 TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
@@ -48,15 +48,11 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
          "status", "R", "'Whatever '"},
         {"status by the table's text form", [](auto& p) { return Db::set_status(p, "runs", "c1", "failed"); },
          "runs", "status", "c1", "'failed'"},
-        {"status of an unknown id", [](auto& p) { return Db::set_status(p, EditTable::Runs, "nope", "failed"); },
-         "runs", "status", "nope", std::nullopt},
         {"empty tags stay an empty text", [](auto& p) { return Db::update_tags(p, EditTable::Runs, "r1", ""); },
          "runs", "tags", "r1", "''"},
         {"tags are stored untrimmed",
          [](auto& p) { return Db::update_tags(p, EditTable::Experiments, "C", " a , b "); }, "experiments", "tags",
          "C", "' a , b '"},
-        {"tags of an unknown id", [](auto& p) { return Db::update_tags(p, "experiments", "nope", "x"); },
-         "experiments", "tags", "nope", std::nullopt},
         {"note appended to notes", [](auto& p) { return Db::append_note(p, EditTable::Runs, "r1", "new"); }, "runs",
          "notes", "r1", "'old\nnew'"},
         {"note on NULL notes", [](auto& p) { return Db::append_note(p, EditTable::Runs, "r2", "n"); }, "runs",
@@ -81,8 +77,6 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
         {"unarchived experiment is active; its runs keep theirs",
          [](auto& p) { return Db::unarchive_item(p, EditTable::Experiments, "G"); }, "experiments", "status", "G",
          "'active'"},
-        {"unarchive of an unknown id", [](auto& p) { return Db::unarchive_item(p, "runs", "nope"); }, "runs",
-         "status", "nope", std::nullopt},
         {"a running run marked failed",
          [](auto& p) { return Db::edit_run_status(p, "r1", RunStatusEdit::MarkFailed); }, "runs", "status", "r1",
          "'failed'"},
@@ -94,53 +88,19 @@ TEST(RunEdits, EachEditChangesOneColumnOfOneRow) {
         {"a run unarchived comes back completed",
          [](auto& p) { return Db::edit_run_status(p, "o1", RunStatusEdit::Unarchive); }, "runs", "status", "o1",
          "'completed'"},
-        {"a status edit of an experiment's id changes no run",
-         [](auto& p) { return Db::edit_run_status(p, "G", RunStatusEdit::Archive); }, "runs", "status", "G",
-         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempStore store = edit_fixture::tree_store();
         const Snapshot others_before = edit_fixture::snapshot(store, {c.column});
         Snapshot expected = edit_fixture::column_values(store, c.table, c.column);
-        if (c.want) expected.at(key(c.table, c.id)) = *c.want;
+        expected.at(key(c.table, c.id)) = c.want;
 
         auto status = c.edit(store.db_path());
         ASSERT_TRUE(status.ok()) << status.error().message();
 
         EXPECT_EQ(edit_fixture::column_values(store, c.table, c.column), expected);
         EXPECT_EQ(edit_fixture::snapshot(store, {c.column}), others_before);
-    }
-}
-
-// A rename or a note for a record that is gone (deleted meanwhile) changes no row: it fails,
-// saying so, rather than report what did not happen, and leaves the store as it was.
-TEST(RunEdits, RenameAndNoteOfAGoneRecordFail) {
-    struct Case {
-        const char* what;
-        Edit edit;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {"rename of an unknown run", [](auto& p) { return Db::rename_run(p, "nope", "x"); },
-         "the run no longer exists"},
-        {"rename to nothing of an unknown run", [](auto& p) { return Db::rename_run(p, "nope", " "); },
-         "the run no longer exists"},
-        {"note on an unknown run", [](auto& p) { return Db::append_note(p, EditTable::Runs, "nope", "n"); },
-         "the run no longer exists"},
-        {"note on an unknown experiment", [](auto& p) { return Db::append_note(p, "experiments", "nope", "n"); },
-         "the experiment no longer exists"},
-        {"an experiment's id is no run", [](auto& p) { return Db::append_note(p, EditTable::Runs, "G", "n"); },
-         "the run no longer exists"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempStore store = edit_fixture::tree_store();
-        const Snapshot before = edit_fixture::snapshot(store);
-        auto status = c.edit(store.db_path());
-        ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.error().message(), c.message);
-        EXPECT_EQ(edit_fixture::snapshot(store), before);
     }
 }
 

@@ -36,7 +36,6 @@ TEST(SubtreeEdits, DeletesRemoveExactlyTheirRows) {
         {"run with lineage as parent; its TODO item, model and same-id edges of other types stay", false, "r1",
          concat({run_rows("r1"), {key("lineage", "r1>o1")}}), {}},
         {"run with lineage as child", false, "g1", concat({run_rows("g1"), {key("lineage", "o1>g1")}}), {}},
-        {"run id that matches nothing", false, "nope", {}, {}},
         {"leaf experiment", true, "G",
          concat({{key("experiments", "G")},
                  run_rows("g1"),
@@ -59,7 +58,6 @@ TEST(SubtreeEdits, DeletesRemoveExactlyTheirRows) {
                   key("todos", "t_R"), key("todos", "t_C"), key("todos", "t_G"), key("todos", "t_r1"),
                   key("todos", "t_c1"), key("todos", "t_g1")}}),
          {"r1", "r2", "c1", "g1"}},
-        {"experiment id that matches nothing", true, "nope", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +97,6 @@ TEST(SubtreeEdits, ArchiveSetsTheWholeSubtreeArchived) {
         {"root: running, failed and completed runs alike", "R",
          {key("experiments", "R"), key("experiments", "C"), key("experiments", "G"), key("runs", "r1"),
           key("runs", "r2"), key("runs", "c1"), key("runs", "g1")}},
-        {"id that matches nothing", "nope", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

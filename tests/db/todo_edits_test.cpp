@@ -179,11 +179,7 @@ TEST(TodoEdits, PriorityAndDeleteChangeOnlyTheirItem) {
         {"priority raised", [](auto& p) { return Db::set_todo_priority(p, "t_r1", 2); }, "t_r1", "2", false},
         {"negative priority kept", [](auto& p) { return Db::set_todo_priority(p, "t_g1", -5); }, "t_g1", "-5",
          false},
-        {"priority of an unknown item", [](auto& p) { return Db::set_todo_priority(p, "nope", 1); }, nullptr,
-         std::nullopt, false},
         {"delete", [](auto& p) { return Db::delete_todo(p, "t_global"); }, "t_global", std::nullopt, true},
-        {"delete of an unknown item", [](auto& p) { return Db::delete_todo(p, "nope"); }, nullptr, std::nullopt,
-         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

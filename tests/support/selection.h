@@ -27,7 +27,7 @@ inline void select_experiment_at(AppState& s, std::size_t index) {
     s.experiments.pop_back();
 }
 
-// The run selection at `index` of the loaded runs, loading nothing: none for an absent
+// The run selection at `index` of the loaded runs, with its preview: none for an absent
 // index; for one past the end, the last run selected and then dropped from `runs`, as when
 // the list shrank under the selection (the index then is runs.size()).
 inline void select_run_at(AppState& s, std::optional<std::size_t> index) {
@@ -36,11 +36,11 @@ inline void select_run_at(AppState& s, std::optional<std::size_t> index) {
         return;
     }
     if (*index < s.runs.size()) {
-        EXPECT_TRUE(s.select_run(*index, RunLoad::Nothing));
+        EXPECT_TRUE(s.select_run(*index, RunLoad::Preview));
         return;
     }
     ASSERT_FALSE(s.runs.empty()) << "a selection past the end needs a run to drop";
-    EXPECT_TRUE(s.select_run(s.runs.size() - 1, RunLoad::Nothing));
+    EXPECT_TRUE(s.select_run(s.runs.size() - 1, RunLoad::Preview));
     s.runs.pop_back();
 }
 

@@ -11,18 +11,15 @@ std::optional<std::string> stored_run_name(std::string_view input) {
 }
 
 bool rename_run_and_report(AppState& state, const std::string& run_id, std::string_view input) {
-    if (Status renamed = Db::rename_run(state.db_path(), run_id, input); !renamed) {
+    const Status renamed = Db::rename_run(state.db_path(), run_id, input);
+    if (renamed) {
+        state.notify(NotificationLevel::Ok, "Run renamed");
+    } else {
         state.notify_failure("Rename", renamed.error());
-        return false;
     }
-    for (Run& run : state.runs) {
-        if (run.id != run_id) continue;
-        run.name = stored_run_name(input);
-        break;
-    }
-    (void)state.refresh_selection_summary();
-    state.notify(NotificationLevel::Ok, "Run renamed");
-    return true;
+    // The new name everywhere it is shown, or a run gone meanwhile off the screen.
+    state.refresh_after_edit();
+    return renamed.ok();
 }
 
 }  // namespace quillet

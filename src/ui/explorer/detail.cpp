@@ -118,8 +118,9 @@ void DetailPanel::scroll_up(AppState& state) const {
 namespace {
 
 // Writes a run's status and reports the outcome; a failed write is never reported as done.
-void change_run_status(AppState& state, const Run& run, RunStatusEdit edit, const char* confirmation,
-                       bool refresh_summary) {
+// Either way the screen reloads: the run shows its new status, or a run gone meanwhile
+// leaves it.
+void change_run_status(AppState& state, const Run& run, RunStatusEdit edit, const char* confirmation) {
     const std::string id = run.id;
     Status written = Db::edit_run_status(state.db_path(), id, edit);
     if (written) {
@@ -127,8 +128,7 @@ void change_run_status(AppState& state, const Run& run, RunStatusEdit edit, cons
     } else {
         state.notify_failure("Status change", written.error());
     }
-    (void)state.refresh_runs();
-    if (refresh_summary) (void)state.refresh_selection_summary();
+    state.refresh_after_edit();
 }
 
 }  // namespace
@@ -182,19 +182,19 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         if (const Experiment* exp = state.current_experiment()) return AppAction::open_editor(EditTable::Experiments, exp->id);
     } else if (key.is_char(U'F', kShift)) {
         if (const Run* run = state.current_run(); run && run->status.is_running()) {
-            change_run_status(state, *run, RunStatusEdit::MarkFailed, "Run marked failed", false);
+            change_run_status(state, *run, RunStatusEdit::MarkFailed, "Run marked failed");
         }
     } else if (key.is_char(U'C', kShift)) {
         if (const Run* run = state.current_run(); run && (run->status.is_failed() || run->status.is_running())) {
-            change_run_status(state, *run, RunStatusEdit::MarkCompleted, "Run marked completed", false);
+            change_run_status(state, *run, RunStatusEdit::MarkCompleted, "Run marked completed");
         }
     } else if (key.is_char(U'A', kShift)) {
         if (const Run* run = state.current_run(); run && !run->status.is_archived()) {
-            change_run_status(state, *run, RunStatusEdit::Archive, "Run archived", true);
+            change_run_status(state, *run, RunStatusEdit::Archive, "Run archived");
         }
     } else if (key.is_char(U'U', kShift)) {
         if (const Run* run = state.current_run(); run && run->status.is_archived()) {
-            change_run_status(state, *run, RunStatusEdit::Unarchive, "Run unarchived", true);
+            change_run_status(state, *run, RunStatusEdit::Unarchive, "Run unarchived");
         }
     } else if (key.is_char(U'q')) {
         return AppAction::quit();

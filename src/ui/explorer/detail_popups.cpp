@@ -241,6 +241,7 @@ void DetailPanel::handle_note_key(const tui::KeyEvent& key, AppState& state) {
         const Status appended = Db::append_note(state.db_path(), done.target_table, done.target_id, trimmed);
         // The popup is gone, so the user must hear that the typed text was not kept.
         if (!appended) state.notify_failure("Note", appended.error());
+        state.refresh_after_edit();
     }
 }
 
@@ -262,9 +263,13 @@ void DetailPanel::handle_tag_picker_key(const tui::KeyEvent& key, AppState& stat
         toggle_or_create(picker);
         // The whole list is written on every Enter, changed or not.
         const std::string tags = compact_json_text(nlohmann::json(picker.assigned)).value_or("[]");
-        if (Status written = Db::update_tags(state.db_path(), picker.target_table, picker.target_id, tags); !written) {
+        const Status written = Db::update_tags(state.db_path(), picker.target_table, picker.target_id, tags);
+        if (!written) {
             state.notify_failure("Tags", written.error());
+            // The picker stays for another try, unless its record is gone.
+            if (!state.record_is_stored(picker.target_table, picker.target_id)) state.tag_picker.reset();
         }
+        state.refresh_after_edit();
     }
 }
 

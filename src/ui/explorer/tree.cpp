@@ -141,10 +141,7 @@ void TreePanel::sync_selection(const tui::TreePath& path, AppState& state) {
 }
 
 AppAction TreePanel::open_leaf_runs(AppState& state) {
-    if (tree_state.selected().empty()) return AppAction::none();
-    if (!state.select_experiment(tree_state.selected().back())) return AppAction::none();
-    if (!state.runs.empty()) (void)state.select_run(state.runs.size() - 1, RunLoad::LatestMetrics);
-    state.show_detail_view();
+    if (!tree_state.selected().empty()) (void)state.open_leaf_runs(tree_state.selected().back());
     return AppAction::none();
 }
 

@@ -353,11 +353,11 @@ void AppLayout::answer_archive(AppState& state) {
     const ArchiveConfirmState confirm = std::move(*state.archive_confirm);
     state.archive_confirm.reset();
     Status archived = Db::archive_experiment(state.db_path(), confirm.id);
-    if (!archived) {
+    if (archived) {
+        state.notify(NotificationLevel::Ok, fmt::format("Archived '{}'", confirm.name));
+    } else {
         state.notify_failure("Archive", archived.error());
-        return;
     }
-    state.notify(NotificationLevel::Ok, fmt::format("Archived '{}'", confirm.name));
     state.refresh_after_edit();
 }
 

@@ -247,7 +247,11 @@ TEST_F(PopupTest, RenameOfARunDeletedMeanwhileSaysItIsGone) {
     EXPECT_FALSE(state().run_rename);
     ASSERT_NO_FATAL_FAILURE(
         expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
-    EXPECT_EQ(state().runs[0].name, "alpha");
+    // The gone run leaves the screen; no other run takes the typed name.
+    for (const quillet::Run& run : state().runs) {
+        EXPECT_NE(run.id, "r0");
+        EXPECT_NE(run.name, "beta");
+    }
 }
 
 TEST_F(PopupTest, RenameEscapeKeepsTheName) {

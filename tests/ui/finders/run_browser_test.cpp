@@ -217,7 +217,7 @@ TEST_F(RunBrowserTest, RenameLineKeysTakeAnyModifier) {
 
 TEST_F(RunBrowserTest, EnterOnARunNoLongerListedChangesNoSelection) {
     open();
-    ASSERT_TRUE(state().select_run(0, RunLoad::Nothing));
+    ASSERT_TRUE(state().select_run(0, RunLoad::Preview));
     state().runs.erase(state().runs.begin() + 2);  // r-third gone from the explorer's list
     EXPECT_TRUE(press(key(KeyCode::Enter)));
     EXPECT_FALSE(state().run_browser);

@@ -218,7 +218,7 @@ TEST_F(RegistryTest, Keys) {
         ui_test::show(state(), ViewMode::Registry, Focus::Selection);
         state().pending_select.reset();
         ASSERT_TRUE(state().select_experiment("e-v"));
-        ASSERT_TRUE(state().select_run(0, RunLoad::Nothing));  // a run of another experiment
+        ASSERT_TRUE(state().select_run(0, RunLoad::Preview));  // a run of another experiment
         state().summary_scroll = 4;
         state().registry_cursor = c.cursor;
         AppAction last;
