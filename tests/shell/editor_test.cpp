@@ -220,6 +220,27 @@ TEST_F(OpenEditor, AMissingRecordFailsBeforeAnyFileIsWritten) {
     EXPECT_FALSE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "a/b").ok());
 }
 
+// The record deleted by another process while the editor was open: the hand-off fails,
+// saying so, and the edited text stays in the notes file rather than being lost.
+TEST_F(OpenEditor, ARecordGoneWhileEditingFailsAndKeepsTheEditedFile) {
+    store.add_experiment("e2", "b");
+    for (const auto& [table, id, gone] :
+         {std::tuple{quillet::EditTable::Runs, "r1", "the run no longer exists"},
+          {quillet::EditTable::Experiments, "e2", "the experiment no longer exists"}}) {
+        SCOPED_TRACE(quillet::edit_table_name(table));
+        const std::string sql = "DELETE FROM " + std::string(quillet::edit_table_name(table)) + " WHERE id = '" + id + "'";
+        ::setenv("VISUAL",
+                 env.script("ed.sh", "sqlite3 '" + store.db_path().string() + "' \"" + sql + "\" || exit 3\n"
+                                     "printf 'edited' > \"$1\"").c_str(), 1);
+        auto result = quillet::open_editor(store.dir(), table, id);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message(), gone);
+        EXPECT_EQ(slurp(notes_file(id)), "edited");
+        EXPECT_EQ(store.query_int("SELECT count(*) FROM " + std::string(quillet::edit_table_name(table)) +
+                                  " WHERE id = '" + id + "'"), 0);
+    }
+}
+
 TEST_F(OpenEditor, ReadsOnlyTheNotesSoABadValueElsewhereInTheRowDoesNotMatter) {
     // Values that fail the full record's column rules.
     store.exec("UPDATE runs SET config = X'FF00', total_steps = 'many' WHERE id = 'r1';"

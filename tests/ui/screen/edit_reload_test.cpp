@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tui/buffer.h"
-#include "ui/screen/layout.h"
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -39,15 +38,8 @@ public:
         start();
     }
 
-    void press(const KeyEvent& k) {
-        tui::Buffer buffer(tui::Rect{0, 0, 100, 30});
-        tui::Frame f(buffer);
-        layout->render(f, state());
-        (void)layout->handle_event(AppEvent::key_event(k), state());
-    }
-    void press_all(const std::vector<KeyEvent>& keys) {
-        for (const KeyEvent& k : keys) press(k);
-    }
+    void press(const KeyEvent& k) { (void)road.press(state(), k); }
+    void press_all(const std::vector<KeyEvent>& keys) { road.press_all(state(), keys); }
     // Every row of runs and experiments, for "nothing else changed".
     std::string rows() const {
         return store.query_text(
@@ -59,7 +51,7 @@ public:
                    "ifnull(notes, ''), ';') FROM (SELECT * FROM experiments ORDER BY id)");
     }
 
-    std::optional<AppLayout> layout{std::in_place, Theme{}};
+    ui_test::KeyRoad road;
 };
 
 // The detail panel on resnet's newest listed run (rr), after `lefts` steps back.
@@ -105,7 +97,7 @@ TEST_F(EditReload, AnEditOfAGoneRecordFailsAndTheRecordLeavesTheScreen) {
         SCOPED_TRACE(c.name);
         store.exec("DELETE FROM runs; DELETE FROM experiments");
         SetUp();
-        layout.emplace(Theme{});
+        road.restart();
         press_all(c.before);
         if (c.experiment) {
             ASSERT_NE(state().current_experiment(), nullptr);
@@ -203,7 +195,7 @@ TEST_F(EditReload, AfterAnEditOfOursEveryPanelShowsTheStore) {
         SetUp();
         state().marked_runs = {"rc", "rf", "rr"};
         state().marks_changed();
-        layout.emplace(Theme{});
+        road.restart();
         press_all(c.keys);
         c.check(state());
     }

@@ -7,8 +7,7 @@
 #include <functional>
 
 #include "shell/startup.h"
-#include "tui/buffer.h"
-#include "ui/screen/layout.h"
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace {
@@ -45,22 +44,12 @@ public:
         start();
     }
 
-    void press(const KeyEvent& k) {
-        frame();
-        (void)layout->handle_event(AppEvent::key_event(k), state());
-    }
-    void press_all(std::initializer_list<KeyEvent> keys) {
-        for (const KeyEvent& k : keys) press(k);
-    }
-    void frame() {
-        tui::Buffer buffer(tui::Rect{0, 0, 100, 30});
-        tui::Frame f(buffer);
-        layout->render(f, state());
-    }
+    void press(const KeyEvent& k) { (void)road.press(state(), k); }
+    void press_all(const std::vector<KeyEvent>& keys) { road.press_all(state(), keys); }
     // Onto the leaf in the tree: the first row, opened, then the row below it.
     void onto_leaf() { press_all({ch('j'), key(KeyCode::Enter), ch('j')}); }
 
-    std::optional<AppLayout> layout{std::in_place, Theme{}};
+    ui_test::KeyRoad road;
 };
 
 struct Way {
@@ -145,7 +134,7 @@ TEST_F(SelectionPreview, EveryWayOntoARunShowsThatRunsPreview) {
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         start();
-        layout.emplace(Theme{});
+        road.restart();
         way.take(*this);
         const quillet::Run* run = state().current_run();
         ASSERT_NE(run, nullptr);
