@@ -89,13 +89,34 @@ void RunBrowserState::set_run_name(std::size_t index, std::optional<std::string>
 }
 
 void RunBrowserState::remove_run(std::string_view id) {
+    // The rows shown stay as they are, less the removed ones, whatever filter made them: a
+    // filter left with Enter keeps its rows though its text is gone. The cursor stays on its
+    // run, or, when that run goes, on the row that takes its place (the new last row at the
+    // end), as in every other list.
+    std::vector<std::size_t> rows;  // the rows that stay, as indices into the runs that stay
+    std::size_t rows_above_cursor = 0;
+    std::size_t removed = 0;
+    std::size_t row = 0;  // the position in `filtered` of the next run shown
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const bool shown = row < filtered.size() && filtered[row] == i;
+        if (runs[i].id == id) {
+            ++removed;
+        } else if (shown) {
+            if (row < cursor) ++rows_above_cursor;
+            rows.push_back(i - removed);
+        }
+        if (shown) ++row;
+    }
+    if (removed == 0) return;
     for (std::size_t i = runs.size(); i-- > 0;) {
         if (runs[i].id != id) continue;
         runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
         if (i < filter_texts.size()) filter_texts.erase(filter_texts.begin() + static_cast<std::ptrdiff_t>(i));
-        differing_keys.reset();
     }
-    apply_filter();
+    differing_keys.reset();
+    filtered = std::move(rows);
+    cursor = std::min(rows_above_cursor, filtered.empty() ? 0 : filtered.size() - 1);
+    scroll = std::min(scroll, cursor);
 }
 
 RunPickerState run_picker_for(std::string title, std::vector<Run> runs, const std::vector<std::string>& marked) {

@@ -76,7 +76,8 @@ struct RunBrowserState : RunListState {
 
     // Edits of the browser's own copy that keep filter_texts in step with runs.
     void set_run_name(std::size_t index, std::optional<std::string> name);
-    // Drops every run with this id (byte for byte), then re-applies the filter.
+    // Drops every run with this id (byte for byte) from the runs and the rows shown; the
+    // filter and the other rows stay, and the cursor keeps its place.
     void remove_run(std::string_view id);
 };
 

@@ -6,6 +6,8 @@ namespace quillet::config_detail {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
@@ -76,6 +78,9 @@ enum class Expect {
 }  // namespace
 
 std::optional<TextPlace> toml_nesting_beyond(std::string_view text, std::size_t limit) {
+    // A leading byte-order mark is no part of the document (the parser skips it too), and an
+    // editor does not show it: places are counted from the character after it.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const std::size_t n = text.size();
     std::vector<Open> open;     // the arrays and inline tables not closed yet, innermost last
     std::size_t table_level = 0;  // the table of the last header

@@ -10,6 +10,8 @@
 //     `a.b = {}` reaches level 2 and `[a.b]` with `c = [1]` under it level 3;
 //   - dots and brackets inside quoted keys, strings (all four kinds) and comments do not
 //     count, nor do the dots of numbers and date-times;
+//   - a UTF-8 byte-order mark at the very start is skipped, as the parser skips it, and
+//     places on line 1 are counted from the character after it;
 //   - one pass, no recursion, memory bounded by the limit whatever the text;
 //   - the text need not be valid TOML: the measure is exact on valid text, and on invalid
 //     text exact up to the first fault, past which the parser stops anyway.
@@ -24,7 +26,7 @@ inline constexpr std::size_t TOML_NESTING_LIMIT = 128;
 
 struct TextPlace {
     std::size_t line = 1;    // from 1
-    std::size_t column = 1;  // from 1, in characters
+    std::size_t column = 1;  // from 1, in characters (a leading byte-order mark not counted)
     friend bool operator==(const TextPlace&, const TextPlace&) = default;
 };
 

@@ -85,14 +85,16 @@ TEST(RunBrowser, RenamesAndRemovalsKeepTheFilterInStep) {
     EXPECT_TRUE(browser.filtered.empty());
 
     browser.filter = "completed";
-    browser.cursor = 2;
+    browser.apply_filter();  // r0, r1, r4, r5
+    browser.cursor = 2;      // on r4
     browser.differing_keys = std::vector<std::string>{"mode"};
     browser.remove_run("r1");
     EXPECT_FALSE(browser.differing_keys);  // worked out again by the next frame
     ASSERT_EQ(browser.runs.size(), 5u);
     EXPECT_EQ(browser.runs[1].id, "r2");
     EXPECT_EQ(browser.filtered, (std::vector<std::size_t>{0, 3, 4}));  // r0, r4, r5
-    EXPECT_EQ(browser.cursor, 0u);
+    EXPECT_EQ(browser.cursor, 1u);  // still on r4, which moved up a row
+    EXPECT_EQ(browser.filter, std::optional<std::string>("completed"));
     browser.filter = "gpu";
     browser.apply_filter();
     EXPECT_EQ(browser.filtered, std::vector<std::size_t>{2});  // r3 moved up one

@@ -20,6 +20,8 @@ std::string repeat(std::string_view part, std::size_t times, std::string_view se
 std::string dotted_key(std::size_t parts) { return repeat("x", parts, ".") + " = 1\n"; }
 std::string header(std::size_t parts) { return "[" + repeat("x", parts, ".") + "]\n"; }
 std::string nested_arrays(std::size_t levels) { return "a = " + repeat("[", levels) + repeat("]", levels) + "\n"; }
+// The UTF-8 byte-order mark an editor may put before the text.
+const std::string kBom = "\xEF\xBB\xBF";
 std::string nested_inline(std::size_t levels) {
     return "a = " + repeat("{ b = ", levels - 1) + "{}" + repeat(" }", levels - 1) + "\n";
 }
@@ -52,6 +54,14 @@ TEST(TomlDepth, EachKindOfLevelCountsUpToTheLimit) {
         {"arrays of inline tables", "a = " + repeat("[{ b = ", 65) + "1" + repeat("}]", 65) + "\n", true},
         {"a new header starts afresh", header(L) + "[y]\n" + dotted_key(L) , false},
         {"closed arrays give their levels back", repeat(nested_arrays(100), 3) + "b = [[1], [2], [[3]]]\n", false},
+        // A leading byte-order mark is no key: the header after it counts whole, and the keys
+        // under it from the header's table.
+        {"a header after a byte-order mark at the limit", kBom + header(L), false},
+        {"a header after a byte-order mark past it", kBom + header(L + 1), true},
+        {"a byte-order mark, then header, dotted key and arrays past it",
+         kBom + header(64) + repeat("k", 33, ".") + " = " + repeat("[", 33) + repeat("]", 33) + "\n", true},
+        {"a byte-order mark, then a header and a key just within it",
+         kBom + header(64) + repeat("k", 33, ".") + " = " + repeat("[", 32) + repeat("]", 32) + "\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,6 +97,11 @@ TEST(TomlDepth, PlaceOfTheFirstLevelPastTheLimit) {
     const std::string text = "\u00e9 = 1\n" + dotted_key(TOML_NESTING_LIMIT + 5);
     EXPECT_EQ(toml_nesting_beyond(text), (TextPlace{2, 2 * (TOML_NESTING_LIMIT + 1)}));
     EXPECT_EQ(toml_nesting_beyond("a = " + repeat("[", 3) + "]]]", 2), (TextPlace{1, 7}));
+    // A leading byte-order mark is not shown by an editor, so it takes no column; the 128th
+    // dot of the header is at column 257 with it or without it.
+    EXPECT_EQ(toml_nesting_beyond(header(TOML_NESTING_LIMIT + 1)), (TextPlace{1, 257}));
+    EXPECT_EQ(toml_nesting_beyond(kBom + header(TOML_NESTING_LIMIT + 1)), (TextPlace{1, 257}));
+    EXPECT_EQ(toml_nesting_beyond(kBom + "a = " + repeat("[", 3) + "]]]", 2), (TextPlace{1, 7}));
 }
 
 TEST(TomlDepth, UnterminatedAndBrokenTextEnds) {

@@ -1,5 +1,6 @@
 # The TODO view: T, add a global item through the input line, toggle it, then add one for
-# an experiment chosen in the scope picker; every edit checked in the database.
+# an experiment chosen in the scope picker, and G and E between the two scopes; every edit
+# checked in the database.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start
@@ -35,6 +36,13 @@ keys Enter
 wait_for "TODO added (experiment)"
 wait_for "[ ] check [exp:vit]"
 expect_sql "SELECT scope_type || ':' || scope_id FROM todos WHERE content = 'check'" "experiment:e-vit"
+
+# Shift+G is the Global tab's key here: the global item shows, the experiment's goes.
+keys G
+wait_for "[x] buy milk"
+wait_gone "check [exp:vit]"
+keys E
+wait_for "[ ] check [exp:vit]"
 
 keys Escape
 wait_for "╭ 2 Overview "

@@ -69,7 +69,7 @@ const Section kSections[] = {
       {"a", "add"},
       {"x", "delete"},
       {"0/1/2", "priority"},
-      {"A/G/E/R", "filter scope"}}},
+      {"A/G/E/R", "all / global / exp / run"}}},
     {" Global", {{"?", "toggle help"}, {"q", "quit"}, {"Esc", "back / close"}}},
 };
 

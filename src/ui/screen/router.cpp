@@ -51,6 +51,14 @@ bool text_entry_open(const AppState& s) {
                                [&](const OpenInput& input) { return input.is_open(s) && input.takes_text(s); });
 }
 
+// The TODO list with nothing open over it (no input line, scope picker, question or run
+// list): there Shift+G is the key of the Global filter, like Shift+A, E and R, and goes on
+// to the view instead of to the bottom of the list.
+bool todo_list_takes_shift_g(const AppState& s) {
+    return s.view() == ViewMode::Todo &&
+           std::ranges::none_of(kOpenInputs, [&](const OpenInput& input) { return input.is_open(s); });
+}
+
 // h and l are the keys for Shift-Tab and Tab from here on.
 tui::KeyEvent with_tab_letters(const tui::KeyEvent& key) {
     if (key.is_char('l')) return tui::KeyEvent::key(KeyCode::Tab);
@@ -122,7 +130,8 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         return AppAction::none();
     }
     // Global keys: g g, G and ?, read only while no text input is open (a pending g waits
-    // past an open input). h and l first become Shift-Tab and Tab for every later step.
+    // past an open input); in the TODO list G is a filter key and goes on. h and l first
+    // become Shift-Tab and Tab for every later step.
     // After g the next key ends the wait: a second g goes to the top, any other key is read
     // as it is (one that is no character matches nothing here) and goes on.
     if (key && !typing) {
@@ -136,7 +145,7 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
             }
             return AppAction::none();
         }
-        if (key->is_char('G', KeyModifiers::Shift)) {
+        if (key->is_char('G', KeyModifiers::Shift) && !todo_list_takes_shift_g(state)) {
             go_bottom(state);
             return AppAction::none();
         }
@@ -305,9 +314,9 @@ void AppLayout::go_bottom(AppState& state) {
         case ViewMode::Lineage:
             if (!state.lineage_nodes.empty()) state.lineage_cursor = state.lineage_nodes.size() - 1;
             return;
-        case ViewMode::Todo:
-            if (!state.todos.empty()) state.todo_cursor = state.todos.size() - 1;
-            return;
+        // Not reached: the TODO list takes Shift+G as its Global filter, and a popup over it
+        // takes the key above.
+        case ViewMode::Todo: return;
         case ViewMode::Explorer:
         case ViewMode::Detail: break;
     }

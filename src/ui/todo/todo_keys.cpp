@@ -107,7 +107,6 @@ std::optional<TodoFilter> filter_key(const tui::KeyEvent& key) {
     if (key.modifiers != KeyModifiers::Shift || key.code != KeyCode::Char) return std::nullopt;
     switch (key.ch) {
         case U'A': return TodoFilter::All;
-        // The dispatcher takes Shift+G as "bottom" before it gets here while the list shows.
         case U'G': return TodoFilter::Global;
         case U'E': return TodoFilter::Experiment;
         case U'R': return TodoFilter::Run;

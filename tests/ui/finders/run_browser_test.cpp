@@ -10,6 +10,7 @@
 #include "ui/finders/popup.h"
 #include "ui/common/theme.h"
 #include "ui/finders/run_list_draw.h"
+#include "ui/screen/layout.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -373,6 +374,71 @@ TEST_F(RunBrowserTest, DownKeepsTheCursorRowOnScreen) {
         EXPECT_NE(s.buf.row_text(lit[0]).find(" " + *on_cursor.name + " "), std::string::npos)
             << s.buf.row_text(lit[0]);
         (void)press(key(KeyCode::Down));
+    }
+}
+
+// x and y in the browser, answered by the dispatcher as the main loop hands it the keys: the
+// cursor keeps its place (the row that took the deleted one's, or the new last row), the
+// rows stay as the filter left them, and the next x asks about the run under the cursor.
+TEST_F(RunBrowserTest, ADeleteKeepsTheCursorInPlaceAndTheRowsFiltered) {
+    struct Case {
+        const char* name;
+        std::vector<tui::KeyEvent> keys;  // before x y, in the browser just opened
+        const char* deleted;
+        std::vector<std::string> rows;  // the runs shown afterwards, top down
+        const char* on_cursor;
+    };
+    using Rows = std::vector<std::string>;
+    // "/comp" and Enter keep the completed runs (six, four, two, one) and close the filter.
+    const std::vector<tui::KeyEvent> filtered = {ch('/'), ch('c'), ch('o'), ch('m'), ch('p'), key(KeyCode::Enter)};
+    const auto then = [&](std::vector<tui::KeyEvent> more) {
+        std::vector<tui::KeyEvent> keys = filtered;
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    const std::vector<Case> cases = {
+        {"the last row: the new last row", {shift('G')}, "r1", Rows{"r6", "r5", "r4", "r3", "r2"}, "r2"},
+        {"a middle row: the one below it", {ch('j'), ch('j')}, "r4", Rows{"r6", "r5", "r3", "r2", "r1"}, "r3"},
+        {"the first row: the one below it", {}, "r6", Rows{"r5", "r4", "r3", "r2", "r1"}, "r5"},
+        {"filtered, the last row", then({shift('G')}), "r1", Rows{"r6", "r4", "r2"}, "r2"},
+        {"filtered, a middle row", then({ch('j')}), "r4", Rows{"r6", "r2", "r1"}, "r2"},
+        {"filtered, the first row", then({}), "r6", Rows{"r4", "r2", "r1"}, "r4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Six runs of "a", newest first r6 to r1; r5 and r3 failed.
+        store.exec("DELETE FROM runs WHERE experiment_id = 'e-a'");
+        for (int i = 1; i <= 6; ++i) {
+            store.add_run(fmt::format("r{}", i), "e-a", i == 3 || i == 5 ? "failed" : "completed",
+                          fmt::format("2024-01-0{}T00:00:00", i), fmt::format("run {}", i));
+        }
+        start();
+        AppLayout layout{Theme{}};
+        const auto send = [&](const tui::KeyEvent& k) {
+            Screen screen(100, 30);
+            layout.render(screen.frame, state());
+            (void)layout.handle_event(AppEvent::key_event(k), state());
+        };
+        open();
+        for (const auto& k : c.keys) send(k);
+        send(ch('x'));
+        ASSERT_TRUE(state().delete_confirm);
+        ASSERT_EQ(state().delete_confirm->id, c.deleted);
+        send(ch('y'));
+        EXPECT_EQ(store.query_int(fmt::format("SELECT count(*) FROM runs WHERE id = '{}'", c.deleted)), 0);
+
+        ASSERT_TRUE(state().run_browser);
+        const RunBrowserState& browser = *state().run_browser;
+        Rows shown;
+        for (std::size_t index : browser.filtered) shown.push_back(browser.runs[index].id);
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_FALSE(browser.filter);
+        ASSERT_LT(browser.cursor, browser.filtered.size());
+        EXPECT_EQ(browser.runs[browser.filtered[browser.cursor]].id, c.on_cursor);
+        send(ch('x'));
+        ASSERT_TRUE(state().delete_confirm);
+        EXPECT_EQ(state().delete_confirm->id, c.on_cursor);
+        state().delete_confirm.reset();
     }
 }
 

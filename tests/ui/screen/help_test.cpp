@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tui/buffer.h"
 
@@ -77,6 +80,20 @@ TEST(HelpText, HasSevenSectionsOfBindings) {
     std::size_t widest = 0;
     for (const auto& line : text.lines) widest = std::max(widest, line.width());
     EXPECT_EQ(widest, 42u);
+}
+
+// In the TODO view G picks the Global filter, so its section says so and promises no bottom.
+TEST(HelpText, TheTodoSectionNamesGAsTheGlobalFilter) {
+    std::vector<std::string> todo_rows;
+    bool in_todo = false;
+    for (const auto& line : quillet::help::help_text(Theme{}).lines) {
+        const std::string text = line.plain();
+        if (text.starts_with(" ") && !text.starts_with("   ")) in_todo = text == " TODO View";
+        if (in_todo) todo_rows.push_back(text);
+    }
+    ASSERT_FALSE(todo_rows.empty());
+    EXPECT_NE(std::find(todo_rows.begin(), todo_rows.end(), "   A/G/E/R       all / global / exp / run"), todo_rows.end());
+    for (const std::string& row : todo_rows) EXPECT_EQ(row.find("bottom"), std::string::npos) << row;
 }
 
 TEST(HelpOverlay, BoxSizeAndPlacement) {

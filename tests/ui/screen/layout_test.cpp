@@ -638,6 +638,20 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_EQ(s.todo_scope_picker->cursor, 1u);
              EXPECT_EQ(s.todo_cursor, 0u);
          }},
+        {"G in the TODO list picks the Global filter, not the bottom; gg still goes to the top",
+         [](LayoutTest& t, AppState& s) {
+             t.store().exec("INSERT INTO todos (id, scope_type, scope_id, content, done, priority, created_at) VALUES "
+                            "('t1', 'global', NULL, 'one', 0, 0, 't1'), ('t2', 'run', 'r1', 'two', 0, 0, 't2'), "
+                            "('t3', 'global', NULL, 'three', 0, 0, 't3')");
+             s.open_full_screen(ViewMode::Todo);
+         },
+         {key('j'), shift('G'), key('g'), key('g')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.todo_filter, TodoFilter::Global);
+             ASSERT_EQ(s.todos.size(), 2u);
+             EXPECT_EQ(s.todos[1].content, "three");
+             EXPECT_EQ(s.todo_cursor, 0u);
+         }},
         {"3 x y on the only mark: the window goes and the focus returns to the tree",
          [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('x'), key('y'), key('j')},
          [](const AppState& s, const AppAction&) {

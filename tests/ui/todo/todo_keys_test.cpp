@@ -428,22 +428,69 @@ public:
     AppLayout layout{Theme{}};
 };
 
-TEST_F(TodoDispatchTest, TOpensTheListAndShiftGIsTheBottomKeyThere) {
+TEST_F(TodoDispatchTest, TOpensTheListAndQQuitsIt) {
     fill();
     AppState& s = start();
     send(shift('T'));
     EXPECT_EQ(s.view(), ViewMode::Todo);
     EXPECT_EQ(contents(s), (std::vector<std::string>{"high", "mid", "low"}));
-    // Shift+G is the global "bottom" before the view sees it, so it never picks Global here.
-    send(shift('G'));
-    EXPECT_EQ(s.todo_cursor, 2u);
-    EXPECT_EQ(s.todo_filter, TodoFilter::All);
-    send(ch('g'));
-    send(ch('g'));
-    EXPECT_EQ(s.todo_cursor, 0u);
-    send(shift('E'));
-    EXPECT_EQ(s.todo_filter, TodoFilter::Experiment);
     EXPECT_EQ(send(ch('q')), AppAction::quit());
+}
+
+// The list's keys from T on, through the dispatcher: its g g, Shift+G and the scope keys.
+TEST_F(TodoDispatchTest, ListKeysPastTheDispatcher) {
+    struct Case {
+        const char* name;
+        std::vector<tui::KeyEvent> keys;  // after T
+        std::function<void(const AppState&)> check;
+    };
+    using Contents = std::vector<std::string>;
+    const std::vector<Case> cases = {
+        {"Shift+G picks the Global filter: the run's item goes", {shift('G')},
+         [](const AppState& s) {
+             EXPECT_EQ(s.todo_filter, TodoFilter::Global);
+             EXPECT_EQ(contents(s), (Contents{"high", "mid", "low"}));
+         }},
+        {"Shift+G does not move the cursor to the bottom", {ch('j'), shift('G')},
+         [](const AppState& s) {
+             EXPECT_EQ(s.todo_filter, TodoFilter::Global);
+             EXPECT_EQ(s.todo_cursor, 1u);
+         }},
+        {"g then Shift+G: the g waits no longer and G still picks Global", {ch('g'), shift('G'), ch('j')},
+         [](const AppState& s) {
+             EXPECT_FALSE(s.pending_g);
+             EXPECT_EQ(s.todo_filter, TodoFilter::Global);
+             EXPECT_EQ(s.todo_cursor, 1u);
+         }},
+        {"g g goes to the top", {ch('j'), ch('j'), ch('g'), ch('g')},
+         [](const AppState& s) { EXPECT_EQ(s.todo_cursor, 0u); }},
+        {"Shift+E then Shift+R", {shift('E'), shift('R')},
+         [](const AppState& s) {
+             EXPECT_EQ(s.todo_filter, TodoFilter::Run);
+             EXPECT_EQ(contents(s), (Contents{"for the run"}));
+         }},
+        {"back to All from Global", {shift('G'), shift('A')},
+         [](const AppState& s) { EXPECT_EQ(contents(s), (Contents{"high", "mid", "low", "for the run"})); }},
+        {"over the scope picker Shift+G moves the picker's cursor, the filter stays",
+         {shift('E'), ch('a'), shift('G')},
+         [](const AppState& s) {
+             ASSERT_TRUE(s.todo_scope_picker);
+             EXPECT_EQ(s.todo_scope_picker->cursor, 2u);  // p/a, p/b, solo
+             EXPECT_EQ(s.todo_filter, TodoFilter::Experiment);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.exec("DELETE FROM todos");
+        fill();
+        add_todo("t-run", "run", "r-named", "for the run");
+        AppState& s = start();
+        layout = AppLayout{Theme{}};
+        send(shift('T'));
+        for (const auto& k : c.keys) send(k);
+        EXPECT_EQ(s.view(), ViewMode::Todo);
+        c.check(s);
+    }
 }
 
 TEST_F(TodoDispatchTest, TheInputLineGetsEveryKey) {
