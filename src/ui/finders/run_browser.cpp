@@ -36,7 +36,15 @@ void save_rename(RunBrowserState& browser, AppState& state) {
     const Run* run = cursor_run(browser);
     if (run == nullptr) return;
     const std::size_t index = browser.filtered[browser.cursor];
-    if (rename_run_and_report(state, run->id, input)) browser.set_run_name(index, stored_run_name(input));
+    const std::string id = run->id;
+    if (rename_run_and_report(state, id, input)) {
+        browser.set_run_name(index, stored_run_name(input));
+    } else if (!state.record_is_stored(EditTable::Runs, id)) {
+        // Gone meanwhile: off the list too, and the browser closes as after a delete when
+        // fewer than two runs are left (the last use of `browser`).
+        browser.remove_run(id);
+        if (browser.runs.size() < 2) state.run_browser.reset();
+    }
 }
 
 void ask_delete(const RunBrowserState& browser, AppState& state) {

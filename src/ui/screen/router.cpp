@@ -347,12 +347,13 @@ void AppLayout::answer_delete(AppState& state) {
         return;
     }
     Status deleted = state.delete_run(confirm.id);
-    if (!deleted) {
+    if (deleted) {
+        state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
+    } else {
         state.notify_failure("Delete", deleted.error());
-        return;
     }
-    state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
-    if (state.run_browser) {
+    // The browser lets the run go once it is not stored: deleted now, or gone meanwhile.
+    if (state.run_browser && (deleted.ok() || !state.record_is_stored(EditTable::Runs, confirm.id))) {
         state.run_browser->remove_run(confirm.id);
         if (state.run_browser->runs.size() < 2) state.run_browser.reset();
     }

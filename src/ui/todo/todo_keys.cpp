@@ -88,7 +88,8 @@ void start_new_todo(AppState& state) {
     }
 }
 
-// Runs one edit of the selected item. Failure: the message under `failure_prefix`, no reload.
+// Runs one edit of the selected item. Failure: the message under `failure_prefix`, no
+// reload (an item gone meanwhile says so, and leaves the list at the next live refresh).
 template <class Edit>
 bool edit_selected(AppState& state, const char* failure_prefix, Edit&& edit) {
     if (state.todo_cursor >= state.todos.size()) return false;

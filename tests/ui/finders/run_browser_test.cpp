@@ -287,7 +287,8 @@ TEST_F(RunBrowserTest, AFailedRenameSaysSoAndKeepsTheName) {
 }
 
 // The run went (the tracker or another session deleted it) while its name was edited: no
-// row changed, so nothing was renamed, and the user hears it.
+// row changed, so nothing was renamed, the user hears it, and the run leaves the browser and
+// the explorer.
 TEST_F(RunBrowserTest, RenamingARunDeletedMeanwhileSaysItIsGone) {
     open();
     (void)press(shift('R'));
@@ -297,9 +298,14 @@ TEST_F(RunBrowserTest, RenamingARunDeletedMeanwhileSaysItIsGone) {
     (void)press(key(KeyCode::Enter));
     ASSERT_NO_FATAL_FAILURE(
         expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
+    ASSERT_TRUE(state().run_browser);
     EXPECT_FALSE(state().run_browser->rename_input);
-    EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
     EXPECT_EQ(store.query_text("SELECT COUNT(*) FROM runs WHERE name = 'new'"), "0");
+    for (const auto* list : {&state().run_browser->runs, &state().runs}) {
+        ASSERT_EQ(list->size(), 2u);
+        for (const quillet::Run& run : *list) EXPECT_NE(run.id, "r-third");
+    }
+    EXPECT_EQ(state().run_browser->filtered.size(), 2u);
 }
 
 TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
@@ -387,6 +393,7 @@ TEST_F(RunBrowserTest, ADeleteKeepsTheCursorInPlaceAndTheRowsFiltered) {
         const char* deleted;
         std::vector<std::string> rows;  // the runs shown afterwards, top down
         const char* on_cursor;
+        bool gone_meanwhile = false;  // the tracker deletes the run before y
     };
     using Rows = std::vector<std::string>;
     // "/comp" and Enter keep the completed runs (six, four, two, one) and close the filter.
@@ -403,6 +410,8 @@ TEST_F(RunBrowserTest, ADeleteKeepsTheCursorInPlaceAndTheRowsFiltered) {
         {"filtered, the last row", then({shift('G')}), "r1", Rows{"r6", "r4", "r2"}, "r2"},
         {"filtered, a middle row", then({ch('j')}), "r4", Rows{"r6", "r2", "r1"}, "r2"},
         {"filtered, the first row", then({}), "r6", Rows{"r4", "r2", "r1"}, "r4"},
+        {"gone meanwhile, a middle row", {ch('j'), ch('j')}, "r4", Rows{"r6", "r5", "r3", "r2", "r1"}, "r3", true},
+        {"gone meanwhile, filtered, the last row", then({shift('G')}), "r1", Rows{"r6", "r4", "r2"}, "r2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,8 +433,12 @@ TEST_F(RunBrowserTest, ADeleteKeepsTheCursorInPlaceAndTheRowsFiltered) {
         send(ch('x'));
         ASSERT_TRUE(state().delete_confirm);
         ASSERT_EQ(state().delete_confirm->id, c.deleted);
+        if (c.gone_meanwhile) store.exec(fmt::format("DELETE FROM runs WHERE id = '{}'", c.deleted));
         send(ch('y'));
         EXPECT_EQ(store.query_int(fmt::format("SELECT count(*) FROM runs WHERE id = '{}'", c.deleted)), 0);
+        ASSERT_TRUE(state().notification);
+        EXPECT_EQ(state().notification->message,
+                  c.gone_meanwhile ? "Delete failed: the run no longer exists" : fmt::format("Deleted run {}", c.deleted + 1));
 
         ASSERT_TRUE(state().run_browser);
         const RunBrowserState& browser = *state().run_browser;
