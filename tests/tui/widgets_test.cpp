@@ -127,7 +127,7 @@ TEST(ParagraphWidget, RowCountIsTheRowsRenderDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Paragraph p = Paragraph(c.text).wrap(c.wrap);
-        ASSERT_EQ(p.row_count(c.width), c.rows);
+        EXPECT_EQ(p.row_count(c.width), c.rows);
         tui::Buffer buf(Rect{0, 0, c.width, 3});
         Paragraph(p).scroll(c.rows - 1).render(buf.area(), buf);
         std::string top = buf.row_text(0);
