@@ -28,7 +28,7 @@ struct FrameMeasures {
     // A leaf's summary (the detail panel's Summary tab or the dashboard's leaf page):
     // summary_content_height and summary_viewport_height.
     std::optional<ScrollMeasure> summary;
-    // The detail panel's Info tab: info_content_height (lines before wrapping) and
+    // The detail panel's Info tab: info_content_height (rows after wrapping) and
     // info_viewport_height.
     std::optional<ScrollMeasure> info;
     // The compare or diff body: the compare data's total_lines and viewport_height.

@@ -47,12 +47,9 @@ std::vector<Row> wrap_line(const Line& line, const Style& base, std::uint16_t wi
         if (used > 0 && used + word_width > width) new_row();
         for (; i < j; ++i) {
             const auto w = static_cast<std::size_t>(graphemes[i].width);
-            if (used + w > width) {
-                if (used == 0) {  // a wide grapheme in a one-column area: nothing can hold it
-                    continue;
-                }
-                new_row();
-            }
+            // A wide grapheme in a one-column area: no row can hold it, wherever it stands.
+            if (w > width) continue;
+            if (used + w > width) new_row();
             rows.back().push_back(graphemes[i]);
             used += w;
         }

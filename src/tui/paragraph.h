@@ -2,8 +2,9 @@
 // A paragraph: a Text drawn into a rectangle over a base style, optionally inside a Block.
 // Lines are either cut at the width (the default) or word-wrapped; wrapping breaks at
 // blanks, keeps leading blanks (no trimming), drops the blanks that overflow at a break and
-// cuts words wider than the area. The vertical scroll skips that many rows from the top
-// (rows after wrapping).
+// cuts words wider than the area; a grapheme wider than the area itself (a wide one in one
+// column) is left out, so that nothing is drawn past the right edge. The vertical scroll
+// skips that many rows from the top (rows after wrapping).
 //
 // Clear resets every cell of its area to a blank in the terminal's default colours, so
 // nothing underneath shows through a popup drawn over it.
@@ -26,7 +27,11 @@ public:
     Paragraph& wrap(bool on = true) { wrap_ = on; return *this; }
     Paragraph& scroll(std::size_t rows) { scroll_ = rows; return *this; }
 
-    // Rows the text takes at `width` columns (after wrapping when wrap is on).
+    // The rows render draws from the whole text in an area `width` columns wide (inside the
+    // block, when there is one), counted before the scroll and whatever the area's height:
+    // one per line when wrap is off, else the rows of the very wrapping render uses, so a
+    // scroll of row_count − height puts the last row on the area's bottom row. An area 0
+    // columns wide draws nothing; it counts one row per line.
     std::size_t row_count(std::uint16_t width) const;
     void render(Rect area, Buffer& buf) const;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "tui/keys.h"
 
 namespace {
@@ -113,6 +115,45 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsAreReassembled) {
         EXPECT_EQ(out, expected[i]);
         EXPECT_FALSE(d.pending());
         EXPECT_FALSE(d.in_paste());
+    }
+}
+
+// Either marker of a paste split after any of its bytes, and both split at once, byte by
+// byte at the worst: the paste holds exactly its text and the keys typed next are keys.
+TEST(KeyDecoder, APasteMarkerSplitAtAnyByteIsStillFound) {
+    const std::string start = "\x1b[200~";
+    const std::string end = "\x1b[201~";
+    const std::string text = "a \x1b[A b";
+    const std::string all = start + text + end + "jx";
+    struct Split {
+        std::string name;
+        std::vector<std::size_t> cuts;  // byte offsets into `all` where a read ends
+    };
+    std::vector<Split> splits;
+    for (std::size_t k = 1; k < start.size(); ++k) splits.push_back({fmt::format("start marker after byte {}", k), {k}});
+    const std::size_t end_at = start.size() + text.size();
+    for (std::size_t k = 1; k < end.size(); ++k) {
+        splits.push_back({fmt::format("end marker after byte {}", k), {end_at + k}});
+        splits.push_back({fmt::format("end marker after byte {}, text read apart", k), {end_at, end_at + k}});
+    }
+    splits.push_back({"both markers after their fifth byte", {5, end_at + 5}});
+    std::vector<std::size_t> every_byte;
+    for (std::size_t k = 1; k < all.size(); ++k) every_byte.push_back(k);
+    splits.push_back({"one byte per read", every_byte});
+    for (const Split& split : splits) {
+        SCOPED_TRACE(split.name);
+        KeyDecoder d;
+        std::size_t from = 0;
+        for (const std::size_t cut : split.cuts) {
+            d.feed(std::string_view(all).substr(from, cut - from));
+            from = cut;
+        }
+        d.feed(std::string_view(all).substr(from));  // no flush: the marker alone must end the paste
+        std::vector<std::string> out;
+        while (auto e = d.next()) out.push_back(tui::describe(*e));
+        EXPECT_EQ(out, (std::vector<std::string>{"Paste(\"" + text + "\")", "'j'", "'x'"}));
+        EXPECT_FALSE(d.in_paste());
+        EXPECT_FALSE(d.pending());
     }
 }
 

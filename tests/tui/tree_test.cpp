@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tui/tree.h"
 
 namespace {
@@ -161,6 +163,32 @@ TEST(TreeWidget, ScrollsTheSelectionIntoViewAndNeverPastTheEnd) {
     EXPECT_EQ(state.offset(), 3u);
     // Taller area: the offset shrinks so no row is left out above blank space.
     EXPECT_EQ(draw(tree, state, 5, 6)[0], " row0");
+}
+
+// One step at a time past the bottom and back past the top: after every move the
+// selected row is drawn, with the highlight symbol, in areas as low as one row.
+TEST(TreeWidget, StepsPastEitherEdgeKeepTheSelectedRowDrawn) {
+    constexpr int kRows = 7;
+    std::vector<TreeItem> items;
+    for (int i = 0; i < kRows; ++i) items.push_back(TreeItem::leaf(std::to_string(i), Line("row" + std::to_string(i))));
+    const Tree tree = Tree::create(items)->highlight_symbol(">").node_no_children_symbol("");
+    for (const std::uint16_t height : {1, 2, 3, 5}) {
+        SCOPED_TRACE(height);
+        TreeState state;
+        draw(tree, state, 5, height);
+        const auto expect_drawn = [&](int row) {
+            const Rows rows = draw(tree, state, 5, height);
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), ">row" + std::to_string(row)), 1) << testing::PrintToString(rows);
+        };
+        for (int row = 0; row < kRows; ++row) {
+            state.key_down();
+            expect_drawn(row);
+        }
+        for (int row = kRows - 2; row >= 0; --row) {
+            state.key_up();
+            expect_drawn(row);
+        }
+    }
 }
 
 TEST(TreeWidget, RefusesDuplicateIdentifiers) {

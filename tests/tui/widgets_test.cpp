@@ -98,6 +98,54 @@ TEST(ParagraphWidget, RowCountFollowsWrapping) {
     EXPECT_EQ(p.row_count(20), 2u);
 }
 
+// A scroll limit taken from row_count must reach the last row drawn: scrolled by the count
+// less one, the last row is on top and nothing follows it; scrolled by the count, nothing
+// is left. Counted by display columns, as the wrapping draws.
+TEST(ParagraphWidget, RowCountIsTheRowsRenderDraws) {
+    struct Case {
+        const char* name;
+        Text text;
+        bool wrap;
+        std::uint16_t width;
+        std::size_t rows;
+        std::string last_row;  // as drawn, trailing blanks dropped
+    };
+    const std::vector<Case> cases = {
+        {"a line that fits", Text{Line("  a short note")}, true, 20, 1, "  a short note"},
+        {"words wrap at blanks", Text{Line("  the quick brown fox jumps over")}, true, 10, 4, "jumps over"},
+        {"a word longer than the line is cut", Text{Line("x supercalifragilistic")}, true, 6, 5, "ic"},
+        {"wide characters take two columns", Text{Line("日本語のノート")}, true, 5, 4, "ト"},
+        {"wide characters: one per row of three", Text{Line("日本 語")}, true, 3, 3, "語"},
+        {"accents take one column, not their bytes", Text{Line("éèê àâ")}, true, 3, 2, "àâ"},
+        {"empty lines take a row", Text{Line("a"), Line(""), Line("b c")}, true, 2, 4, "c"},
+        {"blanks past the edge add no row", Text{Line("ab   "), Line("cd")}, true, 2, 2, "cd"},
+        {"one column", Text{Line("ab c")}, true, 1, 3, "c"},
+        // A wide character no row can hold is left out; it makes no row of its own.
+        {"a wide character in one column", Text{Line("a日b")}, true, 1, 2, "b"},
+        {"unwrapped: one row per line", Text{Line("abcdefgh"), Line("xy")}, false, 3, 2, "xy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Paragraph p = Paragraph(c.text).wrap(c.wrap);
+        EXPECT_EQ(p.row_count(c.width), c.rows);
+        tui::Buffer buf(Rect{0, 0, c.width, 3});
+        Paragraph(p).scroll(c.rows - 1).render(buf.area(), buf);
+        std::string top = buf.row_text(0);
+        top.erase(top.find_last_not_of(' ') + 1);
+        EXPECT_EQ(top, c.last_row);
+        EXPECT_EQ(buf.row_text(1), std::string(c.width, ' ')) << "a row drawn past the count";
+        tui::Buffer past(Rect{0, 0, c.width, 3});
+        Paragraph(p).scroll(c.rows).render(past.area(), past);
+        EXPECT_EQ(past.rows(), Rows(3, std::string(c.width, ' ')));
+        // Nothing is drawn outside the area, a wide character neither.
+        tui::Buffer wider(Rect{0, 0, static_cast<std::uint16_t>(c.width + 2), 40});
+        p.render(Rect{0, 0, c.width, 40}, wider);
+        for (std::uint16_t y = 0; y < 40; ++y) {
+            for (std::uint16_t x = c.width; x < wider.area().width; ++x) EXPECT_EQ(wider.cell(x, y)->symbol, " ") << x << "," << y;
+        }
+    }
+}
+
 TEST(ClearWidget, ResetsCellsAndRepairsWideSymbolsAtItsEdges) {
     tui::Buffer buf(Rect{0, 0, 6, 1});
     buf.set_string(0, 0, "日本語", Style{}.fg_(colors::Red));

@@ -83,9 +83,11 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& stat
 
 void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, const AppState& state,
                               FrameMeasures& measured) const {
-    tui::Text text(info_tab::lines(run, state.config.info, theme));
-    measured.info = ScrollMeasure{text.height(), body.height};
-    tui::Paragraph(std::move(text)).wrap().scroll(state.info_scroll).render(body, buf);
+    tui::Paragraph paragraph(tui::Text(info_tab::lines(run, state.config.info, theme)));
+    paragraph.wrap().scroll(state.info_scroll);
+    // Counted by the paragraph's own wrapping, so that j and G reach its last drawn row.
+    measured.info = ScrollMeasure{paragraph.row_count(body.width), body.height};
+    paragraph.render(body, buf);
 }
 
 void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppState& state,

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
 #include "app/json_text.h"
 #include "support/time_zone.h"
+#include "tui/paragraph.h"
 #include "ui/explorer/detail.h"
+#include "ui/screen/layout.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -270,24 +274,124 @@ TEST_F(InfoPanelTest, DrawsBelowTheTabBarAndRecordsHeights) {
     const auto rows = draw(40, 10);
     EXPECT_EQ(rows[1].rfind("\u2502 [Summary] [Info]", 0), 0u) << rows[1];
     EXPECT_EQ(rows[3].rfind("\u2502  Run ID  r1", 0), 0u) << rows[3];
-    // Four field rows, Config with one row, Notes with six lines.
-    EXPECT_EQ(state().info_content_height, 4u + 3u + 8u);
+    // Four field rows, Config with one row, Notes with six lines, the last of them two rows
+    // at 38 columns.
+    EXPECT_EQ(state().info_content_height, 4u + 3u + 8u + 1u);
     EXPECT_EQ(state().info_viewport_height, 6u);
 }
 
-TEST_F(InfoPanelTest, ScrollStopsWhenTheLastLineReachesTheBottomByLineCount) {
+TEST_F(InfoPanelTest, ScrollStopsWhenTheLastWrappedRowReachesTheBottom) {
     draw(40, 10);
     const std::uint64_t limit = state().info_content_height - state().info_viewport_height;
     for (int i = 0; i < 30; ++i) panel.handle_key(ui_test::ch('j'), state());
     EXPECT_EQ(state().info_scroll, limit);
     EXPECT_EQ(state().summary_scroll, 0);
     const auto rows = draw(40, 10);
-    // Scrolled by rows, so the first body row is line `limit`; the wrapped notes line runs
-    // past the bottom edge.
-    EXPECT_EQ(rows[3].rfind("\u2502  n1", 0), 0u) << rows[3];
-    EXPECT_EQ(rows[8].rfind("\u2502  n6 and a long line", 0), 0u) << rows[8];
+    // Scrolled by rows after wrapping: the wrapped notes line ends on the bottom row.
+    EXPECT_EQ(rows[3].rfind("\u2502  n2", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[7].rfind("\u2502  n6 and a long line", 0), 0u) << rows[7];
+    EXPECT_EQ(rows[8].rfind("\u2502the narrow body", 0), 0u) << rows[8];
     panel.handle_key(ui_test::ch('k'), state());
     EXPECT_EQ(state().info_scroll, limit - 1);
+}
+
+// Notes for the scroll limit: the end of each must be reachable at every size.
+std::string words(std::string_view word, std::size_t n, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < n; ++i) out += fmt::format("{}{} ", word, i);
+    return out + std::string(last);
+}
+
+// The text of columns [x0, x1) of row y: what the panel shows there, wide characters once.
+std::string cells(const tui::Buffer& buf, std::uint16_t y, std::uint16_t x0, std::uint16_t x1) {
+    std::string out;
+    for (std::uint16_t x = x0; x < x1; ++x) out += buf.cell(x, y)->symbol;
+    return out;
+}
+
+std::string without_trailing_blanks(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The rows the Info tab's text takes `width` columns wide, as a paragraph draws them with
+// room for all, up to the last row that shows something (the note's last).
+std::vector<std::string> rows_drawn(const std::vector<tui::Line>& lines, std::uint16_t width) {
+    tui::Buffer buf(tui::Rect{0, 0, width, 3000});
+    tui::Paragraph(tui::Text(lines)).wrap().render(buf.area(), buf);
+    std::vector<std::string> rows;
+    for (std::uint16_t y = 0; y < buf.area().height; ++y) rows.push_back(without_trailing_blanks(cells(buf, y, 0, width)));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+// The scroll limit counts the rows after wrapping at the body's width, in display columns:
+// j down to the limit puts the note's last row on the body's bottom row, at every size.
+TEST_F(InfoPanelTest, TheEndOfTheNotesIsReachedAtEveryWidth) {
+    struct Note {
+        const char* what;
+        std::string text;
+        std::string last_word;
+    };
+    const std::vector<Note> notes = {
+        {"short", "a short note", "note"},
+        {"160 words", words("word", 160, "finis"), "finis"},
+        {"wide characters", words("\u65e5\u672c\u8a9e", 50, "\u7d42\u308f\u308a"), "\u7d42\u308f\u308a"},
+        {"accented words", words("\u00e9t\u00e9", 80, "fin\u00ee"), "fin\u00ee"},
+        {"one word longer than the line", "see " + std::string(150, 'w') + "Z", std::string(150, 'w') + "Z"},
+    };
+    // Screen sizes; the body is two columns narrower and four rows lower (borders, tabs).
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> sizes = {{5, 30}, {12, 12}, {44, 30}, {100, 8}};
+    for (const Note& note : notes) {
+        store.exec(fmt::format("UPDATE runs SET config = NULL, notes = '{}' WHERE id = 'r1'", note.text));
+        ASSERT_TRUE(state().refresh_runs().ok());
+        ASSERT_EQ(state().runs[0].notes, note.text);
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(fmt::format("{} at {}x{}", note.what, w, h));
+            const auto body_width = static_cast<std::uint16_t>(w - 2);
+            const std::size_t viewport = h - 4u;
+            const auto rows = rows_drawn(info_tab::lines(state().runs[0], state().config.info, panel.theme), body_width);
+            state().info_scroll = 0;
+            draw(w, h);
+            EXPECT_EQ(state().info_content_height, rows.size());
+            EXPECT_EQ(state().info_viewport_height, viewport);
+            for (std::size_t i = 0; i < rows.size() + 2; ++i) panel.handle_key(ui_test::ch('j'), state());
+            EXPECT_EQ(state().info_scroll, rows.size() > viewport ? rows.size() - viewport : 0);
+            draw(w, h);
+            std::vector<std::string> shown;
+            for (std::uint16_t y = 3; y + 1 < h; ++y) shown.push_back(without_trailing_blanks(cells(buffer, y, 1, w - 1)));
+            std::vector<std::string> expected(rows.end() - static_cast<std::ptrdiff_t>(std::min(rows.size(), viewport)), rows.end());
+            expected.resize(viewport);
+            EXPECT_EQ(shown, expected);
+            // The last word, maybe cut across rows, ends the body's text (its end, when the
+            // word is taller than the body).
+            std::string joined;
+            for (const std::string& row : shown) joined += row;
+            std::erase(joined, ' ');
+            const std::size_t n = std::min(joined.size(), note.last_word.size());
+            EXPECT_EQ(joined.substr(joined.size() - n), note.last_word.substr(note.last_word.size() - n)) << joined;
+        }
+    }
+}
+
+// G on the Info tab, in the whole screen of the report that found the limit short: the
+// note's last word is on the panel's last row.
+TEST_F(InfoPanelTest, GoingToTheBottomShowsTheLastWordOfALongNote) {
+    store.exec(fmt::format("UPDATE runs SET notes = '{}' WHERE id = 'r1'", words("word", 160, "finis")));
+    ASSERT_TRUE(state().refresh_runs().ok());
+    AppLayout layout{Theme{}};
+    layout.set_detail_tab(DetailTab::Info);
+    ui_test::Screen screen(60, 30);
+    layout.render(screen.frame, state());
+    (void)layout.handle_event(AppEvent::key_event(ui_test::shift('G')), state());
+    layout.render(screen.frame, state());
+    const auto rows = screen.buf.rows();
+    std::size_t last = rows.size();
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].find("finis") != std::string::npos) last = y;
+    }
+    ASSERT_LT(last, rows.size()) << "the last word is not on screen";
+    EXPECT_NE(rows[last + 1].find("\u2570"), std::string::npos) << "a row below the last word: " << rows[last + 1];
 }
 
 TEST_F(InfoPanelTest, SummaryKeyGoesBackAndInfoKeyReturns) {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "ui/common/theme.h"
 #include "ui/ui_fixture.h"
 
@@ -193,6 +195,40 @@ TEST_F(TreeTest, AChainTwelveThousandDeepDrawsOpensAndMoves) {
     EXPECT_FALSE(panel.tree_state.is_open(TreePath(bottom.begin(), bottom.end() - 1)));
     press(tui::KeyEvent::character(U'j'));
     EXPECT_EQ(panel.tree_state.selected().size(), kChainDepth) << "the closed row is the last one now";
+}
+
+// j from the last row drawn scrolls at once, k from the first likewise: the highlighted row
+// (">> " and the selected experiment's name) is on screen after every key, in panels down
+// to one row inside the borders.
+TEST_F(TreeTest, JAndKPastTheEdgesKeepTheHighlightedRowDrawn) {
+    for (int i = 0; i < 10; ++i) {
+        store.add_experiment(fmt::format("x{}", i), fmt::format("row{:02}", i), std::nullopt,
+                             fmt::format("2024-01-02T00:00:{:02}Z", i));
+    }
+    start();
+    for (const std::uint16_t inner : {1, 2, 3, 6}) {
+        SCOPED_TRACE(fmt::format("{} rows inside", inner));
+        panel.tree_state = tui::TreeState{};
+        const auto h = static_cast<std::uint16_t>(inner + 2);
+        const auto step = [&](char32_t k) {
+            draw(40, h);
+            panel.handle_key(ch(k), state());
+            const auto rows = draw(40, h);
+            ASSERT_TRUE(state().selected_experiment());
+            const std::string& name = state().experiments[*state().selected_experiment()].name;
+            std::vector<std::string> highlighted;
+            for (const auto& r : rows) {
+                if (r.find(">> ") != std::string::npos) highlighted.push_back(r);
+            }
+            ASSERT_EQ(highlighted.size(), 1u) << name << ": " << testing::PrintToString(rows);
+            EXPECT_NE(highlighted[0].find(name), std::string::npos) << highlighted[0];
+        };
+        // vision (closed), nlp, row00 … row09: 12 rows.
+        for (int i = 0; i < 12; ++i) step(U'j');
+        EXPECT_EQ(state().experiments[*state().selected_experiment()].name, "row09");
+        for (int i = 0; i < 11; ++i) step(U'k');
+        EXPECT_EQ(state().experiments[*state().selected_experiment()].name, "vision");
+    }
 }
 
 TEST_F(TreeTest, RepeatedIdsNeitherLoopNorMultiply) {

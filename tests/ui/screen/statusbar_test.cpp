@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "support/temp_store.h"
 #include "ui/ui_fixture.h"
 
@@ -140,6 +142,51 @@ TEST_F(StatusBarTest, HintsFollowTheViewFocusAndRun) {
         AppState state = make_state();
         if (c.setup) c.setup(state);
         EXPECT_EQ(bar.build_line(state, c.tab).plain(), c.text);
+    }
+}
+
+// The run hints of every run status, in both tabs, wherever the detail panel has the keys:
+// exactly the table's hints, in its order, drawn on the row.
+TEST_F(StatusBarTest, RunHintsByStatusAndTab) {
+    struct Case {
+        const char* status;
+        std::string summary;  // the hints on the Summary tab
+        std::string info;     // on the Info tab, where rename and tags are left out
+    };
+    const std::vector<Case> cases = {
+        {"running", "[S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-F] fail  [S-C] complete",
+         "[n] note  [C-e] edit notes  [S-F] fail  [S-C] complete"},
+        {"completed", "[S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-A] archive",
+         "[n] note  [C-e] edit notes  [S-A] archive"},
+        {"failed", "[S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-A] archive",
+         "[n] note  [C-e] edit notes  [S-A] archive"},
+        {"archived", "[S-r] rename  [S-U] unarchive", "[S-U] unarchive"},
+        {"queued", "[S-A] archive", "[S-A] archive"},
+    };
+    const std::vector<std::pair<const char*, ViewMode>> panels = {{"explorer, detail focused", ViewMode::Explorer},
+                                                                  {"detail view, detail focused", ViewMode::Detail}};
+    for (const Case& c : cases) {
+        store.exec(fmt::format("UPDATE runs SET status = '{}' WHERE id = 'r2'", c.status));
+        for (const auto& [panel, view] : panels) {
+            for (const DetailTab tab : {DetailTab::Summary, DetailTab::Info}) {
+                SCOPED_TRACE(fmt::format("{}, {}, {} tab", c.status, panel, tab == DetailTab::Summary ? "Summary" : "Info"));
+                AppState state = make_state();
+                // An archived run is listed only while archived items are shown.
+                const bool archived = std::string_view(c.status) == "archived";
+                state.show_archived = archived;
+                select_run(state, 1);
+                ASSERT_EQ(state.runs[1].status.text(), c.status);
+                ui_test::show(state, view, Focus::Detail);
+                ASSERT_EQ(state.selected_run(), 1u);
+                ui_test::Screen screen(100, 1);
+                bar.render(screen.frame, screen.buf.area(), state, tab);
+                // Nothing is running but r2 itself, whose LIVE mark follows its status.
+                const std::string live = std::string_view(c.status) == "running" ? "  \u25CF LIVE" : "";
+                const std::string row = " " + (tab == DetailTab::Summary ? c.summary : c.info) + "  run 2/3" + live +
+                                        (archived ? "  SHOW ALL" : "");
+                EXPECT_EQ(screen.buf.row_text(0), row + std::string(100 - text::display_width(row), ' '));
+            }
+        }
     }
 }
 
