@@ -121,11 +121,12 @@ public:
     bool select_run(std::size_t index, RunLoad load);
     // The first run of `runs` with this id; as select_run. Not listed: no run selected.
     bool select_run_by_id(const std::string& id, RunLoad load);
-    // A jump from a search hit, a model or a lineage node: selects the experiment as a move in
-    // the tree does (follow_tree_selection), asks the tree to open its ancestors and select it
-    // on the next frame (pending_select), and selects the run with its preview when it is
-    // among the experiment's runs; otherwise no run is selected. False, nothing changed, when the
-    // experiment is not loaded (a hidden archived one).
+    // A jump from a search hit, a model or a lineage node: selects the experiment with its
+    // selection summary, asks the tree to open its ancestors and select it on the next frame
+    // (pending_select), and selects the run with its preview when it is among the
+    // experiment's runs; otherwise no run is selected and a leaf shows its preview, as after a
+    // move in the tree. False, nothing changed, when the experiment is not loaded (a hidden
+    // archived one).
     bool jump_to_run(const std::string& experiment_id, const std::string& run_id);
     // The same for an experiment, selecting its last (most recently started) run when it
     // has runs.
@@ -392,6 +393,13 @@ private:
     // The index into compare->runs of the run with this id, when compare data is loaded.
     std::optional<std::size_t> compared_index(const std::string& run_id) const;
     bool select_jump_target(const std::string& experiment_id);
+    // select_experiment, then the selection summary; false, nothing changed, when the id is
+    // not loaded.
+    bool select_experiment_with_summary(const std::string& id);
+    // With no run selected and a leaf experiment selected: the scrolls to the top and the
+    // leaf's preview. A parent keeps its scrolls and preview. Each selection loads one
+    // preview: the selected run's, or this one.
+    void preview_leaf_without_run();
     // What refresh_live and refresh_after_edit reload, in one read state; Stop returns at the
     // first failed read, GoOn tries every step and returns the first error.
     enum class ReloadErrors : std::uint8_t { Stop, GoOn };

@@ -18,9 +18,12 @@ void AppState::show_detail_view() {
 }
 
 bool AppState::open_leaf_runs(const std::string& experiment_id) {
-    if (index_of_id(experiments, experiment_id) == std::nullopt) return false;
-    follow_tree_selection(experiment_id);
-    if (!runs.empty()) (void)select_run(runs.size() - 1, RunLoad::PreviewAndLatestMetrics);
+    if (!select_experiment_with_summary(experiment_id)) return false;
+    if (runs.empty()) {
+        preview_leaf_without_run();
+    } else {
+        (void)select_run(runs.size() - 1, RunLoad::PreviewAndLatestMetrics);
+    }
     show_detail_view();
     return true;
 }

@@ -21,13 +21,21 @@ void AppState::follow_tree_selection(const std::optional<std::string>& id) {
         (void)refresh_selection_summary();
         return;
     }
-    if (!select_experiment(*id)) return;
+    if (select_experiment_with_summary(*id)) preview_leaf_without_run();
+}
+
+bool AppState::select_experiment_with_summary(const std::string& id) {
+    if (!select_experiment(id)) return false;
     (void)refresh_selection_summary();
-    if (!has_loaded_children(*id)) {
-        summary_scroll = 0;
-        info_scroll = 0;
-        (void)reload_leaf_preview_data();
-    }
+    return true;
+}
+
+void AppState::preview_leaf_without_run() {
+    const Experiment* experiment = current_experiment();
+    if (selected_run_ || !experiment || has_loaded_children(experiment->id)) return;
+    summary_scroll = 0;
+    info_scroll = 0;
+    (void)reload_leaf_preview_data();
 }
 
 bool AppState::select_run(std::size_t index, RunLoad load) {
@@ -59,23 +67,27 @@ bool AppState::select_run_by_id(const std::string& id, RunLoad load) {
 }
 
 bool AppState::select_jump_target(const std::string& experiment_id) {
-    if (index_of_id(experiments, experiment_id) == std::nullopt) return false;
-    // As a move in the tree: the summary and a leaf's preview follow the selection, so that
-    // nothing of the experiment selected before the jump stays on screen.
-    follow_tree_selection(experiment_id);
+    // As a move in the tree: the summary follows the selection, and the caller selects a
+    // run or shows the leaf's preview, so that nothing of the experiment selected before the
+    // jump stays on screen.
+    if (!select_experiment_with_summary(experiment_id)) return false;
     pending_select = experiment_id;
     return true;
 }
 
 bool AppState::jump_to_run(const std::string& experiment_id, const std::string& run_id) {
     if (!select_jump_target(experiment_id)) return false;
-    (void)select_run_by_id(run_id, RunLoad::Preview);
+    if (!select_run_by_id(run_id, RunLoad::Preview)) preview_leaf_without_run();
     return true;
 }
 
 bool AppState::jump_to_experiment(const std::string& experiment_id) {
     if (!select_jump_target(experiment_id)) return false;
-    if (!runs.empty()) (void)select_run(runs.size() - 1, RunLoad::Preview);
+    if (runs.empty()) {
+        preview_leaf_without_run();
+    } else {
+        (void)select_run(runs.size() - 1, RunLoad::Preview);
+    }
     return true;
 }
 
