@@ -114,7 +114,21 @@ Status AppState::refresh_runs() {
     if (!experiment) return {};
     const std::string id = experiment->id;
     store_cache_.sync(db);
-    QTRY(std::vector<Run> list, store_cache_.get(store_cache_.runs, id, [&] { return db.list_runs(id); }));
+    auto read = store_cache_.get(store_cache_.runs, id, [&] { return db.list_runs(id); });
+    if (!read.ok()) {
+        // A reload keeps what it listed; a new selection must not list the runs of the
+        // experiment selected before it.
+        if (runs_of_ != id) {
+            clear_run_selection();
+            runs.clear();
+            runs_of_ = id;
+            runs_read_error_ = read.error();
+        }
+        return std::move(read).error();
+    }
+    std::vector<Run> list = std::move(read).value();
+    runs_of_ = id;
+    runs_read_error_.reset();
     if (!show_archived) drop_archived_runs(list);
     // The run selection stays on the same run while it is listed; when it is gone, on the
     // run that takes its place, with that run's metrics and preview.

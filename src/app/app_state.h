@@ -2,7 +2,9 @@
 // AppState: the one mutable state of the interface. The main loop owns it; every
 // view draws from a const AppState and changes it through its methods. Loaders and
 // refreshes replace whole lists; when a read fails the list keeps its old contents
-// and the error goes back to the caller.
+// and the error goes back to the caller, but for a newly selected experiment, whose runs
+// list empties and whose summary says it could not be read: no panel shows one record's
+// data under another's name.
 //
 // Every change of the selected experiment or run goes through the selection
 // operations below, so that the tree, the detail panel, the shell and start-up
@@ -214,6 +216,9 @@ public:
 
     // ---- refreshes ----
     Status refresh_experiments();
+    // The runs of the selected experiment. When the read fails, a reload of the same
+    // experiment keeps what it listed; a newly selected one lists nothing (never the runs of
+    // the experiment selected before), and its summary says it could not be read.
     Status refresh_runs();
     // Reloads what is on screen after another process wrote: experiments, runs,
     // selection summary, preview, compare data, stopping at the first error.
@@ -250,6 +255,9 @@ public:
     // then, in the compare or diff view, reloads the compare data and scrolls it to the top
     // (a failed reload is dropped).
     void unmark_run_at(std::size_t index);
+    // Unmarks every marked run that the store no longer holds (a lookup that fails keeps its
+    // mark): after a delete that failed, as a delete that wrote unmarks what it deleted.
+    void unmark_gone_runs();
     void refresh_marked_experiments();
 
     // ---- the baseline of the diff ----
@@ -293,6 +301,11 @@ public:
     std::vector<std::string> experiment_id_path(const std::string& id) const;
 
     // ---- selection summary and lineage ----
+    // Rebuilds selection_summary for the selection. When a read fails (this one, or the runs
+    // read of a newly selected experiment), a rebuild for the same selection keeps what it
+    // showed; for a new selection the summary becomes Unreadable with the error's message,
+    // notified once as "Read failed: {message}", so that nothing of the previous selection
+    // stays under the new one's name.
     Status refresh_selection_summary();
     Status load_lineage_data();
     // Replaces the lineage graph, lays it out anew into lineage_tree and puts the cursor on
@@ -400,6 +413,19 @@ private:
     // leaf's preview. A parent keeps its scrolls and preview. Each selection loads one
     // preview: the selected run's, or this one.
     void preview_leaf_without_run();
+    // The experiment `runs` was read for (absent: none), and, when that experiment was newly
+    // selected and its runs could not be read, the error (runs then lists nothing).
+    std::optional<std::string> runs_of_;
+    std::optional<Error> runs_read_error_;
+    // The selection selection_summary was built for: an experiment id, absent for the overview.
+    std::optional<std::string> summary_of_;
+    // A summary read for `target` (an experiment id, absent for the overview) failed with
+    // `error`: the summary stays when it is already of that selection, else it becomes
+    // Unreadable and the error is notified. Returns the error.
+    // The Parent or Leaf summary of `e`, replacing selection_summary once every read succeeded.
+    Status build_selection_summary(const Experiment& e);
+    Status summary_read_failed(const std::optional<std::string>& target,
+                               const std::optional<std::string>& experiment_name, Error error);
     // What refresh_live and refresh_after_edit reload, in one read state; Stop returns at the
     // first failed read, GoOn tries every step and returns the first error.
     enum class ReloadErrors : std::uint8_t { Stop, GoOn };

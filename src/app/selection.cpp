@@ -115,6 +115,8 @@ void AppState::clear_selection() {
     selected_experiment_.reset();
     clear_run_selection();
     runs.clear();
+    runs_of_.reset();
+    runs_read_error_.reset();
 }
 
 }  // namespace quillet

@@ -90,12 +90,38 @@ Status AppState::refresh_selection_summary() {
     ReadSnapshot snapshot(db);
     store_cache_.sync(db);
     if (!selected_experiment_) {
-        QTRY(selection_summary.value, store_cache_.get(store_cache_.overview, [&] { return read_overview(db); }));
+        auto overview = store_cache_.get(store_cache_.overview, [&] { return read_overview(db); });
+        if (!overview.ok()) return summary_read_failed(std::nullopt, std::nullopt, std::move(overview).error());
+        selection_summary.value = std::move(overview).value();
+        summary_of_.reset();
         return {};
     }
     const Experiment* selected = current_experiment();
     if (!selected) return {};
     const Experiment e = *selected;
+    // Built only from what was read for this experiment: a failed read of its runs is its
+    // summary's failure too, whichever variant it would have been.
+    if (runs_read_error_ && runs_of_ == e.id) return summary_read_failed(e.id, e.name, *runs_read_error_);
+    Status built = build_selection_summary(e);
+    if (!built.ok()) return summary_read_failed(e.id, e.name, std::move(built).error());
+    summary_of_ = e.id;
+    return {};
+}
+
+Status AppState::summary_read_failed(const std::optional<std::string>& target,
+                                     const std::optional<std::string>& experiment_name, Error error) {
+    // A rebuild of what is shown keeps it; a new selection shows nothing of the one before.
+    if (summary_of_ == target) return error;
+    selection_summary.value = SelectionSummary::Unreadable{experiment_name, error.message()};
+    summary_of_ = target;
+    // A parent keeps the preview of the leaf before it; an unreadable one keeps none that is
+    // not of its own runs.
+    if (preview_run && !index_of_id(runs, *preview_run)) clear_preview();
+    notify_failure("Read", error);
+    return error;
+}
+
+Status AppState::build_selection_summary(const Experiment& e) {
     const MetricsConfig& metrics = config.metrics;
 
     if (has_loaded_children(e.id)) {

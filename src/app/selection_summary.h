@@ -1,6 +1,7 @@
 #pragma once
 // What the dashboard and the Summary tab show for the tree selection: the whole
-// store, a parent experiment with its children, or a leaf experiment with its runs.
+// store, a parent experiment with its children, or a leaf experiment with its runs; or,
+// when the store could not be read for a new selection, only that it could not.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,17 +57,28 @@ struct LeafSummary {
     bool operator==(const LeafSummary&) const = default;
 };
 
+// A read for a newly selected experiment (or for the overview, with nothing selected)
+// failed: nothing of the previous selection is shown in its place, only what was selected
+// and why its data cannot be shown.
+struct UnreadableSummary {
+    std::optional<std::string> experiment_name;  // absent: nothing is selected (the overview)
+    std::string message;                         // the failed read's error message
+    bool operator==(const UnreadableSummary&) const = default;
+};
+
 struct SelectionSummary {
     using Overview = OverviewSummary;
     using Parent = ParentSummary;
     using Leaf = LeafSummary;
+    using Unreadable = UnreadableSummary;
 
-    std::variant<Overview, Parent, Leaf> value;
+    std::variant<Overview, Parent, Leaf, Unreadable> value;
     bool operator==(const SelectionSummary&) const = default;
 
     const Overview* overview() const { return std::get_if<Overview>(&value); }
     const Parent* parent() const { return std::get_if<Parent>(&value); }
     const Leaf* leaf() const { return std::get_if<Leaf>(&value); }
+    const Unreadable* unreadable() const { return std::get_if<Unreadable>(&value); }
 };
 
 }  // namespace quillet

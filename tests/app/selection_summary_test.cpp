@@ -166,7 +166,9 @@ TEST(LeafSummary, RunsAsLoadedAndStoreWideFigures) {
     EXPECT_NE(state.selection_summary.parent(), nullptr);
 }
 
-TEST(SelectionSummaryRefresh, OutOfRangeKeepsAndFailureKeepsThePrevious) {
+// A failed rebuild keeps the summary only when it is of the same selection: a new selection
+// shows nothing of the one before, only that its data cannot be read.
+TEST(SelectionSummaryRefresh, OutOfRangeKeepsAndFailureKeepsOnlyTheSameSelection) {
     AppStore store;
     store.add_experiment("e", "e", "e");
     store.add_run("r1", "e", {}, "completed", "2024-01-01");
@@ -187,7 +189,15 @@ TEST(SelectionSummaryRefresh, OutOfRangeKeepsAndFailureKeepsThePrevious) {
     ASSERT_NE(state.selection_summary.overview(), nullptr);
     test_support::select_experiment_at(state, 0);
     ASSERT_FALSE(state.refresh_selection_summary().ok());
-    EXPECT_NE(state.selection_summary.overview(), nullptr);
+    ASSERT_NE(state.selection_summary.unreadable(), nullptr);
+    EXPECT_EQ(state.selection_summary.unreadable()->experiment_name, "e");
+
+    store.exec("DELETE FROM scalar_metrics WHERE value = 'x'");
+    ASSERT_TRUE(state.refresh_selection_summary().ok());
+    ASSERT_NE(state.selection_summary.leaf(), nullptr);
+    store.exec("INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ('r1', 1, 'm', 'x');");
+    ASSERT_FALSE(state.refresh_selection_summary().ok());
+    EXPECT_NE(state.selection_summary.leaf(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "db/db.h"
 #include "edit_fixture.h"
@@ -91,22 +92,29 @@ TEST(GoneRecordEdits, EveryEditOfAnIdThatIsNotStoredFailsAndChangesNothing) {
     }
 }
 
-// Runs whose experiment row is gone: deleting or archiving that experiment id fails as a
-// whole, so the orphans are not touched by half an edit either.
+// An experiment row gone while its runs and its child experiments stay (their parent_id
+// still names it): deleting or archiving that experiment id fails as a whole, so neither the
+// orphaned runs nor the children and their runs are touched by half an edit.
 TEST(GoneRecordEdits, ASubtreeEditOfAGoneExperimentLeavesItsOrphansAlone) {
-    for (const bool archive : {true, false}) {
-        SCOPED_TRACE(archive ? "archive" : "delete");
-        TempStore store = edit_fixture::tree_store();
-        store.exec("PRAGMA foreign_keys=OFF; DELETE FROM experiments WHERE id = 'G'");
-        const Snapshot before = edit_fixture::snapshot(store);
-        quillet::Status status = archive ? Db::archive_experiment(store.db_path(), "G") : quillet::Status{};
-        if (!archive) {
-            auto deleted = Db::delete_experiment(store.db_path(), "G");
-            if (!deleted.ok()) status = std::move(deleted).error();
+    struct Gone {
+        const char* id;
+        const char* what;
+    };
+    for (const Gone gone : {Gone{"G", "a leaf with a run"}, Gone{"C", "a parent with a run and a child"}}) {
+        for (const bool archive : {true, false}) {
+            SCOPED_TRACE(std::string(gone.what) + (archive ? ", archive" : ", delete"));
+            TempStore store = edit_fixture::tree_store();
+            store.exec(std::string("PRAGMA foreign_keys=OFF; DELETE FROM experiments WHERE id = '") + gone.id + "'");
+            const Snapshot before = edit_fixture::snapshot(store);
+            quillet::Status status = archive ? Db::archive_experiment(store.db_path(), gone.id) : quillet::Status{};
+            if (!archive) {
+                auto deleted = Db::delete_experiment(store.db_path(), gone.id);
+                if (!deleted.ok()) status = std::move(deleted).error();
+            }
+            ASSERT_FALSE(status.ok());
+            EXPECT_EQ(status.error().message(), kExperimentGone);
+            EXPECT_EQ(edit_fixture::snapshot(store), before);
         }
-        ASSERT_FALSE(status.ok());
-        EXPECT_EQ(status.error().message(), kExperimentGone);
-        EXPECT_EQ(edit_fixture::snapshot(store), before);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "text/number.h"
 #include "text/width.h"
 #include "ui/summary/leaf_summary.h"
+#include "ui/summary/unreadable_summary.h"
 #include "ui/common/run_label.h"
 
 namespace quillet {
@@ -25,6 +26,8 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
         draw_lines(frame, area, parent_lines(*parent));
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         render_leaf(frame, area, state, *leaf, measured);
+    } else if (const auto* unreadable = state.selection_summary.unreadable()) {
+        render_unreadable_summary(frame, area, theme, *unreadable);
     }
 }
 

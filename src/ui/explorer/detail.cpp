@@ -7,6 +7,7 @@
 #include "tui/paragraph.h"
 #include "ui/explorer/info_tab.h"
 #include "ui/summary/leaf_summary.h"
+#include "ui/summary/unreadable_summary.h"
 #include "app/run_order.h"
 #include "ui/common/run_label.h"
 
@@ -92,6 +93,10 @@ void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, 
 
 void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppState& state,
                                  FrameMeasures& measured) const {
+    if (const auto* unreadable = state.selection_summary.unreadable()) {
+        render_unreadable_summary(frame, body, theme, *unreadable);
+        return;
+    }
     const auto* leaf = state.selection_summary.leaf();
     if (leaf == nullptr) return;
     render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run(), measured);

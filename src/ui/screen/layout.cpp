@@ -163,6 +163,9 @@ void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, const A
         title = fmt::format(" 2 {} ", parent->path);
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         title = fmt::format(" 2 {} ", leaf->name);
+    } else if (const auto* unreadable = state.selection_summary.unreadable();
+               unreadable && unreadable->experiment_name) {
+        title = fmt::format(" 2 {} ", *unreadable->experiment_name);
     }
     const tui::Color border = state.focus() == Focus::Detail ? theme_.border_focused : theme_.border;
     tui::Block block = tui::Block::bordered().border_style(tui::Style{}.fg_(border)).title(tui::Line(title));

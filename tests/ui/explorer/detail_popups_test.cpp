@@ -604,15 +604,30 @@ TEST_F(PopupTest, TagPickerListsEightAndTheTitleWithoutTags) {
     EXPECT_EQ(buffer.cell_style(18, 4).bg, Theme{}.highlight_style.bg);
 }
 
+// A write that fails while the run is still stored keeps the picker open with the user's
+// choices, also when the run cannot be read back to tell (a read that fails is no proof
+// that the run is gone).
 TEST_F(PopupTest, FailedTagWriteIsReportedAndThePickerStays) {
-    open(0);
-    press(ch('t'));
-    make_updates_fail("runs");
-    press(key(KeyCode::Enter));
-    ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Tags failed: "));
-    ASSERT_TRUE(state().tag_picker);
-    EXPECT_EQ(state().tag_picker->assigned, std::vector<std::string>{"gpu"});
-    EXPECT_EQ(stored("runs", "tags", "r0"), "NULL");
+    struct Case {
+        const char* name;
+        const char* spoil;  // stored by another tool before Enter
+    };
+    for (const Case c : {Case{"the store refuses the write", ""},
+                         Case{"and the run cannot be read back", "UPDATE runs SET notes = CAST(X'ff' AS TEXT) WHERE id = 'r0'"}}) {
+        SCOPED_TRACE(c.name);
+        allow("runs");
+        reset_store();
+        open(0);
+        press(ch('t'));
+        if (*c.spoil) store.exec(c.spoil);
+        make_updates_fail("runs");
+        press(key(KeyCode::Enter));
+        ASSERT_NO_FATAL_FAILURE(
+            expect_notification(state(), NotificationLevel::Error, "Tags failed: refused by test"));
+        ASSERT_TRUE(state().tag_picker);
+        EXPECT_EQ(state().tag_picker->assigned, std::vector<std::string>{"gpu"});
+        EXPECT_EQ(stored("runs", "tags", "r0"), "NULL");
+    }
 }
 
 }  // namespace

@@ -274,38 +274,70 @@ TEST_F(RunBrowserTest, RenamingStoresTheTrimmedName) {
     }
 }
 
+// A rename that fails while the run is still stored keeps the run in the browser, also when
+// the run cannot be read back to tell (a read that fails is no proof that it is gone).
 TEST_F(RunBrowserTest, AFailedRenameSaysSoAndKeepsTheName) {
-    make_updates_fail("runs");
-    open();
-    (void)press(shift('R'));
-    type("new");
-    (void)press(key(KeyCode::Enter));
-    ASSERT_NO_FATAL_FAILURE(expect_notification_prefix(state(), NotificationLevel::Error, "Rename failed: "));
-    EXPECT_FALSE(state().run_browser->rename_input);
-    EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
-    EXPECT_EQ(stored("runs", "name", "r-third"), "\u00e9t\u00e9");
+    struct Case {
+        const char* name;
+        const char* spoil;  // stored by another tool before Enter
+    };
+    for (const Case c : {Case{"the store refuses the write", ""},
+                         Case{"and the run cannot be read back",
+                              "UPDATE runs SET notes = CAST(X'ff' AS TEXT) WHERE id = 'r-third'"}}) {
+        SCOPED_TRACE(c.name);
+        allow("runs");
+        store.exec("UPDATE runs SET notes = NULL");
+        open();
+        (void)press(shift('R'));
+        type("new");
+        if (*c.spoil) store.exec(c.spoil);
+        make_updates_fail("runs");
+        (void)press(key(KeyCode::Enter));
+        ASSERT_NO_FATAL_FAILURE(
+            expect_notification(state(), NotificationLevel::Error, "Rename failed: refused by test"));
+        ASSERT_TRUE(state().run_browser);
+        EXPECT_FALSE(state().run_browser->rename_input);
+        ASSERT_EQ(state().run_browser->runs.size(), 3u);
+        EXPECT_EQ(state().run_browser->runs[0].name, std::optional<std::string>("\u00e9t\u00e9"));
+        EXPECT_EQ(stored("runs", "name", "r-third"), "\u00e9t\u00e9");
+    }
 }
 
 // The run went (the tracker or another session deleted it) while its name was edited: no
 // row changed, so nothing was renamed, the user hears it, and the run leaves the browser and
-// the explorer.
+// the explorer; with fewer than two runs left the browser closes, as after a delete.
 TEST_F(RunBrowserTest, RenamingARunDeletedMeanwhileSaysItIsGone) {
-    open();
-    (void)press(shift('R'));
-    type("new");
-    store.exec("DELETE FROM scalar_metrics WHERE run_id = 'r-third'");
-    store.exec("DELETE FROM runs WHERE id = 'r-third'");
-    (void)press(key(KeyCode::Enter));
-    ASSERT_NO_FATAL_FAILURE(
-        expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
-    ASSERT_TRUE(state().run_browser);
-    EXPECT_FALSE(state().run_browser->rename_input);
-    EXPECT_EQ(store.query_text("SELECT COUNT(*) FROM runs WHERE name = 'new'"), "0");
-    for (const auto* list : {&state().run_browser->runs, &state().runs}) {
-        ASSERT_EQ(list->size(), 2u);
-        for (const quillet::Run& run : *list) EXPECT_NE(run.id, "r-third");
+    struct Case {
+        const char* name;
+        const char* before;  // deleted before the browser opens
+        std::size_t left;    // runs left listed
+    };
+    for (const Case c : {Case{"two runs stay", "", 2}, Case{"one run stays", "DELETE FROM runs WHERE id = 'r2x'", 1}}) {
+        SCOPED_TRACE(c.name);
+        store.exec("DELETE FROM runs; DELETE FROM experiments; DELETE FROM scalar_metrics");
+        SetUp();
+        if (*c.before) store.exec(c.before);
+        open();
+        (void)press(shift('R'));
+        type("new");
+        store.exec("DELETE FROM scalar_metrics WHERE run_id = 'r-third'");
+        store.exec("DELETE FROM runs WHERE id = 'r-third'");
+        (void)press(key(KeyCode::Enter));
+        ASSERT_NO_FATAL_FAILURE(
+            expect_notification(state(), NotificationLevel::Error, "Rename failed: the run no longer exists"));
+        EXPECT_EQ(store.query_text("SELECT COUNT(*) FROM runs WHERE name = 'new'"), "0");
+        ASSERT_EQ(state().runs.size(), c.left);
+        for (const quillet::Run& run : state().runs) EXPECT_NE(run.id, "r-third");
+        if (c.left < 2) {
+            EXPECT_FALSE(state().run_browser);
+            continue;
+        }
+        ASSERT_TRUE(state().run_browser);
+        EXPECT_FALSE(state().run_browser->rename_input);
+        ASSERT_EQ(state().run_browser->runs.size(), c.left);
+        for (const quillet::Run& run : state().run_browser->runs) EXPECT_NE(run.id, "r-third");
+        EXPECT_EQ(state().run_browser->filtered.size(), c.left);
     }
-    EXPECT_EQ(state().run_browser->filtered.size(), 2u);
 }
 
 TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {

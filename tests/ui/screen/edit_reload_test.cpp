@@ -146,6 +146,8 @@ struct ShownCase {
     const char* name;
     std::vector<KeyEvent> keys;
     std::function<void(const AppState&)> check;
+    // What another process (or the state) does before the keys, with no live refresh after it.
+    std::function<void(EditReload&)> meanwhile = nullptr;
 };
 
 TEST_F(EditReload, AfterAnEditOfOursEveryPanelShowsTheStore) {
@@ -188,6 +190,50 @@ TEST_F(EditReload, AfterAnEditOfOursEveryPanelShowsTheStore) {
          }},
         {"a note shows on the run", plus(onto_run(0), {ch('n'), ch('z'), key(KeyCode::Enter)}),
          [](const AppState& s) { EXPECT_EQ(s.current_run()->notes, "z"); }},
+        {"the tree's mark leaves an experiment whose marked run the tracker deleted", plus(onto_run(0), {shift('F')}),
+         [](const AppState& s) {
+             EXPECT_FALSE(s.marked_experiments.contains("e-m"));
+             EXPECT_TRUE(s.marked_experiments.contains("e-r"));
+         },
+         [](EditReload& t) {
+             t.state().marked_runs.push_back("rm");
+             t.state().marks_changed();
+             ASSERT_TRUE(t.state().marked_experiments.contains("e-m"));
+             t.store.exec("DELETE FROM runs WHERE id = 'rm'");
+         }},
+        {"compare reloads past a read that fails before it", compare_then_delete,
+         [](const AppState& s) {
+             ASSERT_TRUE(s.compare);
+             ASSERT_EQ(s.compare->runs.size(), 2u);
+             for (const CompareRunData& r : s.compare->runs) EXPECT_NE(r.run.id, "rc");
+         },
+         [](EditReload& t) {
+             // The experiment list, reloaded first, cannot be read.
+             t.store.exec("INSERT INTO experiments (id, path, name, created_at) VALUES "
+                          "('e-bad', 'bad', CAST(X'62ff' AS TEXT), '2024-01-05T00:00:00Z')");
+         }},
+        {"a failed delete of a marked run gone meanwhile drops its mark", {ch('3'), ch('x'), ch('y')},
+         [](const AppState& s) {
+             ASSERT_NO_FATAL_FAILURE(ui_test::expect_notification(s, NotificationLevel::Error,
+                                                                  "Delete failed: the run no longer exists"));
+             EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"rf", "rr"}));
+             EXPECT_LT(s.baseline_mark(), s.marked_runs.size());
+             EXPECT_LT(s.selection_cursor, s.marked_runs.size());
+         },
+         [](EditReload& t) { t.store.exec("DELETE FROM runs WHERE id = 'rc'"); }},
+        {"a failed delete of an experiment gone meanwhile drops the marks of its runs",
+         {ch('j'), ch('j'), ch('x'), ch('y')},
+         [](const AppState& s) {
+             ASSERT_NO_FATAL_FAILURE(ui_test::expect_notification(
+                 s, NotificationLevel::Error, "Delete failed: the experiment no longer exists"));
+             EXPECT_EQ(s.marked_runs, (std::vector<std::string>{"rc", "rf", "rr"}));
+             EXPECT_FALSE(s.marked_experiments.contains("e-m"));
+         },
+         [](EditReload& t) {
+             t.state().marked_runs.push_back("rm");
+             t.state().marks_changed();
+             t.store.exec("DELETE FROM runs WHERE experiment_id = 'e-m'; DELETE FROM experiments WHERE id = 'e-m'");
+         }},
     };
     for (const ShownCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +242,7 @@ TEST_F(EditReload, AfterAnEditOfOursEveryPanelShowsTheStore) {
         state().marked_runs = {"rc", "rf", "rr"};
         state().marks_changed();
         road.restart();
+        if (c.meanwhile) c.meanwhile(*this);
         press_all(c.keys);
         c.check(state());
     }

@@ -153,6 +153,56 @@ TEST_F(SelectionPreview, EveryWayOntoARunShowsThatRunsPreview) {
     }
 }
 
+// A jump to a run that its leaf does not list (an archived run while archived runs are
+// hidden) selects the leaf and no run, and shows the leaf's own preview: nothing of the
+// experiment shown before the jump stays.
+TEST_F(SelectionPreview, AJumpToARunTheLeafDoesNotListShowsTheLeafsPreview) {
+    store.add_experiment("e-nlp", "nlp", std::nullopt, "2024-01-03T00:00:00Z");
+    store.add_run("n1", "e-nlp", "completed", "2024-03-01T00:00:00Z", "n-1");
+    store.add_run("n2", "e-nlp", "archived", "2024-03-02T00:00:00Z", "n-old");
+    store.exec("INSERT INTO run_params (run_id, name, value) VALUES ('n1', 'batch_size', '64')");
+    store.add_curve_point("n1", "loss_n1", 0, 1.0);
+    store.exec(
+        "INSERT INTO lineage (parent_type, parent_id, child_type, child_id, relation, created_at) VALUES "
+        "('run', 'r3', 'run', 'n2', 'distilled', '2')");
+    const std::vector<Way> ways = {
+        {"a search hit",
+         [](SelectionPreview& t) {
+             t.press(ch('/'));
+             for (const KeyEvent& k : ui_test::keys_of("n-old")) t.press(k);
+             t.press(key(KeyCode::Enter));
+         },
+         nullptr},
+        {"a run in the lineage view",
+         [](SelectionPreview& t) {
+             t.press(shift('L'));
+             const auto& nodes = t.state().lineage_nodes;
+             for (std::size_t i = 0; i < nodes.size(); ++i) {
+                 if (nodes[i].kind.is_run() && nodes[i].id == "n2") t.state().lineage_cursor = i;
+             }
+             t.press(key(KeyCode::Enter));
+         },
+         nullptr},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        start();
+        road.restart();
+        onto_leaf();
+        press(key(KeyCode::Enter));
+        ASSERT_EQ(state().preview_run, "r3");
+        way.take(*this);
+        ASSERT_NE(state().current_experiment(), nullptr);
+        EXPECT_EQ(state().current_experiment()->id, "e-nlp");
+        EXPECT_EQ(state().current_run(), nullptr);
+        EXPECT_EQ(state().preview_run, "n1");
+        ASSERT_EQ(state().run_params.size(), 1u);
+        EXPECT_EQ(state().run_params[0].run_id, "n1");
+        ASSERT_EQ(state().metric_histories.size(), 1u);
+        EXPECT_EQ(state().metric_histories[0].first, "loss_n1");
+    }
+}
+
 // The demo store's road: the leaf's preview is of its last completed run until Enter, and
 // from Enter on of the run the title names.
 TEST_F(SelectionPreview, EnterOnALeafReplacesThePreviewOfTheTreeMove) {
