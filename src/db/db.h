@@ -96,8 +96,8 @@ public:
     // ---- edits: each opens its own write connection on `db_path` (defined with the edits,
     // src/db/edits.cpp, subtree_edits.cpp, todo_edits.cpp)
     // An edit of a record that no row has the id of (deleted meanwhile) writes nothing and
-    // fails with "the run no longer exists" or "the experiment no longer exists" (for a
-    // TODO item "Query returned no rows"), never with success.
+    // fails with "the run no longer exists", "the experiment no longer exists" or "the TODO
+    // item no longer exists", never with success.
     static Status rename_run(const std::filesystem::path& db_path, std::string_view run_id,
                              std::string_view new_name);
     // Stores the text as given; the program's own status edits come through edit_run_status
@@ -119,7 +119,8 @@ public:
     static Status edit_run_status(const std::filesystem::path& db_path, std::string_view run_id, RunStatusEdit edit);
     // The record's notes alone ("" for NULL), read on a write connection of its own before
     // the editor hand-off replaces them; no other column is read, so a bad value elsewhere
-    // in the row does not matter. A missing record fails with "Query returned no rows".
+    // in the row does not matter. A missing record fails as a gone one does ("the run no
+    // longer exists", "the experiment no longer exists").
     static Result<std::string> read_notes(const std::filesystem::path& db_path, EditTable table,
                                           std::string_view id);
     // The same edits given the table's text form, which must be exactly "runs" or
@@ -145,11 +146,15 @@ public:
     // to those runs and experiments. Returns the ids of the deleted runs, breadth first.
     static Result<std::vector<std::string>> delete_experiment(const std::filesystem::path& db_path,
                                                               std::string_view experiment_id);
-    // The new item's id is a ULID; created_at comes from the schema's default.
+    // The new item's id is a ULID; created_at comes from the schema's default. An experiment
+    // or run scope with an id must name a stored experiment or run when the item is written
+    // (one transaction under the write lock); else nothing is written and the add fails with
+    // "the experiment no longer exists" or "the run no longer exists". Other scopes are
+    // stored unchecked.
     static Status add_todo(const std::filesystem::path& db_path, std::string_view content, std::int64_t priority,
                            const TodoScope& scope_type, std::optional<std::string_view> scope_id);
     // Flips done (0 becomes 1, anything else 0) under the write lock; returns the new
-    // state. A missing item fails with "Query returned no rows".
+    // state. A missing item fails with "the TODO item no longer exists".
     static Result<bool> toggle_todo(const std::filesystem::path& db_path, std::string_view id);
     static Status set_todo_priority(const std::filesystem::path& db_path, std::string_view id,
                                     std::int64_t priority);

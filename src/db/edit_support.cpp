@@ -14,7 +14,7 @@ Error record_gone(EditedRecord record) {
         case EditedRecord::Experiment: return Error("the experiment no longer exists");
         case EditedRecord::TodoItem: break;
     }
-    return Error(std::string(kNoRows));
+    return Error("the TODO item no longer exists");
 }
 
 Result<std::vector<std::string>> read_ids(sqlite::Connection& connection, std::string_view sql,

@@ -12,9 +12,6 @@
 
 namespace quillet::edit_support {
 
-// The error of a read that an edit needs and that found no row for its id.
-inline constexpr std::string_view kNoRows = "Query returned no rows";
-
 template <typename... Args>
 Status execute(sqlite::Connection& connection, std::string_view sql, const Args&... args) {
     QTRY(sqlite::Statement st, connection.prepare(sql));
@@ -28,7 +25,7 @@ EditedRecord edited_record(EditTable table);
 
 // The error of an edit whose record no row has the id of any more (deleted meanwhile, by
 // the tracker or by hand): "the run no longer exists", "the experiment no longer exists",
-// and for a TODO item kNoRows. An edit that wrote nothing must never report success.
+// "the TODO item no longer exists". An edit that wrote nothing must never report success.
 Error record_gone(EditedRecord record);
 
 // execute, failing with record_gone(record) when the statement changed no row. Inside a

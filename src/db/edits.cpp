@@ -78,7 +78,7 @@ Result<std::string> Db::read_notes(const std::filesystem::path& db_path, EditTab
     const std::string select = with_table(kSelectNotesSql, table);
     QTRY(sqlite::Connection connection, open_write_connection(db_path));
     QTRY(std::optional<std::string> notes, notes_of(connection, select, id));
-    if (!notes) return Error(std::string(edit_support::kNoRows));
+    if (!notes) return record_gone(edited_record(table));
     return std::move(*notes);
 }
 

@@ -1,6 +1,7 @@
 // Edits made while the tracker is in the middle of writing: each edit waits for the
 // tracker's transaction (the test sees it sleep on the lock before the tracker commits)
-// and then acts on what it committed, losing none of it.
+// and then acts on what it committed, losing none of it, and failing when the tracker
+// deleted what the edit needs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,6 +33,7 @@ struct ConcurrentCase {
     const char* tracker_writes;  // inside the tracker's open transaction
     Edit edit;
     std::vector<Check> after;
+    const char* fails_with = nullptr;  // the edit's error, when the tracker took away what it needs
 };
 
 TEST(ConcurrentEdits, AnEditWaitingForTheTrackerSeesWhatItCommitted) {
@@ -71,6 +73,15 @@ TEST(ConcurrentEdits, AnEditWaitingForTheTrackerSeesWhatItCommitted) {
          [](auto& p) { return Db::archive_experiment(p, "R"); },
          {{"SELECT status FROM experiments WHERE id = 'late_exp'", "archived"},
           {"SELECT status FROM runs WHERE id = 'late'", "archived"}}},
+        {"an item for an experiment the tracker deletes is not written",
+         "DELETE FROM todos WHERE scope_id = 'O'; DELETE FROM experiments WHERE id = 'O';",
+         [](auto& p) { return Db::add_todo(p, "late", 0, quillet::TodoScope(quillet::TodoScopeKind::Experiment), "O"); },
+         {{"SELECT COUNT(*) FROM todos WHERE content = 'late'", "0"}},
+         "the experiment no longer exists"},
+        {"an item for a run the tracker deletes is not written", "DELETE FROM runs WHERE id = 'o1';",
+         [](auto& p) { return Db::add_todo(p, "late", 0, quillet::TodoScope(quillet::TodoScopeKind::Run), "o1"); },
+         {{"SELECT COUNT(*) FROM todos WHERE content = 'late'", "0"}},
+         "the run no longer exists"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +107,12 @@ TEST(ConcurrentEdits, AnEditWaitingForTheTrackerSeesWhatItCommitted) {
         EXPECT_TRUE(waited) << "the edit never waited for the tracker's lock";
         EXPECT_FALSE(finished_early) << "the edit ended while the tracker held the lock";
         ASSERT_TRUE(committed.ok()) << committed.error().message();
-        ASSERT_TRUE(edited.ok()) << edited.error().message();
+        if (c.fails_with) {
+            ASSERT_FALSE(edited.ok());
+            EXPECT_EQ(edited.error().message(), c.fails_with);
+        } else {
+            ASSERT_TRUE(edited.ok()) << edited.error().message();
+        }
         for (const auto& check : c.after) {
             EXPECT_EQ(store.query_text(check.query), check.want) << check.query;
         }

@@ -22,7 +22,7 @@ using Edit = std::function<quillet::Status(const std::filesystem::path&)>;
 
 constexpr const char* kRunGone = "the run no longer exists";
 constexpr const char* kExperimentGone = "the experiment no longer exists";
-constexpr const char* kTodoGone = "Query returned no rows";
+constexpr const char* kTodoGone = "the TODO item no longer exists";
 
 struct GoneCase {
     const char* what;
@@ -80,6 +80,18 @@ TEST(GoneRecordEdits, EveryEditOfAnIdThatIsNotStoredFailsAndChangesNothing) {
          kTodoGone},
         {"a TODO item's priority", [](auto& p) { return Db::set_todo_priority(p, "nope", 1); }, kTodoGone},
         {"delete a TODO item", [](auto& p) { return Db::delete_todo(p, "nope"); }, kTodoGone},
+        {"a TODO item for an experiment",
+         [](auto& p) { return Db::add_todo(p, "x", 0, quillet::TodoScope(quillet::TodoScopeKind::Experiment), "nope"); },
+         kExperimentGone},
+        {"a TODO item for a run",
+         [](auto& p) { return Db::add_todo(p, "x", 0, quillet::TodoScope(quillet::TodoScopeKind::Run), "nope"); },
+         kRunGone},
+        {"a run's id names no experiment to add a TODO item for",
+         [](auto& p) { return Db::add_todo(p, "x", 0, quillet::TodoScope(quillet::TodoScopeKind::Experiment), "r1"); },
+         kExperimentGone},
+        {"an experiment's id names no run to add a TODO item for",
+         [](auto& p) { return Db::add_todo(p, "x", 2, quillet::TodoScope(quillet::TodoScopeKind::Run), "R"); },
+         kRunGone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

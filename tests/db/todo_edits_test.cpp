@@ -36,9 +36,14 @@ TEST(TodoEdits, AddStoresANewOpenItem) {
     const Case cases[] = {
         {"write the report", 0, "global", std::nullopt},
         {"compare with baseline", 2, "experiment", "R"},
+        {"an archived experiment is still there", 0, "experiment", "G"},
         {"ünïcode and 'quotes' and \"more\"", -3, "run", "r1"},
+        // Only an experiment or run named by an id must be stored.
         {"", INT64_MAX, "not checked", "no such id"},
         {"lowest", INT64_MIN, "global", ""},
+        {"a global item's id names nothing", 1, "global", "no such id"},
+        {"an experiment scope without an id", 0, "experiment", std::nullopt},
+        {"a run scope without an id", 0, "run", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
@@ -144,7 +149,7 @@ TEST(TodoEdits, ToggleOfAMissingOrUnreadableItemFailsAndWritesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"no such item", "", "nope", "Query returned no rows"},
+        {"no such item", "", "nope", "the TODO item no longer exists"},
         {"done is NULL", "INSERT INTO todos (id, done) VALUES ('t', NULL)", "t",
          "Invalid column type Null at index: 0, name: done"},
         {"done is text", "INSERT INTO todos (id, done) VALUES ('t', 'yes')", "t",

@@ -1,6 +1,6 @@
 # The TODO view: T, add a global item through the input line, toggle it, then add one for
-# an experiment chosen in the scope picker, and G and E between the two scopes; every edit
-# checked in the database.
+# an experiment chosen in the scope picker, and G and E between the two scopes; then an item
+# and a picked experiment deleted by another process. Every edit checked in the database.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start
@@ -43,6 +43,26 @@ wait_for "[x] buy milk"
 wait_gone "check [exp:vit]"
 keys E
 wait_for "[ ] check [exp:vit]"
+
+# Another process deletes the highlighted item: Space fails saying so and the item leaves.
+sql "DELETE FROM todos WHERE content = 'check'"
+keys Space
+wait_for "Failed to toggle: the TODO item no longer exists"
+wait_for "No TODOs. Press 'a' to add one."
+
+# Another process deletes vision/vit once it is picked as a new item's scope: the add fails
+# saying so and writes nothing.
+keys a
+wait_for "╭ Select Experiment "
+keys j
+sql "DELETE FROM runs WHERE experiment_id = 'e-vit'; DELETE FROM experiments WHERE id = 'e-vit'"
+keys Enter
+wait_for "╭ New TODO (exp:?) "
+type_text late
+wait_for "late_"
+keys Enter
+wait_for "Failed to add: the experiment no longer exists"
+expect_sql "SELECT COUNT(*) FROM todos WHERE content = 'late'" 0
 
 keys Escape
 wait_for "╭ 2 Overview "

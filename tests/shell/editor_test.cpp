@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include "support/temp_store.h"
 
@@ -208,13 +209,15 @@ TEST_F(OpenEditor, WithoutVariablesTheErrorNamesNvim) {
     EXPECT_EQ(result.error().message(), "nvim: No such file or directory");
 }
 
+// A record gone before the editor opens fails as an edit of a gone record does, naming it.
 TEST_F(OpenEditor, AMissingRecordFailsBeforeAnyFileIsWritten) {
     ::setenv("VISUAL", "true", 1);
-    for (const quillet::EditTable table : {quillet::EditTable::Runs, quillet::EditTable::Experiments}) {
+    for (const auto& [table, gone] : {std::pair{quillet::EditTable::Runs, "the run no longer exists"},
+                                      {quillet::EditTable::Experiments, "the experiment no longer exists"}}) {
         SCOPED_TRACE(quillet::edit_table_name(table));
         auto result = quillet::open_editor(store.dir(), table, "gone");
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().message(), "Query returned no rows");
+        EXPECT_EQ(result.error().message(), gone);
         EXPECT_FALSE(fs::exists(notes_file("gone")));
     }
     EXPECT_FALSE(quillet::open_editor(store.dir(), quillet::EditTable::Runs, "a/b").ok());

@@ -7,8 +7,9 @@
 //   - the scope picker (todo_scope_picker present): choose the experiment or run a new
 //     item belongs to;
 //   - the input line (todo_input present): type the new item's text; every key reaches it.
-// Each edit goes through the store's write functions on AppState::db_path() and, when it
-// succeeds, reloads the list (AppState::load_todo_data, whose failure keeps the old list).
+// Each edit goes through the store's write functions on AppState::db_path() and then, whether
+// it wrote or failed, reloads the list (AppState::load_todo_data, whose failure keeps the old
+// list): an item or scope gone meanwhile fails the edit and leaves the screen with it.
 // Messages: "TODO added ({scope type})" and "TODO deleted" at level Ok; "Failed to add: ",
 // "Failed to toggle: ", "Failed to delete: " and "Failed to set priority: " with the error's
 // message at level Error; "No experiments found" and "No runs found" at level Warn when a

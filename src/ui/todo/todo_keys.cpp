@@ -27,6 +27,8 @@ using ScopeItems = std::vector<std::pair<std::string, std::string>>;  // (id, la
 void reload(AppState& state) { (void)state.load_todo_data(); }
 
 // A toggle or a new priority can re-sort the list: the cursor stays on the item changed.
+// An item no longer listed leaves the cursor on its row, which the next item has taken (or
+// on the new last row).
 void reload_onto(AppState& state, const std::string& id) {
     reload(state);
     if (const auto index = index_of_id(state.todos, id)) state.todo_cursor = *index;
@@ -88,8 +90,10 @@ void start_new_todo(AppState& state) {
     }
 }
 
-// Runs one edit of the selected item. Failure: the message under `failure_prefix`, no
-// reload (an item gone meanwhile says so, and leaves the list at the next live refresh).
+// Runs one edit of the selected item; a failure shows its message under `failure_prefix`.
+// The list reloads whether the edit wrote or failed: a failure may mean the item is gone
+// meanwhile, and the live refresh does not reload this list, so only the reload takes the
+// item off the screen. True when the edit was made.
 template <class Edit>
 bool edit_selected(AppState& state, const char* failure_prefix, Edit&& edit) {
     if (state.todo_cursor >= state.todos.size()) return false;
@@ -99,9 +103,9 @@ bool edit_selected(AppState& state, const char* failure_prefix, Edit&& edit) {
     if (!done) {
         state.notify(NotificationLevel::Error,
                      fmt::format(fmt::runtime(failure_prefix), done.error().message()));
-        return false;
     }
-    return true;
+    reload_onto(state, id);
+    return done.ok();
 }
 
 std::optional<TodoFilter> filter_key(const tui::KeyEvent& key) {
@@ -117,30 +121,23 @@ std::optional<TodoFilter> filter_key(const tui::KeyEvent& key) {
 
 AppAction handle_list_key(const tui::KeyEvent& key, AppState& state) {
     const std::size_t count = state.todos.size();
-    // Copied: a reload replaces the list.
-    const std::string selected_id = state.todo_cursor < count ? state.todos[state.todo_cursor].id : std::string();
     if (key.is_char('j') || key.is(KeyCode::Down)) {
         cursor_down(state.todo_cursor, count);
     } else if (key.is_char('k') || key.is(KeyCode::Up)) {
         cursor_up(state.todo_cursor);
     } else if (key.is_char(' ')) {
-        if (edit_selected(state, "Failed to toggle: {}",
-                          [](const auto& path, const std::string& id) { return Db::toggle_todo(path, id); })) {
-            reload_onto(state, selected_id);
-        }
+        (void)edit_selected(state, "Failed to toggle: {}",
+                            [](const auto& path, const std::string& id) { return Db::toggle_todo(path, id); });
     } else if (key.is_char('x')) {
         if (edit_selected(state, "Failed to delete: {}",
                           [](const auto& path, const std::string& id) { return Db::delete_todo(path, id); })) {
             state.notify(NotificationLevel::Ok, "TODO deleted");
-            reload(state);
         }
     } else if (key.is_char('0') || key.is_char('1') || key.is_char('2')) {
         const std::int64_t priority = key.ch - U'0';
-        if (edit_selected(state, "Failed to set priority: {}", [&](const auto& path, const std::string& id) {
-                return Db::set_todo_priority(path, id, priority);
-            })) {
-            reload_onto(state, selected_id);
-        }
+        (void)edit_selected(state, "Failed to set priority: {}", [&](const auto& path, const std::string& id) {
+            return Db::set_todo_priority(path, id, priority);
+        });
     } else if (key.is_char('a')) {
         start_new_todo(state);
     } else if (const auto filter = filter_key(key)) {
@@ -187,11 +184,12 @@ void add_typed_todo(AppState& state) {
         scope->second ? std::optional<std::string_view>(*scope->second) : std::nullopt;
     const TodoScope scope_type(scope->first);
     Status added = Db::add_todo(state.db_path(), content, 0, scope_type, scope_id);
-    if (!added) {
+    if (added) {
+        state.notify(NotificationLevel::Ok, fmt::format("TODO added ({})", scope_type.text()));
+    } else {
         state.notify(NotificationLevel::Error, fmt::format("Failed to add: {}", added.error().message()));
-        return;
     }
-    state.notify(NotificationLevel::Ok, fmt::format("TODO added ({})", scope_type.text()));
+    // Also after a failure: the scope may have gone meanwhile, and its items with it.
     reload(state);
 }
 

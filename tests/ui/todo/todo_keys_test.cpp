@@ -92,7 +92,7 @@ TEST_F(TodoKeysTest, ListMode) {
              EXPECT_EQ(t.stored("todos", "done", "t-high"), "0");
              EXPECT_FALSE(s.todos[0].done);
          }},
-        {"a failed toggle is reported and nothing reloads",
+        {"a failed toggle is reported and the list reloads",
          [](TodoKeysTest& t, AppState&) {
              t.store.exec("UPDATE todos SET content = 'changed elsewhere' WHERE id = 't-high'");
              t.refuse("todos", "UPDATE");
@@ -101,7 +101,7 @@ TEST_F(TodoKeysTest, ListMode) {
          [](TodoKeysTest& t, const AppState& s, const AppAction&) {
              expect_notification(s, NotificationLevel::Error, "Failed to toggle: refused by test");
              EXPECT_EQ(t.stored("todos", "done", "t-high"), "0");
-             EXPECT_EQ(s.todos[0].content, "high") << "no reload after a failure";
+             EXPECT_EQ(s.todos[0].content, "changed elsewhere") << "the store as it is, after a failure too";
          }},
         {"x deletes, confirms and pulls the cursor back to the new last item",
          [](TodoKeysTest&, AppState& s) { s.todo_cursor = 2; }, {ch('x')},
@@ -225,6 +225,20 @@ TEST_F(TodoKeysTest, TheCursorFollowsTheChangedItem) {
          {ch(' ')}, on("mid")},
         {"a priority change then a toggle stay on the item", [](TodoKeysTest&, AppState& s) { s.todo_cursor = 2; },
          {ch('2'), ch(' '), ch('1')}, on("low")},
+        {"a refused priority change after another process added an item above",
+         [](TodoKeysTest& t, AppState& s) {
+             s.todo_cursor = 1;
+             t.add_todo("t-urgent", "global", std::nullopt, "urgent", 2);
+             t.refuse("todos", "UPDATE");
+         },
+         {ch('0')}, on("mid")},
+        {"a refused delete after another process added an item above",
+         [](TodoKeysTest& t, AppState& s) {
+             s.todo_cursor = 2;
+             t.add_todo("t-urgent", "global", std::nullopt, "urgent", 2);
+             t.refuse("todos", "DELETE");
+         },
+         {ch('x')}, on("low")},
     });
 }
 
@@ -490,6 +504,96 @@ TEST_F(TodoDispatchTest, ListKeysPastTheDispatcher) {
         for (const auto& k : c.keys) send(k);
         EXPECT_EQ(s.view(), ViewMode::Todo);
         c.check(s);
+    }
+}
+
+// The highlighted item deleted by another process while the list shows it: toggling,
+// re-prioritising or deleting it fails saying so, writes nothing, and the list reloads
+// without it, the cursor on the row that took its place (or on the new last row).
+TEST_F(TodoDispatchTest, AnEditOfAGoneItemFailsAndTheItemLeavesTheList) {
+    using Contents = std::vector<std::string>;
+    struct Edit {
+        tui::KeyEvent key;
+        const char* message;
+    };
+    const std::vector<Edit> edits = {
+        {ch(' '), "Failed to toggle: the TODO item no longer exists"},
+        {ch('1'), "Failed to set priority: the TODO item no longer exists"},
+        {ch('x'), "Failed to delete: the TODO item no longer exists"},
+    };
+    struct Row {
+        std::size_t row;  // of high, mid, low
+        const char* id;
+        Contents left;
+        std::size_t cursor;
+    };
+    const std::vector<Row> rows = {
+        {0, "t-high", {"mid", "low"}, 0},
+        {1, "t-mid", {"high", "low"}, 1},
+        {2, "t-low", {"high", "mid"}, 1},
+    };
+    const std::string stored_sql = "SELECT group_concat(id || '|' || done || '|' || priority, ';') FROM todos";
+    for (const Edit& edit : edits) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(edit.message) + ", row " + std::to_string(row.row));
+            store.exec("DELETE FROM todos");
+            fill();
+            AppState& s = start();
+            layout = AppLayout{Theme{}};
+            send(shift('T'));
+            for (std::size_t i = 0; i < row.row; ++i) send(ch('j'));
+            ASSERT_EQ(s.todos.at(s.todo_cursor).id, row.id);
+            store.exec(std::string("DELETE FROM todos WHERE id = '") + row.id + "'");
+            const std::string stored = store.query_text(stored_sql);
+
+            send(edit.key);
+            expect_notification(s, NotificationLevel::Error, edit.message);
+            EXPECT_EQ(store.query_text(stored_sql), stored);
+            EXPECT_EQ(contents(s), row.left);
+            EXPECT_EQ(s.todo_cursor, row.cursor);
+        }
+    }
+}
+
+// A new item's experiment or run deleted by another process after it was picked, with its
+// items: Enter fails saying so, writes no item that names nothing, and the list reloads
+// without the scope's items.
+TEST_F(TodoDispatchTest, AnItemForAScopeGoneAfterThePickerIsNotWritten) {
+    struct Case {
+        const char* name;
+        std::vector<tui::KeyEvent> pick;  // after T: the filter, a, and onto the scope
+        const char* deleted;  // the id of the picked experiment or run
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"experiment p/b", {shift('E'), ch('a'), ch('j')}, "e-b", "Failed to add: the experiment no longer exists"},
+        {"run first", {shift('R'), ch('a'), ch('j'), ch('j')}, "r-named", "Failed to add: the run no longer exists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.exec("DELETE FROM todos; DELETE FROM runs; DELETE FROM experiments");
+        SetUp();
+        const bool experiment = c.pick.front() == shift('E');
+        add_todo("t-kept", "global", std::nullopt, "kept");
+        add_todo("t-scoped", experiment ? "experiment" : "run", c.deleted, "of the scope");
+        AppState& s = start();
+        layout = AppLayout{Theme{}};
+        send(shift('T'));
+        for (const auto& k : c.pick) send(k);
+        ASSERT_TRUE(s.todo_scope_picker);
+        ASSERT_EQ(contents(s), std::vector<std::string>{"of the scope"});
+        store.exec(fmt::format("DELETE FROM todos WHERE scope_id = '{0}'; DELETE FROM {1} WHERE id = '{0}'", c.deleted,
+                               experiment ? "experiments" : "runs"));
+        send(key(KeyCode::Enter));
+        ASSERT_TRUE(s.todo_input);
+        for (const auto& k : keys_of("late")) send(k);
+        send(key(KeyCode::Enter));
+
+        expect_notification(s, NotificationLevel::Error, c.message);
+        EXPECT_FALSE(s.todo_input);
+        EXPECT_FALSE(s.todo_pending_scope);
+        EXPECT_EQ(store.query_text("SELECT group_concat(id) FROM todos"), "t-kept");
+        EXPECT_TRUE(s.todos.empty()) << "the list reloaded without the scope's item";
     }
 }
 
