@@ -138,6 +138,20 @@ inline std::vector<std::string> plain(const std::vector<tui::Line>& lines) {
     return out;
 }
 
+// Checks a name-and-value line against the display column where its section's values
+// start: before it stand `name` (the indent and the name as shown) and at least one blank,
+// from it on `value`. A line with no cell boundary at that column fails too.
+inline void expect_name_then_value(std::string_view line, std::size_t column, std::string_view name,
+                                   std::string_view value) {
+    const std::string_view head = text::prefix_by_width(line, column);
+    EXPECT_EQ(text::display_width(head), column) << "no cell boundary at column " << column << ": " << line;
+    std::string_view shown = head;
+    while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+    EXPECT_EQ(shown, name) << line;
+    EXPECT_LT(shown.size(), head.size()) << "no blank after the name: " << line;
+    EXPECT_EQ(line.substr(head.size()), value) << line;
+}
+
 // The rows of `buf` whose cell in column `x` is drawn in `style`: where a list's cursor row
 // is, drawn in the highlight.
 inline std::vector<std::uint16_t> rows_in_style(const tui::Buffer& buf, std::uint16_t x, const tui::Style& style) {

@@ -11,6 +11,7 @@
 #include "model.h"
 #include "text/number.h"
 #include "text/width.h"
+#include "ui/common/name_column.h"
 #include "ui/compare/analysis_sections.h"
 #include "ui/summary/summary.h"
 #include "ui/summary/summary_chart.h"
@@ -24,8 +25,9 @@ using tui::Span;
 using tui::Style;
 
 
-// The row-label column of the pivot: two blanks and a 16-character label.
-constexpr std::size_t kPivotLabelColumn = 18;
+// The row labels of the pivot: two blanks and a 16-column name field, which a long metric
+// or parameter name widens.
+constexpr std::size_t kPivotIndent = 2;
 constexpr std::size_t kPivotLabelWidth = 16;
 
 // Keeps a width a 16-bit count: labels and keys longer than the screen can show are still
@@ -175,23 +177,35 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     push_section_opening(sink, theme_, "  Pivot Table");
     if (data.runs.empty()) return;
 
+    // One name column for the metric and the parameter rows, leaving at least one run
+    // column beside it.
+    NameColumn names(kPivotLabelWidth, name_column_limit(width, kPivotIndent + compare_run_text_width(data) + 3),
+                     FieldPadding::Columns);
+    for (const std::string& key : data.metric_keys) names.fit(key);
+    for (const std::string& key : data.param_keys) names.fit(key);
+    std::string label;  // the row's name as shown, cut to the column
+    const auto shown = [&](const std::string& key) -> std::string_view {
+        label = names.fitted(key);
+        return label;
+    };
+
     std::optional<CompareData> indexed;
     const CompareRowIndex& rows = row_index(data, indexed);
     const std::size_t n = data.runs.size();
     std::vector<std::string> metric_cells(n);
-    run_groups(sink, data, width, kPivotLabelColumn, [&](std::size_t begin, std::size_t end, std::size_t w) {
+    run_groups(sink, data, width, kPivotIndent + names.width(), [&](std::size_t begin, std::size_t end, std::size_t w) {
         emit_rows(
-            sink, data.metric_keys.size(), rows.metric_widest, begin, end, w, kPivotLabelWidth,
+            sink, data.metric_keys.size(), rows.metric_widest, begin, end, w, names.width(),
             [&](std::size_t row) -> std::span<const std::string> {
                 for (std::size_t i = 0; i < n; ++i) metric_cells[i] = metric_text(rows.metric_values[row * n + i]);
                 return metric_cells;
             },
-            [&](std::size_t row) -> std::string_view { return data.metric_keys[row]; },
+            [&](std::size_t row) { return shown(data.metric_keys[row]); },
             [&](std::size_t row) { return rows.metric_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
         emit_rows(
-            sink, data.param_keys.size(), rows.param_widest, begin, end, w, kPivotLabelWidth,
+            sink, data.param_keys.size(), rows.param_widest, begin, end, w, names.width(),
             [&](std::size_t row) { return std::span<const std::string>(rows.param_texts).subspan(row * n, n); },
-            [&](std::size_t row) -> std::string_view { return data.param_keys[row]; },
+            [&](std::size_t row) { return shown(data.param_keys[row]); },
             [&](std::size_t row) { return Style{}.fg_(rows.param_same[row] ? theme_.accent_dim : theme_.accent); });
     });
 }

@@ -10,6 +10,7 @@
 #include "numeric.h"
 #include "text/number.h"
 #include "text/width.h"
+#include "ui/common/name_column.h"
 #include "ui/compare/analysis_sections.h"
 #include "ui/summary/summary.h"
 #include "ui/summary/summary_chart.h"
@@ -22,7 +23,8 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-constexpr std::size_t kNameColumn = 18;   // two blanks and the metric name in 16
+constexpr std::size_t kNameIndent = 2;    // before the metric names
+constexpr std::size_t kNameField = 16;    // the names' column, which a long name widens
 constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run's column
 
 Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
@@ -69,13 +71,17 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
     if (!any) return;
     push_section_opening(sink, b.theme, "  Metric Deltas");
 
-    const auto groups = cut_into_groups(b.others.size(), columns_per_group(b.width, kNameColumn + kRunColumn, kRunColumn));
+    // The names' column leaves room for the baseline and one other run beside it.
+    NameColumn names(kNameField, name_column_limit(b.width, kNameIndent + 2 * kRunColumn), FieldPadding::Columns);
+    for (const std::string& key : keys) names.fit(key);
+    const std::size_t name_column = kNameIndent + names.width();
+    const auto groups = cut_into_groups(b.others.size(), columns_per_group(b.width, name_column + kRunColumn, kRunColumn));
     const Style bold = Style{}.add(tui::Modifier::Bold);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) sink.push_empty();
         const auto [begin, end] = groups[g];
         if (sink.visible_next()) {
-            Line header{Span(std::string(kNameColumn, ' ')), Span(label_cell(b.run(b.baseline).display_label()), bold)};
+            Line header{Span(std::string(name_column, ' ')), Span(label_cell(b.run(b.baseline).display_label()), bold)};
             for (std::size_t k = begin; k < end; ++k) {
                 const std::size_t i = b.others[k];
                 header.push(Span(label_cell(b.run(i).display_label()), b.colour(i).add(tui::Modifier::Bold)));
@@ -91,7 +97,7 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
             }
             const std::optional<double> base = metric_value(b.run(b.baseline), key);
             const bool lower = is_lower_better(key, metrics.minimize, metrics.maximize);
-            Line row{Span("  " + text::pad_to_width(key, 16)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
+            Line row{Span("  " + names.cell(key)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
             for (std::size_t k = begin; k < end; ++k) {
                 const DiffCell cell = metric_delta_cell(base, metric_value(b.run(b.others[k]), key), lower, b.theme);
                 row.push(Span(text::pad_to_width(cell.text, kRunColumn), fg(cell.color)));

@@ -8,6 +8,7 @@
 #include "text/width.h"
 #include "ui/summary/leaf_summary.h"
 #include "ui/summary/unreadable_summary.h"
+#include "ui/common/name_column.h"
 #include "ui/common/run_label.h"
 
 namespace quillet {
@@ -23,7 +24,7 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
     if (const auto* overview = state.selection_summary.overview()) {
         draw_lines(frame, area, overview_lines(*overview));
     } else if (const auto* parent = state.selection_summary.parent()) {
-        draw_lines(frame, area, parent_lines(*parent));
+        draw_lines(frame, area, parent_lines(*parent, area.width));
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         render_leaf(frame, area, state, *leaf, measured);
     } else if (const auto* unreadable = state.selection_summary.unreadable()) {
@@ -61,7 +62,7 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
     return lines;
 }
 
-std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent) const {
+std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const {
     std::vector<Line> lines;
     const Style dim = Style{}.fg_(theme.accent_dim);
     const Style heading = Style{}.fg_(theme.accent).add(tui::Modifier::Bold);
@@ -81,9 +82,11 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         lines.emplace_back();
         lines.push_back(Line{Span("  Children", heading)});
         lines.push_back(separator_line(theme.border, 39));
+        NameColumn names(28, name_column_limit(width, 2), FieldPadding::Scalars);
+        for (const auto& child : parent.child_run_counts) names.fit(child.child_name);
         for (const auto& child : parent.child_run_counts) {
             lines.push_back(Line{
-                Span("  " + text::pad_right(child.child_name, 28)),
+                Span("  " + names.cell(child.child_name)),
                 Span(fmt::format("{} {}", child.run_count, child.run_count == 1 ? "run" : "runs"), dim),
             });
         }
@@ -93,6 +96,11 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         const auto& node_type = parent.ranking_node_type();
         lines.push_back(Line{Span(node_type ? fmt::format("  Rankings ({}s)", *node_type) : std::string("  Rankings"), heading)});
         lines.push_back(separator_line(theme.border, 39));
+        // One name column for the children of every ranking, after their "    {}. " numbers.
+        NameColumn names(24, name_column_limit(width, 7), FieldPadding::Scalars);
+        for (const auto& ranking : parent.rankings) {
+            for (const auto& entry : ranking.entries) names.fit(entry.first);
+        }
         for (const auto& ranking : parent.rankings) {
             lines.push_back(Line{Span(fmt::format("  {} {}", ranking.metric, ranking.lower_is_better ? "\u2193" : "\u2191"),
                                       Style{}.add(tui::Modifier::Bold))});
@@ -103,7 +111,7 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
                 const bool best = k == 0 && !std::isnan(value);
                 lines.push_back(Line{
                     Span(fmt::format("    {}. ", k + 1), dim),
-                    Span(text::pad_right(name, 24), best ? theme.completed_style : Style{}),
+                    Span(names.cell(name), best ? theme.completed_style : Style{}),
                     Span(text::fixed_text(value, 4)),
                 });
             }

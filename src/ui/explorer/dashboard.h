@@ -1,6 +1,9 @@
 #pragma once
 // What fills the explorer's right-hand pane while no run is shown: an overview of the store,
 // a parent experiment's counts, children and rankings, or a leaf experiment's summary.
+#include <cstdint>
+#include <vector>
+
 #include "app/app_state.h"
 #include "tui/frame.h"
 #include "ui/summary/summary.h"
@@ -18,8 +21,10 @@ public:
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     // The lines of the overview and parent pages (each drawn from its top, never scrolled).
+    // The parent page's names of children and of ranked children share a column per block,
+    // widened for a long name up to what a pane `width` columns wide can spare.
     std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview) const;
-    std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent) const;
+    std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const;
 
     Theme theme;
     SummaryRenderer renderer;

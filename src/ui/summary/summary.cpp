@@ -12,6 +12,7 @@
 #include "text/width.h"
 #include "tui/paragraph.h"
 #include "app/run_order.h"
+#include "ui/common/name_column.h"
 #include "ui/common/run_label.h"
 #include "ui/summary/summary_chart.h"
 #include "ui/summary/summary_layout.h"
@@ -247,6 +248,20 @@ void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input)
     if (input.aggregates.empty() && input.run_params.empty()) return;
     push_section_opening(sink, theme_, "  Summary");
     const Style dim = fg(theme_.accent_dim);
+    // One name column for the aggregates and the parameters; the mean and the std keep a
+    // blank after them too, so a wide number never runs into the next one.
+    NameColumn names(14, name_column_limit(input.width, 2), FieldPadding::Scalars);
+    NameColumn means(8, NameColumn::kUnbounded, FieldPadding::Scalars);
+    NameColumn stds(8, NameColumn::kUnbounded, FieldPadding::Scalars);
+    for (const auto& agg : input.aggregates) {
+        names.fit(agg.name);
+        if (agg.count > 1) {
+            means.fit(text::fixed_text(agg.mean, 4));
+            stds.fit(text::fixed_text(agg.std, 4));
+        }
+    }
+    for (const auto& param : input.run_params) names.fit(param.name);
+
     for (const auto& agg : input.aggregates) {
         if (!sink.visible_next()) {
             sink.skip(1);
@@ -254,13 +269,13 @@ void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input)
         }
         if (agg.count > 1) {
             sink.push(Line{
-                Span("  " + text::pad_right(agg.name, 14)),
-                Span("mean: " + text::pad_right(text::fixed_text(agg.mean, 4), 8)),
-                Span("\u00b1" + text::pad_right(text::fixed_text(agg.std, 4), 8), dim),
+                Span("  " + names.cell(agg.name)),
+                Span("mean: " + means.cell(text::fixed_text(agg.mean, 4))),
+                Span("\u00b1" + stds.cell(text::fixed_text(agg.std, 4)), dim),
                 Span("[" + text::fixed_text(agg.min, 4) + ", " + text::fixed_text(agg.max, 4) + "]", dim),
             });
         } else {
-            sink.push(Line{Span("  " + text::pad_right(agg.name, 14) + text::fixed_text(agg.mean, 4))});
+            sink.push(Line{Span("  " + names.cell(agg.name) + text::fixed_text(agg.mean, 4))});
         }
     }
     for (const auto& param : input.run_params) {
@@ -268,7 +283,7 @@ void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input)
             sink.skip(1);
             continue;
         }
-        sink.push(Line{Span("  " + text::pad_right(param.name, 14)), Span(param.value, fg(theme_.accent))});
+        sink.push(Line{Span("  " + names.cell(param.name)), Span(param.value, fg(theme_.accent))});
     }
 }
 

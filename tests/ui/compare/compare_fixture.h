@@ -1,5 +1,7 @@
 #pragma once
 // Compare data made in memory, for the tests of the compare and diff views.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +34,28 @@ inline TableData table_of(std::vector<std::vector<CellValue>> rows) {
     t.n_cols = rows.empty() ? 0 : rows.front().size();
     t.rows = std::move(rows);
     return t;
+}
+
+// A name in a 16-column name field (the pivot's and the diff's metric names) and where
+// the values of its section start then.
+struct NameFieldCase {
+    const char* what;
+    std::string name;
+    std::uint16_t width;  // the body's
+    std::string shown;    // the name as drawn
+    std::size_t column;   // where the first value column (and its header label) starts
+};
+
+// Names that fit the field, fill it, pass it, and count wide characters two columns, in a
+// body 120 columns wide.
+inline std::vector<NameFieldCase> name_field_cases() {
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u6570";  // 8 characters, 16 columns
+    return {
+        {"15 columns fit the field", std::string(15, 'm'), 120, std::string(15, 'm'), 18},
+        {"16 columns widen the section by one", std::string(16, 'm'), 120, std::string(16, 'm'), 19},
+        {"20 columns", std::string(20, 'm'), 120, std::string(20, 'm'), 23},
+        {"wide characters count two columns", cjk, 120, cjk, 19},
+    };
 }
 
 }  // namespace quillet::ui_test

@@ -301,21 +301,59 @@ TEST(ComparePivot, LongNamesAndValuesAndNoRuns) {
     add_metric(a, "a_metric_named_20chr", 1);
     add_param(b, "note", std::string(25, 'n'));
     const Body body = body_of(with_keys({a, b}), only({CompareSection::Pivot}), 120);
-    // The label is not cut: the cells start 4 columns further right than on the header.
-    EXPECT_EQ(line_starting(body.lines, "  a_metric")->plain(), "  a_metric_named_20chr1.0000       -            ");
+    // The long name widens the label column of the whole pivot, header and wrapped lines
+    // included: every cell starts 5 columns further right, one blank after the name.
+    EXPECT_EQ(body.lines[3].plain(), std::string(23, ' ') + "a            b            ");
+    EXPECT_EQ(line_starting(body.lines, "  a_metric")->plain(), "  a_metric_named_20chr 1.0000       -            ");
     const Line* note = line_starting(body.lines, "  note");
     ASSERT_NE(note, nullptr);
     const auto at = std::find(body.lines.begin(), body.lines.end(), *note) - body.lines.begin();
     EXPECT_EQ(plain({body.lines.begin() + at, body.lines.begin() + at + 3}),
-              (std::vector<std::string>{"  note            -            nnnnnnnnnn   ",
-                                        "                               nnnnnnnnnn   ",
-                                        "                               nnnnn        "}));
+              (std::vector<std::string>{"  note                 -            nnnnnnnnnn   ",
+                                        "                                    nnnnnnnnnn   ",
+                                        "                                    nnnnn        "}));
 
     // Runs present but no keys: no section; keys but no runs: the opening only.
     CompareData none = with_keys({});
     EXPECT_EQ(body_of(none, only({CompareSection::Pivot}), 80).total, 1u);
     none.metric_keys = {"loss"};
     EXPECT_EQ(plain(body_of(none, only({CompareSection::Pivot}), 80).lines).size(), 4u);
+}
+
+// A metric or parameter name as wide as the 16-column label field or wider widens the
+// label column of the whole pivot (header included) to the widest name and one blank,
+// leaving at least one run column beside it and taking at most half the body; a wider
+// name is cut with "…", and the runs' values still show.
+TEST(ComparePivot, EveryNameKeepsABlankAndAllCellsStartWhereTheHeaderSays) {
+    std::vector<NameFieldCase> cases = name_field_cases();
+    cases.push_back({"a name far wider than the body is cut to half of it", std::string(200, 'm'), 80,
+                     std::string(38, 'm') + "\u2026", 42});
+    for (const NameFieldCase& c : cases) {
+        // The long name on a metric, then on a parameter: either way it moves every row.
+        for (const bool on_param : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (on_param ? ", a parameter" : ", a metric"));
+            const std::string metric = on_param ? "acc" : c.name;
+            const std::string param = on_param ? c.name : "lr";
+            CompareRunData a = run_data("a"), b = run_data("b");
+            add_metric(a, metric, 1);
+            add_metric(a, "loss", 0.5);
+            add_metric(b, "loss", 0.25);
+            add_param(a, param, "x");
+            add_param(b, param, "y");
+            const auto lines = plain(body_of(with_keys({a, b}), only({CompareSection::Pivot}), c.width).lines);
+            ASSERT_EQ(lines.size(), 8u);
+            EXPECT_EQ(lines[3], std::string(c.column, ' ') + "a            b            ");
+            const std::vector<std::pair<std::string, std::string>> rows = {
+                {on_param ? metric : c.shown, "1.0000       -            "},
+                {"loss", "0.5000       0.2500       "},
+                {on_param ? c.shown : param, "x            y            "},
+            };
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                expect_name_then_value(lines[4 + i], c.column, "  " + rows[i].first, rows[i].second);
+                EXPECT_LE(text::display_width(lines[4 + i]), c.width) << "every value shows";
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -203,6 +203,32 @@ TEST_F(DiffBody, OthersAreGroupedToTheWidthAndEveryGroupRepeatsTheBaseline) {
     }
 }
 
+// A metric name as wide as the 16-column name field or wider widens the names' column
+// of the whole section (header included) to the widest name and one blank, leaving room
+// for the baseline and one other run and taking at most half the body; a wider name is
+// cut with "…", and both values still show.
+TEST_F(DiffBody, EveryMetricNameKeepsABlankAndAllCellsStartWhereTheHeaderSays) {
+    std::vector<NameFieldCase> cases = name_field_cases();
+    cases.push_back({"a name far wider than the body is cut", std::string(200, 'm'), 120, std::string(50, 'm') + "\u2026", 54});
+    for (const NameFieldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        data.runs = {diff_run("base", {{c.name, 1.0}, {"loss", 0.5}}), diff_run("other", {{c.name, 2.0}, {"loss", 0.5}})};
+        data.metric_keys = {c.name, "loss"};
+        const auto lines = plain(body(data, c.width));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[3], std::string(c.column, ' ') + pad("base", 33) + pad("other", 33));
+        const std::vector<std::pair<std::string, std::string>> rows = {
+            {c.shown, pad("1.0000", 33) + pad("2.0000 \u0394 +1.0000 \u2191", 33)},
+            {"loss", pad("0.5000", 33) + pad("0.5000 \u0394 0.0000  ", 33)},
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            expect_name_then_value(lines[4 + i], c.column, "  " + rows[i].first, rows[i].second);
+            EXPECT_LE(text::display_width(lines[4 + i]), c.width) << "both values show";
+        }
+    }
+}
+
 TEST_F(DiffBody, LongLabelsAreCutToTheirColumn) {
     CompareData data;
     const std::string long_label(34, 'x');

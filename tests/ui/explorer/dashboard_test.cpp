@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 #include "ui/ui_fixture.h"
 
@@ -89,7 +90,7 @@ TEST(DashboardParent, CountsChildrenAndRankings) {
     p.status_counts = {{"completed", 2}, {"failed", 1}};
     p.child_run_counts = {{"mnist", 1}, {"cifar", 2}};
     p.rankings = {MetricRanking{"loss", {{"mnist", 0.25}, {"cifar", 0.5}}, true}, MetricRanking{"acc", {}, false}};
-    auto text = plain(dash.parent_lines(p));
+    auto text = plain(dash.parent_lines(p, 80));
     const std::vector<std::string> want = {
         "",
         "  vision",
@@ -112,12 +113,12 @@ TEST(DashboardParent, CountsChildrenAndRankings) {
         "",
     };
     EXPECT_EQ(text, want);
-    const auto lines = dash.parent_lines(p);
+    const auto lines = dash.parent_lines(p, 80);
     EXPECT_EQ(lines[14].spans[1].style, Theme{}.completed_style);
     EXPECT_EQ(lines[15].spans[1].style, tui::Style{});
 
     p.child_node_type = "model";
-    text = plain(dash.parent_lines(p));
+    text = plain(dash.parent_lines(p, 80));
     EXPECT_EQ(text[11], "  Rankings (models)");
 }
 
@@ -128,7 +129,7 @@ TEST(DashboardParent, NoChildWhoseRunsAllDivergedIsStyledAsTheBest) {
     p.path = "vision";
     p.rankings = {MetricRanking{"loss", {{"a", nan}, {"b", nan}}, true},
                   MetricRanking{"acc", {{"c", 0.5}, {"d", nan}}, false}};
-    const auto lines = dash.parent_lines(p);
+    const auto lines = dash.parent_lines(p, 80);
     const auto text = plain(lines);
     std::size_t first = 0;
     while (first < text.size() && text[first] != "  loss \u2193") ++first;
@@ -139,6 +140,53 @@ TEST(DashboardParent, NoChildWhoseRunsAllDivergedIsStyledAsTheBest) {
     EXPECT_EQ(text[first + 4], "  acc \u2191");
     EXPECT_EQ(lines[first + 5].spans[1].style, Theme{}.completed_style);
     EXPECT_EQ(lines[first + 6].spans[1].style, tui::Style{});
+}
+
+// A child's name as wide as its field (28 columns for the children, 24 for the rankings)
+// or wider widens that block's name column to the widest name and one blank, within half
+// the pane; a wider name is cut with "…". The rankings share one column.
+TEST(DashboardParent, EveryChildNameKeepsABlankAndItsBlocksValuesLineUp) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::uint16_t width;      // the pane's
+        std::string child_shown;  // the name as the children block draws it
+        std::size_t child_column;
+        std::string rank_shown;   // as the rankings draw it
+        std::size_t rank_column;
+    };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    const std::string far(200, 'x');
+    const std::vector<Case> cases = {
+        {"23 columns fit both fields", std::string(23, 'a'), 120, std::string(23, 'a'), 30, std::string(23, 'a'), 31},
+        {"24 columns widen the rankings", std::string(24, 'a'), 120, std::string(24, 'a'), 30, std::string(24, 'a'), 32},
+        {"28 columns widen both", std::string(28, 'a'), 120, std::string(28, 'a'), 31, std::string(28, 'a'), 36},
+        {"35 columns", std::string(35, 'a'), 120, std::string(35, 'a'), 38, std::string(35, 'a'), 43},
+        {"wide characters count two columns", cjk, 120, cjk, 31, cjk, 36},
+        {"a name far wider than the pane is cut to half of it", far, 80, std::string(38, 'x') + "\u2026", 42,
+         std::string(38, 'x') + "\u2026", 47},
+    };
+    Dashboard dash{Theme{}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectionSummary::Parent p;
+        p.path = "vision";
+        p.child_run_counts = {{"mnist", 1}, {c.name, 12}};
+        p.rankings = {MetricRanking{"loss", {{c.name, 0.25}, {"mnist", 0.5}}, true},
+                      MetricRanking{"acc", {{"mnist", 0.75}}, false}};
+        const auto text = plain(dash.parent_lines(p, c.width));
+        ASSERT_EQ(text.size(), 19u);
+        const std::vector<std::tuple<std::size_t, std::string, std::size_t, std::string>> rows = {
+            {7, "  mnist", c.child_column, "1 run"},
+            {8, "  " + c.child_shown, c.child_column, "12 runs"},
+            {13, "    1. " + c.rank_shown, c.rank_column, "0.2500"},
+            {14, "    2. mnist", c.rank_column, "0.5000"},
+            {17, "    1. mnist", c.rank_column, "0.7500"},
+        };
+        for (const auto& [at, name, column, value] : rows) {
+            expect_name_then_value(text[at], column, name, value);
+        }
+    }
 }
 
 class DashboardLeafTest : public ::testing::Test, public UiFixture {};

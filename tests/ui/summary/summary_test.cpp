@@ -225,6 +225,72 @@ TEST(SummaryMetrics, AggregatesAndParams) {
     EXPECT_EQ(lines[8].spans[1].style.fg, Theme{}.accent);
 }
 
+// A name as wide as the 14-column field or wider widens the name column of the whole
+// section (aggregates and parameters alike) to the widest name and one blank, within half
+// the pane; a wider name is cut with "…". Names that fit draw as they always have.
+TEST(SummaryMetrics, EveryNameKeepsABlankAndTheSectionsValuesLineUp) {
+    struct Case {
+        const char* what;
+        std::string name;     // given to an aggregate, or to a parameter
+        std::uint16_t width;  // the pane's
+        std::string shown;    // the name as drawn
+        std::size_t column;   // where every value of the section starts
+    };
+    const std::string far(120, 'x');
+    std::string combining;  // 7 letters with a combining accent each: 14 characters, 7 columns
+    for (int i = 0; i < 7; ++i) combining += "e\u0301";
+    const std::vector<Case> cases = {
+        {"13 columns fit the field", "val_perplexit", 80, "val_perplexit", 16},
+        {"14 columns widen the section by one", "val_perplexity", 80, "val_perplexity", 17},
+        {"20 columns", "learning_rate_warmup", 80, "learning_rate_warmup", 23},
+        {"wide characters count two columns", "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570", 80,
+         "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570", 17},
+        {"14 characters of 7 columns fill the field's characters, not its columns", combining, 80, combining, 16},
+        {"a name far wider than the pane is cut to half of it", far, 60, std::string(28, 'x') + "\u2026", 32},
+    };
+    for (const Case& c : cases) {
+        // The long name on an aggregate, then on a parameter: either way it moves them all.
+        for (const bool on_param : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (on_param ? ", a parameter" : ", an aggregate"));
+            const std::string agg_name = on_param ? "val" : c.name;
+            const std::string param_name = on_param ? c.name : "warmup";
+            std::vector<MetricAggregate> aggs = {{"loss", 0.5, 0.125, 0.25, 0.75, 3},
+                                                 {agg_name, 2.3, 0.2, 2.1, 2.5, 4},
+                                                 {"top1", 0.9, 0.0, 0.9, 0.9, 1}};
+            std::vector<RunParam> params = {{"r", "lr", "0.001"}, {"r", param_name, "500"}};
+            SummaryInput input;
+            input.aggregates = aggs;
+            input.run_params = params;
+            input.width = c.width;
+            const auto lines = plain(build(input, {SummarySection::Metrics}).lines);
+            ASSERT_EQ(lines.size(), 12u);
+            const std::vector<std::pair<std::string, std::string>> rows = {
+                {"loss", "mean: 0.5000  \u00b10.1250  [0.2500, 0.7500]"},
+                {on_param ? agg_name : c.shown, "mean: 2.3000  \u00b10.2000  [2.1000, 2.5000]"},
+                {"top1", "0.9000"},
+                {"lr", "0.001"},
+                {on_param ? c.shown : param_name, "500"},
+            };
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                ui_test::expect_name_then_value(lines[6 + i], c.column, "  " + rows[i].first, rows[i].second);
+            }
+        }
+    }
+}
+
+// A mean or a std of 8 characters or more keeps a blank before what follows it; the
+// section's means (and stds) still start in one column.
+TEST(SummaryMetrics, AWideMeanOrStdKeepsABlankBeforeTheNextValue) {
+    std::vector<MetricAggregate> aggs = {{"ppl", 123.4567, 1000.5, 100, 150, 5}, {"loss", 0.5, 0.125, 0.25, 0.75, 3}};
+    SummaryInput input;
+    input.aggregates = aggs;
+    input.width = 80;
+    const auto lines = plain(build(input, {SummarySection::Metrics}).lines);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[6], "  ppl           mean: 123.4567 \u00b11000.5000 [100.0000, 150.0000]");
+    EXPECT_EQ(lines[7], "  loss          mean: 0.5000   \u00b10.1250    [0.2500, 0.7500]");
+}
+
 TEST(SummaryMetrics, NothingToShowAddsNoLines) {
     SummaryInput input;
     EXPECT_EQ(build(input, {SummarySection::Metrics, SummarySection::Runs, SummarySection::Tables,
