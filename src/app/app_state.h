@@ -285,8 +285,9 @@ public:
 
     // ---- what a frame measured ----
     // The last step of every frame, after drawing: keeps the heights the scroll keys clamp
-    // against (summary, Info tab, compare body, help) and the run lists' scrolls and
-    // differing keys, for what was drawn; what was not drawn keeps its old values.
+    // against (summary, Info tab, compare body, help) with the offsets those texts were drawn
+    // from (within their content), and the run lists' scrolls and differing keys, for what
+    // was drawn; what was not drawn keeps its old values.
     void apply_frame(FrameMeasures measured);
     Status delete_run(const std::string& id);
     Status delete_experiment(const std::string& id);

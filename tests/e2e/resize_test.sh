@@ -16,4 +16,24 @@ wait_line 18 "╰$(printf '─%.0s' {1..33}) ▼ more below ─╯"
 keys Escape
 wait_gone "? Help"
 quit_ok
+
+# A text scrolled to its end stays filled when the terminal grows: a note of 80 lines on the
+# Info tab, G at 60 x 20, then 120 x 40. The last line stands on the body's bottom row (rows
+# 3 to 37, under the tab bar) in the very next frame, and one k moves it down a row.
+note=$(for i in $(seq 1 80); do echo "note line $i"; done)
+sql "UPDATE runs SET notes = '$note' WHERE id = 'run-resnet-0003'"
+COLS=60
+ROWS=20
+e2e_start
+open_last_resnet_run
+keys I
+wait_for "Run ID"
+keys G
+wait_for "note line 80"
+tmux -L "$SOCK" resize-window -t main -x 120 -y 40
+wait_line 37 "note line 80"
+wait_line 3 "note line 46"
+keys k
+wait_line 37 "note line 79"
+quit_ok
 echo ok

@@ -2,11 +2,14 @@
 // Collects the lines of a scrolling text, keeping only those that fall in the visible
 // window and counting the rest, so a long summary costs what its visible part costs.
 // Builders ask `any_visible(k)` before building a block of k lines they can count
-// without building, and `skip(k)` it when it is out of sight.
+// without building, and `skip(k)` it when it is out of sight. build_window draws such a
+// text from an offset kept within it.
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "app/frame_measures.h"
 #include "tui/text.h"
 
 namespace quillet {
@@ -54,5 +57,24 @@ private:
     std::size_t total_ = 0;
     std::vector<tui::Line> kept_;
 };
+
+// The window of a text that `build(sink)` appends to a LineSink: `height` rows from the row
+// `wanted`, or from the text's last page when the text ends above that (it shrank, or the
+// window grew), so no blank page is drawn. Built once, and once more only in that case.
+struct TextWindow {
+    LineSink lines;         // the window's lines, counted over the whole text
+    ScrollMeasure measure;  // all the rows, the window's rows and the row it starts at
+};
+template <class Build>
+TextWindow build_window(std::uint64_t wanted, std::uint16_t height, Build&& build) {
+    TextWindow window{LineSink(static_cast<std::size_t>(wanted), height), {}};
+    build(window.lines);
+    window.measure = ScrollMeasure::drawn(wanted, window.lines.total(), height);
+    if (window.measure.offset != wanted) {
+        window.lines = LineSink(static_cast<std::size_t>(window.measure.offset), height);
+        build(window.lines);
+    }
+    return window;
+}
 
 }  // namespace quillet

@@ -45,11 +45,9 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
     return rows[1];
 }
 
-LineSink analysis_body_sink(const CompareData& data, std::uint16_t height) { return LineSink(data.scroll, height); }
-
-void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, FrameMeasures& measured) {
-    draw_lines(frame, body, sink.lines());
-    measured.compare = ScrollMeasure{sink.total(), body.height};
+void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& window, FrameMeasures& measured) {
+    draw_lines(frame, body, window.lines.lines());
+    measured.compare = window.measure;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -62,9 +60,7 @@ AppAction handle_analysis_event(const AppEvent& event, AppState& state, Analysis
         if (state.compare && state.compare->scroll > 0) --state.compare->scroll;
     } else if (key->is(KeyCode::Down) || key->is_char('j')) {
         if (CompareData* data = state.compare ? &*state.compare : nullptr) {
-            const std::uint64_t last = data->total_lines > data->viewport_height
-                                           ? data->total_lines - data->viewport_height
-                                           : 0;
+            const std::uint64_t last = last_scroll_offset(data->total_lines, data->viewport_height);
             if (data->scroll < last && data->scroll < std::numeric_limits<std::uint16_t>::max()) ++data->scroll;
         }
     } else if (key->is_char('D', KeyModifiers::Shift)) {

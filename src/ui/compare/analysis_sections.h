@@ -7,8 +7,9 @@
 // What is fixed here, for both views:
 //   - the frame: a rounded block in border_focused with the view's title, a tab bar of two
 //     rows ( [C]ompare] [D]iff], the active one in tab_active_style), the body below;
-//   - the body's drawing (no wrapping, cut at the right edge) and what it measures for
-//     CompareData (total_lines, viewport_height);
+//   - the body's drawing (no wrapping, cut at the right edge, from the scroll offset kept
+//     within the body) and what it measures for CompareData (total_lines,
+//     viewport_height, scroll);
 //   - the keys: scrolling, the focus keys of the selection window, the switch to the
 //     other view, Esc (leaves for the explorer and drops the compare data) and q;
 //   - rows whose cells wrap onto several lines, and how many columns or blocks of a width
@@ -49,14 +50,17 @@ enum class AnalysisTab : std::uint8_t { Compare, Diff };
 tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
                               AnalysisTab active);
 
-// A sink that keeps the body lines shown at the data's scroll offset in a body `height`
-// rows tall.
-LineSink analysis_body_sink(const CompareData& data, std::uint16_t height);
+// The body lines that `build(sink)` appends, as shown in a body `height` rows tall at the
+// data's scroll offset, or at the body's last page when the offset is past it (build_window).
+template <class Build>
+TextWindow analysis_body_window(const CompareData& data, std::uint16_t height, Build&& build) {
+    return build_window(data.scroll, height, build);
+}
 
-// Draws the kept lines of `sink` into `body` from its top row, each cut at the right edge,
-// and measures the compare body: every line counted by the sink (total_lines) and the
-// body's rows (viewport_height).
-void draw_analysis_body(tui::Frame& frame, tui::Rect body, const LineSink& sink, FrameMeasures& measured);
+// Draws the window's lines into `body` from its top row, each cut at the right edge, and
+// measures the compare body: every line of it (total_lines), the body's rows
+// (viewport_height) and the offset drawn from (scroll).
+void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& window, FrameMeasures& measured);
 
 // ---- keys ----
 

@@ -111,9 +111,9 @@ void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
     if (!state.compare) return;
     const CompareData& data = *state.compare;
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, compare_title(data), AnalysisTab::Compare);
-    LineSink sink = analysis_body_sink(data, body.height);
-    build_body(sink, data, state.config, body.width);
-    draw_analysis_body(frame, body, sink, measured);
+    const TextWindow window = analysis_body_window(
+        data, body.height, [&](LineSink& sink) { build_body(sink, data, state.config, body.width); });
+    draw_analysis_body(frame, body, window, measured);
 }
 
 AppAction CompareView::handle_event(const AppEvent& event, AppState& state) const {

@@ -26,8 +26,9 @@ public:
     CompareView() = default;
     explicit CompareView(Theme theme) : theme_(std::move(theme)) {}
 
-    // Draws the view into `area` and measures the body (total_lines and viewport_height of
-    // the compare data). Without compare data it draws and measures nothing.
+    // Draws the view into `area` and measures the body (total_lines, viewport_height and the
+    // scroll it drew from, of the compare data). Without compare data it draws and measures
+    // nothing.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     // Scrolling, the selection window's focus keys, Shift+D to the diff view, Esc back to

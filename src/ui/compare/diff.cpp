@@ -305,9 +305,9 @@ void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, 
     const std::string title = fmt::format(" Diff: {} vs {} ", data.runs[baseline].display_label(), others);
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, title, AnalysisTab::Diff);
 
-    LineSink sink = analysis_body_sink(data, body.height);
-    build_body(sink, data, baseline, body.width, state.config.metrics);
-    draw_analysis_body(frame, body, sink, measured);
+    const TextWindow window = analysis_body_window(
+        data, body.height, [&](LineSink& sink) { build_body(sink, data, baseline, body.width, state.config.metrics); });
+    draw_analysis_body(frame, body, window, measured);
 }
 
 AppAction DiffView::handle_event(const AppEvent& event, AppState& state) const {

@@ -17,7 +17,8 @@ public:
     explicit Dashboard(const Theme& theme) : theme(theme), renderer(theme) {}
 
     // Draws into `area` (the inside of the overview frame). The leaf page measures the
-    // summary's content and viewport heights so the scroll keys stay within it.
+    // summary's content and viewport heights so the scroll keys stay within it, and the
+    // offset it drew from.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     // The lines of the overview and parent pages (each drawn from its top, never scrolled).

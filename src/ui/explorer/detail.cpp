@@ -23,7 +23,7 @@ using tui::Style;
 constexpr KeyModifiers kShift = KeyModifiers::Shift;
 
 std::uint16_t step_down(std::uint16_t offset, std::uint64_t content, std::uint64_t viewport) {
-    const std::uint64_t limit = content > viewport ? content - viewport : 0;
+    const std::uint64_t limit = last_scroll_offset(content, viewport);
     return offset < limit && offset < 0xFFFF ? static_cast<std::uint16_t>(offset + 1) : offset;
 }
 std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<std::uint16_t>(offset - 1) : 0; }
@@ -85,9 +85,11 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& stat
 void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, const AppState& state,
                               FrameMeasures& measured) const {
     tui::Paragraph paragraph(tui::Text(info_tab::lines(run, state.config.info, theme)));
-    paragraph.wrap().scroll(state.info_scroll);
+    paragraph.wrap();
     // Counted by the paragraph's own wrapping, so that j and G reach its last drawn row.
-    measured.info = ScrollMeasure{paragraph.row_count(body.width), body.height};
+    const ScrollMeasure drawn = ScrollMeasure::drawn(state.info_scroll, paragraph.row_count(body.width), body.height);
+    paragraph.scroll(drawn.offset);
+    measured.info = drawn;
     paragraph.render(body, buf);
 }
 

@@ -21,8 +21,9 @@ public:
     // The panel for the selected run; the tab drawn measures its heights.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
     void render_summary(tui::Frame& frame, tui::Rect body, const AppState& state, FrameMeasures& measured) const;
-    // The Info tab of `run`: wrapped at the body's width, scrolled by info_scroll; measures
-    // info_content_height (the rows after wrapping) and info_viewport_height.
+    // The Info tab of `run`: wrapped at the body's width, scrolled by info_scroll (at most to
+    // its last page); measures info_content_height (the rows after wrapping),
+    // info_viewport_height and the offset drawn from.
     void render_info(tui::Buffer& buf, tui::Rect body, const Run& run, const AppState& state,
                      FrameMeasures& measured) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/frame_measures.h"
 #include "text/edit.h"
 #include "text/width.h"
 #include "tui/paragraph.h"
@@ -39,6 +40,9 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
         scroll = 0;
     } else {
         const std::size_t visible = inner.height - reserved;
+        // A popup that grew (or a list that shrank) fills its rows from the list's last
+        // page rather than leave blank rows under rows it hides.
+        scroll = std::min(scroll, static_cast<std::size_t>(last_scroll_offset(list.filtered.size(), visible)));
         if (list.cursor >= scroll + visible) {
             scroll = list.cursor - (visible - 1);
         } else if (list.cursor < scroll) {

@@ -33,9 +33,10 @@ using RunRowStart = std::function<std::vector<tui::Span>(const Run& run, bool on
 // blank line, cut at the right border. A row is row_start(run, on_cursor), then the run's
 // date and a blank, and what differs in its configuration over all of the list's runs
 // (run_list_differing_keys), all in the highlight on the cursor row, else the date plain
-// and the rest in accent_dim. The rows start at the list's scroll moved so the cursor row
-// shows, or at 0 when no row fits; that scroll goes into `measured`, which gets none when
-// the box has no inside.
+// and the rest in accent_dim. The rows start at the list's scroll, held at most at the
+// list's last page (a box that grew shows no blank rows under rows it hides) and moved so
+// the cursor row shows, or at 0 when no row fits; that scroll goes into `measured`, which
+// gets none when the box has no inside.
 void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
                      std::vector<tui::Span> footer, const RunListState& list, const RunRowStart& row_start,
                      RunListMeasure& measured);

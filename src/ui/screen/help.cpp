@@ -176,15 +176,15 @@ std::vector<tui::Line> help_rows(const Theme& theme, std::uint16_t width) {
     return rows;
 }
 
-HelpMeasure render(tui::Frame& frame, tui::Rect area, const Theme& theme, std::size_t scroll) {
+ScrollMeasure render(tui::Frame& frame, tui::Rect area, const Theme& theme, std::size_t scroll) {
     const tui::Rect box = help_area(area);
     const tui::Rect inner = popup_frame(frame, box, " ? Help ", theme);
     const std::vector<tui::Line> rows = help_rows(theme, inner.width);
-    HelpMeasure measure{rows.size(), inner.height};
+    const ScrollMeasure measure = ScrollMeasure::drawn(scroll, rows.size(), inner.height);
     if (inner.empty()) return measure;
 
-    const std::size_t last = rows.size() > inner.height ? rows.size() - inner.height : 0;
-    const std::size_t top = std::min(scroll, last);
+    const auto last = static_cast<std::size_t>(last_scroll_offset(rows.size(), inner.height));
+    const auto top = static_cast<std::size_t>(measure.offset);
     auto& buf = frame.buffer();
     for (std::size_t i = 0; i < inner.height && top + i < rows.size(); ++i) {
         buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + i), rows[top + i], inner.width);
@@ -200,9 +200,10 @@ void handle_key(const tui::KeyEvent& key, AppState& state) {
     using tui::KeyCode;
     const std::size_t content = state.help_content_height;
     const std::size_t viewport = state.help_viewport_height;
-    const std::size_t last = content > viewport ? content - viewport : 0;
+    const auto last = static_cast<std::size_t>(last_scroll_offset(content, viewport));
     const std::size_t page = std::max<std::size_t>(1, viewport);
-    // A draw after a resize may have left fewer rows to scroll through.
+    // Each frame keeps the offset within the text it drew; held here too, so that no step
+    // below goes past the end.
     std::size_t& top = state.help_scroll;
     top = std::min(top, last);
     if (key.is_char(U'j') || key.is(KeyCode::Down)) {

@@ -28,16 +28,11 @@ tui::Rect help_area(tui::Rect area);
 // description column (so no text is cut while that column leaves room for a word).
 std::vector<tui::Line> help_rows(const Theme& theme, std::uint16_t width);
 
-// What a draw measured: the rows of the text and the rows the box shows.
-struct HelpMeasure {
-    std::size_t content_rows = 0;
-    std::size_t viewport_rows = 0;
-};
-
 // Clears the box and draws the bordered overlay into it, its text scrolled down by `scroll`
-// rows (at most to the last row), with " ▲ more above " at the right of the top border and
-// " ▼ more below " at the right of the bottom border while rows are hidden there.
-HelpMeasure render(tui::Frame& frame, tui::Rect area, const Theme& theme, std::size_t scroll);
+// rows (at most to its last page), with " ▲ more above " at the right of the top border and
+// " ▼ more below " at the right of the bottom border while rows are hidden there. Returns
+// what it measured: the rows of the text, the rows the box shows and the offset drawn from.
+ScrollMeasure render(tui::Frame& frame, tui::Rect area, const Theme& theme, std::size_t scroll);
 
 // A key while the help is open: j and Down, k and Up, PgDn and PgUp, g and G scroll it
 // (against the rows the last draw measured); any other key closes it and does nothing else.

@@ -133,8 +133,7 @@ void AppLayout::draw(tui::Frame& frame, const AppState& state, FrameMeasures& me
     if (state.notification) render_toast(frame, area, *state.notification);
     if (state.search) search_.render(frame, area, *state.search);
     if (state.show_help) {
-        const help::HelpMeasure help = help::render(frame, area, help_theme_, state.help_scroll);
-        measured.help = ScrollMeasure{help.content_rows, help.viewport_rows};
+        measured.help = help::render(frame, area, help_theme_, state.help_scroll);
     }
 
     // Last, so no overlay ever hides it.

@@ -91,10 +91,10 @@ bool is_full_screen_view(ViewMode v) {
            v == ViewMode::Lineage || v == ViewMode::Todo;
 }
 
-// A scroll offset that shows the end of a text: content - viewport, or 0 when it all fits.
-// A 16-bit offset saturates at 65535 rather than wrapping to the top of a long text.
+// A scroll offset that shows the end of a text (last_scroll_offset). A 16-bit offset
+// saturates at 65535 rather than wrapping to the top of a long text.
 std::uint16_t bottom_scroll(std::uint64_t content, std::uint64_t viewport) {
-    return tui::clamp_u16(content > viewport ? content - viewport : 0);
+    return tui::clamp_u16(last_scroll_offset(content, viewport));
 }
 
 }  // namespace

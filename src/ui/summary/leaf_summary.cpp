@@ -26,11 +26,9 @@ void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui
     }
 
     const auto& cfg = state.config.summary;
-    const std::size_t content_rows =
-        renderer.render(frame, area, input, cfg.sections, state.summary_scroll,
-                        SummaryCurveOptions{cfg.curve_width, cfg.curve_height, cfg.curve_smooth},
-                        state.config.tables.highlight);
-    measured.summary = ScrollMeasure{content_rows, area.height};
+    measured.summary = renderer.render(frame, area, input, cfg.sections, state.summary_scroll,
+                                       SummaryCurveOptions{cfg.curve_width, cfg.curve_height, cfg.curve_smooth},
+                                       state.config.tables.highlight);
 }
 
 }  // namespace quillet

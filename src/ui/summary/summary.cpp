@@ -102,15 +102,16 @@ const Run* summary_reference_run(const std::vector<Run>& runs, std::optional<std
     return runs.empty() ? nullptr : &runs.front();
 }
 
-std::size_t SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const SummaryInput& input,
-                                    const std::vector<SummarySection>& sections, std::uint16_t scroll,
-                                    const SummaryCurveOptions& curves,
-                                    const std::vector<HighlightRule>& highlight) const {
-    LineSink sink(scroll, area.height);
-    build_lines(sink, input, sections, curves, highlight);
-    const std::size_t total = sink.total();
+ScrollMeasure SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const SummaryInput& input,
+                                      const std::vector<SummarySection>& sections, std::uint16_t scroll,
+                                      const SummaryCurveOptions& curves,
+                                      const std::vector<HighlightRule>& highlight) const {
+    const TextWindow window = build_window(scroll, area.height,
+                                           [&](LineSink& sink) { build_lines(sink, input, sections, curves, highlight); });
+    const std::size_t total = window.lines.total();
+    const std::uint64_t top = window.measure.offset;
 
-    draw_lines(frame, area, sink.lines());
+    draw_lines(frame, area, window.lines.lines());
     auto& buf = frame.buffer();
     if (total > area.height && area.height > 0) {
         const Style dim = fg(theme_.accent_dim);
@@ -121,10 +122,10 @@ std::size_t SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const Sum
             tui::Clear{}.render(line, buf);
             tui::Paragraph(tui::Text{Line{Span(text, dim)}}).render(line, buf);
         };
-        if (scroll > 0) marker(area.y, " \u25b2 more above");
-        if (std::size_t{scroll} + area.height < total) marker(static_cast<std::uint16_t>(area.bottom() - 1), " \u25bc more below");
+        if (top > 0) marker(area.y, " \u25b2 more above");
+        if (top + area.height < total) marker(static_cast<std::uint16_t>(area.bottom() - 1), " \u25bc more below");
     }
-    return total;
+    return window.measure;
 }
 
 void SummaryRenderer::build_lines(LineSink& sink, const SummaryInput& input,

@@ -145,12 +145,14 @@ TEST(CompareFrame, DrawsTheScrolledBodyCutAtTheRightEdge) {
     EXPECT_EQ(screen.buf.row_text(3), "\u2502                  a            b                \u2502");
     EXPECT_EQ(screen.buf.row_text(4), "\u2502  m100            0.0000       -                \u2502");
 
-    // Past the end after the body shrank: not clamped, blank below the end.
+    // Past the end after the body shrank: the last page is drawn (from line 35 - 6), and
+    // that is the offset kept.
     state.compare->scroll = 40;
     ui_test::Screen again(50, 10);
     ui_test::render_measured(CompareView{Theme{}}, again.frame, again.buf.area(), state);
-    EXPECT_EQ(state.compare->scroll, 40u);
-    EXPECT_EQ(again.buf.row_text(3), "\u2502" + std::string(48, ' ') + "\u2502");
+    EXPECT_EQ(state.compare->scroll, 29u);
+    EXPECT_EQ(again.buf.row_text(3), "\u2502  m125            25.0000      -                \u2502");
+    EXPECT_EQ(again.buf.row_text(7), "\u2502  m129            29.0000      -                \u2502");
 }
 
 TEST(CompareFrame, SectionsFollowTheConfiguredListAndRepeat) {

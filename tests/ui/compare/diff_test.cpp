@@ -442,9 +442,9 @@ TEST_F(DiffViewTest, FrameTitleAndWriteBack) {
     EXPECT_EQ(s.compare->total_lines, 3u + 1 + 1 + 1);
     EXPECT_EQ(s.compare->viewport_height, 12u - 2 - 2);
 
-    // Scrolled: the body starts further down.
+    // Scrolled, in a body of 4 rows that the 6 lines overflow: the body starts further down.
     s.compare->scroll = 1;
-    EXPECT_EQ(draw(120, 12)[3].substr(3, 15), "  Metric Deltas");
+    EXPECT_EQ(draw(120, 8)[3].substr(3, 15), "  Metric Deltas");
 }
 
 TEST_F(DiffViewTest, Keys) {

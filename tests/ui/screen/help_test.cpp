@@ -15,7 +15,7 @@ namespace {
 using quillet::Theme;
 
 std::vector<std::string> draw(std::uint16_t w, std::uint16_t h, std::size_t scroll = 0,
-                              quillet::help::HelpMeasure* measured = nullptr) {
+                              quillet::ScrollMeasure* measured = nullptr) {
     tui::Buffer buffer(tui::Rect{0, 0, w, h});
     tui::Frame frame(buffer);
     const auto m = quillet::help::render(frame, frame.area(), Theme{}, scroll);
@@ -124,7 +124,7 @@ TEST(HelpOverlay, On80x24ShowsTwentyLinesEndingWithCycleRuns) {
 }
 
 TEST(HelpOverlay, ScrollingShowsTheLastSectionsWithMarksInTheBorder) {
-    quillet::help::HelpMeasure m;
+    quillet::ScrollMeasure m;
     auto rows = draw(200, 100, 0, &m);
     EXPECT_EQ(m.content_rows, 59u);
     EXPECT_EQ(m.viewport_rows, 48u);
@@ -158,7 +158,7 @@ TEST(HelpOverlay, EveryLineIsReachableWholeFrom40x12Up) {
     }
     for (auto [w, h] : {std::pair<std::uint16_t, std::uint16_t>{40, 12}, {41, 13}, {45, 20}, {80, 24}, {200, 100}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        quillet::help::HelpMeasure m;
+        quillet::ScrollMeasure m;
         (void)draw(w, h, 0, &m);
         ASSERT_GT(m.viewport_rows, 0u);
         const tui::Rect box = quillet::help::help_area(tui::Rect{0, 0, w, h});

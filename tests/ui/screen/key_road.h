@@ -2,6 +2,8 @@
 // Keys through the whole dispatch as the main loop hands them over: a frame is drawn before
 // every key, because the tree moves on the rows of the last frame and a frame settles what
 // the next key sees (the tree's pending selection, whether the selection window is shown).
+// Frames are drawn on a screen of 100 x 30 until resize() changes it, as the terminal does.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,14 +20,24 @@ class KeyRoad {
 public:
     // A new screen, as at start-up: nothing opened or selected in the tree.
     void restart() { layout_.emplace(Theme{}); }
-    void frame(AppState& state) { (void)screen(state); }
-    // The rows of a frame drawn now, as the terminal would show them.
-    std::vector<std::string> screen(AppState& state) {
-        tui::Buffer buffer(tui::Rect{0, 0, 100, 30});
+    void frame(AppState& state) {
+        tui::Buffer buffer(tui::Rect{0, 0, width_, height_});
         tui::Frame f(buffer);
         layout_->render(f, state);
-        return buffer.rows();
+        last_frame_ = std::move(buffer);
     }
+    // The rows of a frame drawn now, as the terminal would show them.
+    std::vector<std::string> screen(AppState& state) {
+        frame(state);
+        return last_frame_.rows();
+    }
+    // The screen size of the frames from now on; the next frame is drawn at it.
+    void resize(std::uint16_t width, std::uint16_t height) {
+        width_ = width;
+        height_ = height;
+    }
+    // What the last frame drew.
+    const tui::Buffer& last_frame() const { return last_frame_; }
     AppAction press(AppState& state, const tui::KeyEvent& key) {
         frame(state);
         return layout_->handle_event(AppEvent::key_event(key), state);
@@ -36,6 +48,9 @@ public:
 
 private:
     std::optional<AppLayout> layout_{std::in_place, Theme{}};
+    std::uint16_t width_ = 100;
+    std::uint16_t height_ = 30;
+    tui::Buffer last_frame_;
 };
 
 }  // namespace quillet::ui_test

@@ -551,7 +551,7 @@ TEST(SummaryRender, ScrolledDrawMatchesTheFullTextAndShowsMarkers) {
     for (std::uint16_t scroll : {0, 3, 12, 20}) {
         tui::Buffer buf(tui::Rect{0, 0, 60, 10});
         tui::Frame frame(buf);
-        const auto total = renderer.render(frame, buf.area(), input, sections, scroll, {}, {});
+        const std::size_t total = renderer.render(frame, buf.area(), input, sections, scroll, {}, {}).content_rows;
         EXPECT_EQ(total, full.total);
         for (std::uint16_t row = 0; row < 10; ++row) {
             tui::Buffer expect(tui::Rect{0, 0, 60, 1});
@@ -596,7 +596,7 @@ TEST(SummaryRender, MarkersOnlyWhenTheTextOverflows) {
     SummaryRenderer renderer{Theme{}};
     tui::Buffer buf(tui::Rect{0, 0, 30, 10});
     tui::Frame frame(buf);
-    EXPECT_EQ(renderer.render(frame, buf.area(), input, {}, 0, {}, {}), 4u);
+    EXPECT_EQ(renderer.render(frame, buf.area(), input, {}, 0, {}, {}).content_rows, 4u);
     EXPECT_EQ(buf.row_text(1).substr(0, 5), "  exp");
     EXPECT_EQ(buf.row_text(9), std::string(30, ' '));
 }
