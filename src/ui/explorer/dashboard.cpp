@@ -28,7 +28,7 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         render_leaf(frame, area, state, *leaf, measured);
     } else if (const auto* unreadable = state.selection_summary.unreadable()) {
-        render_unreadable_summary(frame, area, theme, *unreadable);
+        render_unreadable_summary(frame, area, theme, *unreadable, measured);
     }
 }
 

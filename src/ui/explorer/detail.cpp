@@ -96,7 +96,7 @@ void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, 
 void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppState& state,
                                  FrameMeasures& measured) const {
     if (const auto* unreadable = state.selection_summary.unreadable()) {
-        render_unreadable_summary(frame, body, theme, *unreadable);
+        render_unreadable_summary(frame, body, theme, *unreadable, measured);
         return;
     }
     const auto* leaf = state.selection_summary.leaf();

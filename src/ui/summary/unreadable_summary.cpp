@@ -8,7 +8,7 @@
 namespace quillet {
 
 void render_unreadable_summary(tui::Frame& frame, tui::Rect area, const Theme& theme,
-                               const SelectionSummary::Unreadable& unreadable) {
+                               const SelectionSummary::Unreadable& unreadable, FrameMeasures& measured) {
     const bool experiment = unreadable.experiment_name.has_value();
     std::vector<tui::Line> lines;
     lines.emplace_back();
@@ -20,7 +20,10 @@ void render_unreadable_summary(tui::Frame& frame, tui::Rect area, const Theme& t
         (experiment ? "  This experiment's data could not be read: " : "  The store could not be read: ") +
             unreadable.message,
         tui::Style{}.fg_(theme.error))});
-    tui::Paragraph(tui::Text(std::move(lines))).wrap().render(area, frame.buffer());
+    tui::Paragraph page(tui::Text(std::move(lines)));
+    page.wrap();
+    measured.summary = ScrollMeasure::drawn(0, page.row_count(area.width), area.height);
+    page.render(area, frame.buffer());
 }
 
 }  // namespace quillet
