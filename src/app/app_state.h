@@ -420,11 +420,11 @@ private:
     std::optional<Error> runs_read_error_;
     // The selection selection_summary was built for: an experiment id, absent for the overview.
     std::optional<std::string> summary_of_;
+    // The Parent or Leaf summary of `e`, replacing selection_summary once every read succeeded.
+    Status build_selection_summary(const Experiment& e);
     // A summary read for `target` (an experiment id, absent for the overview) failed with
     // `error`: the summary stays when it is already of that selection, else it becomes
     // Unreadable and the error is notified. Returns the error.
-    // The Parent or Leaf summary of `e`, replacing selection_summary once every read succeeded.
-    Status build_selection_summary(const Experiment& e);
     Status summary_read_failed(const std::optional<std::string>& target,
                                const std::optional<std::string>& experiment_name, Error error);
     // What refresh_live and refresh_after_edit reload, in one read state; Stop returns at the

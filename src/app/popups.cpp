@@ -119,6 +119,12 @@ void RunBrowserState::remove_run(std::string_view id) {
     scroll = std::min(scroll, cursor);
 }
 
+void remove_from_run_browser(std::optional<RunBrowserState>& browser, std::string_view id) {
+    if (!browser) return;
+    browser->remove_run(id);
+    if (browser->runs.size() < 2) browser.reset();
+}
+
 RunPickerState run_picker_for(std::string title, std::vector<Run> runs, const std::vector<std::string>& marked) {
     std::vector<std::string> ticked;
     for (const Run& run : runs) {

@@ -81,6 +81,10 @@ struct RunBrowserState : RunListState {
     void remove_run(std::string_view id);
 };
 
+// Drops the run from an open browser (remove_run) and closes the browser when fewer than two
+// runs are left, as after a delete: one run leaves nothing to browse.
+void remove_from_run_browser(std::optional<RunBrowserState>& browser, std::string_view id);
+
 // The picker as the explorer opens it over a leaf's runs: newest first
 // (sort_runs_newest_first), the runs among `marked` ticked in the order `runs` come in.
 RunPickerState run_picker_for(std::string title, std::vector<Run> runs, const std::vector<std::string>& marked);

@@ -19,6 +19,10 @@ Status execute(sqlite::Connection& connection, std::string_view sql, const Args&
     return st.run();
 }
 
+// `sql_template` with the table's name in place of its "{}". The name comes only from the
+// enumeration, never from a caller's text.
+std::string with_table(std::string_view sql_template, EditTable table);
+
 // The record an edit is made for.
 enum class EditedRecord : std::uint8_t { Run, Experiment, TodoItem };
 EditedRecord edited_record(EditTable table);

@@ -12,13 +12,9 @@ using edit_support::EditedRecord;
 using edit_support::execute;
 using edit_support::execute_on_record;
 using edit_support::record_gone;
+using edit_support::with_table;
 
 namespace {
-
-// The table's name comes only from the enumeration, never from a caller's text.
-std::string with_table(std::string_view sql_template, EditTable table) {
-    return fmt::format(fmt::runtime(sql_template), edit_table_name(table));
-}
 
 constexpr std::string_view kSelectNotesSql = "SELECT notes FROM {} WHERE id = ?";
 

@@ -1,6 +1,4 @@
 // Edits of TODO items: add, toggle, re-prioritise, delete.
-#include <fmt/format.h>
-
 #include "db/db.h"
 #include "db/edit_support.h"
 #include "db/ulid.h"
@@ -26,8 +24,7 @@ std::optional<EditTable> scoped_table(const TodoScope& scope, std::optional<std:
 
 // Fails with record_gone when no row of the table has the id.
 Status require_record(sqlite::Connection& connection, EditTable table, std::string_view id) {
-    QTRY(sqlite::Statement st,
-         connection.prepare(fmt::format("SELECT 1 FROM {} WHERE id = ?", edit_table_name(table))));
+    QTRY(sqlite::Statement st, connection.prepare(edit_support::with_table("SELECT 1 FROM {} WHERE id = ?", table)));
     QTRY_STATUS(st.bind(1, id));
     QTRY(bool has_row, st.step());
     if (!has_row) return edit_support::record_gone(edit_support::edited_record(table));

@@ -40,10 +40,9 @@ void save_rename(RunBrowserState& browser, AppState& state) {
     if (rename_run_and_report(state, id, input)) {
         browser.set_run_name(index, stored_run_name(input));
     } else if (!state.record_is_stored(EditTable::Runs, id)) {
-        // Gone meanwhile: off the list too, and the browser closes as after a delete when
-        // fewer than two runs are left (the last use of `browser`).
-        browser.remove_run(id);
-        if (browser.runs.size() < 2) state.run_browser.reset();
+        // Gone meanwhile: off the list too, as after a delete (the last use of `browser`,
+        // which may close).
+        remove_from_run_browser(state.run_browser, id);
     }
 }
 

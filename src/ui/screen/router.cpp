@@ -354,8 +354,7 @@ void AppLayout::answer_delete(AppState& state) {
     }
     // The browser lets the run go once it is not stored: deleted now, or gone meanwhile.
     if (state.run_browser && (deleted.ok() || !state.record_is_stored(EditTable::Runs, confirm.id))) {
-        state.run_browser->remove_run(confirm.id);
-        if (state.run_browser->runs.size() < 2) state.run_browser.reset();
+        remove_from_run_browser(state.run_browser, confirm.id);
     }
 }
 
