@@ -170,12 +170,6 @@ std::string pad_to_width(std::string_view s, std::size_t columns) {
     return out;
 }
 
-std::string cut_to_width(std::string_view s, std::size_t columns) {
-    if (display_width(s) <= columns) return std::string(s);
-    if (columns == 0) return {};
-    return std::string(prefix_by_width(s, columns - 1)) + "\u2026";
-}
-
 std::string_view suffix_by_width(std::string_view s, std::size_t columns) {
     if (display_width(s) <= columns) return s;
     // The clusters' starts and widths, then as many from the end as fit.

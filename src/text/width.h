@@ -61,9 +61,6 @@ std::string_view suffix_by_width(std::string_view s, std::size_t columns);
 std::string_view prefix_by_scalars(std::string_view s, std::size_t n);
 // `s` followed by blanks up to `columns` display columns; a wider text is returned whole.
 std::string pad_to_width(std::string_view s, std::size_t columns);
-// `s` when it is at most `columns` wide, else its longest prefix that leaves room for "…"
-// (U+2026, one column) followed by "…": never wider than `columns` (nothing for 0).
-std::string cut_to_width(std::string_view s, std::size_t columns);
 // The first `n` bytes of `s`, or nothing when that cut would split a UTF-8 sequence.
 // (`s` itself when it has at most `n` bytes.)
 std::optional<std::string_view> prefix_by_bytes(std::string_view s, std::size_t n);

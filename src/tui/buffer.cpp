@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/cut.h"
 #include "text/width.h"
 
 namespace tui {
@@ -87,20 +88,62 @@ std::uint16_t Buffer::set_span(std::uint16_t x, std::uint16_t y, const Span& spa
     return set_string(x, y, span.content, span.style, max_width);
 }
 
+namespace {
+
+// Blanks and control characters (which are never drawn) show nothing.
+bool shows_nothing(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b <= 0x20 || b == 0x7F;
+    });
+}
+
+// Whether `line` shows more than blanks past `room` columns.
+bool leaves_text_out(const Line& line, std::uint16_t room) {
+    std::size_t left = room;
+    for (std::size_t i = 0; i < line.spans.size(); ++i) {
+        const std::string_view content = line.spans[i].content;
+        const std::string_view fits = text::prefix_by_width(content, left);
+        if (fits.size() == content.size()) {
+            left -= std::min(left, text::display_width(fits));
+            continue;
+        }
+        if (!shows_nothing(content.substr(fits.size()))) return true;
+        for (std::size_t j = i + 1; j < line.spans.size(); ++j) {
+            if (!shows_nothing(line.spans[j].content)) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::uint16_t Buffer::set_line(std::uint16_t x, std::uint16_t y, const Line& line, std::uint16_t max_width) {
+    if (!area_.contains(x, y)) return x;
+    const std::uint16_t room = std::min<std::uint16_t>(max_width, static_cast<std::uint16_t>(area_.right() - x));
+    const bool marked = line.overflow == Overflow::Ellipsis && room > 0 && leaves_text_out(line, room);
     std::uint16_t cx = x;
-    std::uint16_t left = max_width;
+    std::uint16_t left = marked ? static_cast<std::uint16_t>(room - 1) : room;
+    const Span* cut = nullptr;  // the span the line stops in
     for (const Span& span : line.spans) {
-        if (left == 0) break;
+        if (left == 0) {
+            cut = &span;
+            break;
+        }
         const std::uint16_t end = set_string(cx, y, span.content, line.style.patch(span.style), left);
         const std::uint16_t used = static_cast<std::uint16_t>(end - cx);
+        cx = end;
         // A grapheme that did not fit ends the whole line, not just this span.
         if (text::display_width(span.content) > used) {
-            cx = end;
+            cut = &span;
             break;
         }
         left = sat_sub(left, used);
-        cx = end;
+    }
+    if (marked) {
+        const Style style = line.style.patch(cut ? cut->style : Style{});
+        cx = set_string(cx, y, text::kEllipsis, style, 1);
     }
     return cx;
 }

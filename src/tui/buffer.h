@@ -72,7 +72,10 @@ public:
     std::uint16_t set_string(std::uint16_t x, std::uint16_t y, std::string_view s, const Style& style,
                              std::uint16_t max_width = 0xFFFF);
     std::uint16_t set_span(std::uint16_t x, std::uint16_t y, const Span& span, std::uint16_t max_width = 0xFFFF);
-    // Writes the spans of `line`, each in line.style patched with the span's style.
+    // Writes the spans of `line`, each in line.style patched with the span's style. A line
+    // that holds more than blanks past the room it has (max_width, and the buffer's right
+    // edge) ends in "…" in the room's last column, in the style of the text it stands for,
+    // unless the line is Overflow::Clip.
     std::uint16_t set_line(std::uint16_t x, std::uint16_t y, const Line& line, std::uint16_t max_width = 0xFFFF);
 
     // Puts one grapheme of `width` columns (1 or 2) at (x, y), repairing wide symbols it

@@ -1,6 +1,9 @@
 #pragma once
 // Styled text: a Span is one run of text in one style, a Line a row of spans (with a style
 // patched under its spans), a Text a list of lines (with a style patched under its lines).
+// A line that does not fit where it is drawn is cut there; a cut that leaves out text is
+// marked with "…" in its last column, unless the line is a rule or a picture (Overflow::Clip),
+// whose cut hides nothing that reads.
 // Widths are display columns (see text/width.h); control characters count 0 and are never
 // drawn.
 #include <cstddef>
@@ -28,9 +31,14 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
+// How a line is cut where it does not fit: text ends in "…" where text is left out (what
+// is left out past the edge is more than blanks), a rule or a picture is just cut.
+enum class Overflow : unsigned char { Ellipsis, Clip };
+
 struct Line {
     std::vector<Span> spans;
     Style style;
+    Overflow overflow = Overflow::Ellipsis;
 
     Line() = default;
     Line(std::string text, Style s = {}) { spans.emplace_back(std::move(text), s); }
@@ -46,6 +54,10 @@ struct Line {
     }
     Line& with_style(Style s) {
         style = s;
+        return *this;
+    }
+    Line& clipped() {
+        overflow = Overflow::Clip;
         return *this;
     }
     std::size_t width() const;   // display columns of all spans

@@ -65,12 +65,48 @@ TEST(Buffer, LinesPatchSpansOverTheLineStyleAndStopAtTheFirstMisfit) {
     Buffer buf(Rect{0, 0, 5, 1});
     tui::Line line{tui::Span("ab"), tui::Span("日x", Style{}.fg_(colors::Cyan)), tui::Span("z")};
     line.style = Style{}.fg_(colors::Yellow);
+    line.clipped();
     EXPECT_EQ(buf.set_line(0, 0, line, 3), 2);
     EXPECT_EQ(buf.row_text(0), "ab   ");
     EXPECT_EQ(buf.set_line(0, 0, line, 5), 5);
     EXPECT_EQ(buf.row_text(0), "ab日x");
     EXPECT_EQ(buf.cell(0, 0)->fg, colors::Yellow);
     EXPECT_EQ(buf.cell(2, 0)->fg, colors::Cyan);
+}
+
+// Text that does not fit ends in "…" where it is cut, so a cut number or word never reads as
+// a whole one; blanks past the edge are no text, and a clipped line (a rule, a picture) is
+// just cut.
+TEST(Buffer, ALineThatLeavesTextOutEndsInAnEllipsis) {
+    struct Case {
+        const char* name;
+        tui::Line line;
+        std::uint16_t x;
+        std::uint16_t max_width;
+        std::string row;
+        std::uint16_t end;
+    };
+    const Style cyan = Style{}.fg_(colors::Cyan);
+    const std::vector<Case> cases = {
+        {"fits", tui::Line("1.0.10"), 0, 8, "1.0.10  ", 6},
+        {"cut at max width", tui::Line("1.0.10-rc"), 0, 5, "1.0.…   ", 5},
+        {"cut at the buffer's edge", tui::Line("2024-03-01"), 3, 20, "   2024…", 8},
+        {"only blanks are left out", tui::Line{tui::Span("abc"), tui::Span("      ")}, 0, 4, "abc     ", 4},
+        {"a wide cluster before the mark", tui::Line("ab日本x"), 0, 4, "ab…     ", 3},
+        {"room for the mark alone", tui::Line("Esc"), 0, 1, "…       ", 1},
+        {"a rule is just cut", std::move(tui::Line("\u2500\u2500\u2500\u2500").clipped()), 0, 2, "\u2500\u2500      ", 2},
+        {"the mark in the style of the span it cuts", tui::Line{tui::Span("ab"), tui::Span("cdef", cyan)}, 0, 4,
+         "abc…    ", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buffer buf(Rect{0, 0, 8, 1});
+        EXPECT_EQ(buf.set_line(c.x, 0, c.line, c.max_width), c.end);
+        EXPECT_EQ(buf.row_text(0), c.row);
+    }
+    Buffer buf(Rect{0, 0, 8, 1});
+    buf.set_line(0, 0, tui::Line{tui::Span("ab"), tui::Span("cdef", cyan)}, 4);
+    EXPECT_EQ(buf.cell(3, 0)->fg, colors::Cyan);
 }
 
 TEST(Buffer, OffsetAreasAndOutOfRangeAccessAreSafe) {

@@ -72,7 +72,7 @@ TEST(TreeWidget, SelectedRowIsHighlightedAcrossTheWholeRowAndCut) {
     state.select({"a", "a2", "a2x"});
     tui::Buffer buf(tui::Rect{0, 0, 8, 5});
     tree.render(buf.area(), buf, state);
-    EXPECT_EQ(buf.row_text(3), ">>     A");
+    EXPECT_EQ(buf.row_text(3), ">>     \u2026") << "a cut name ends in its mark";
     for (std::uint16_t x = 0; x < 8; ++x) EXPECT_EQ(buf.cell(x, 3)->bg, colors::Blue);
     EXPECT_EQ(buf.cell(0, 2)->bg, colors::Reset);
 }

@@ -29,7 +29,7 @@ TEST(BlockWidget, RoundedBordersAndTitles) {
 }
 
 TEST(BlockWidget, TitleIsCutBetweenTheCorners) {
-    EXPECT_EQ(render_rows(Block::bordered().title(Line(" error ")), 6, 3), (Rows{"╭ err╮", "│    │", "╰────╯"}));
+    EXPECT_EQ(render_rows(Block::bordered().title(Line(" error ")), 6, 3), (Rows{"╭ er…╮", "│    │", "╰────╯"}));
     EXPECT_EQ(render_rows(Block::bordered().title(Line(" x ")), 2, 2), (Rows{"╭╮", "╰╯"}));
     EXPECT_EQ(render_rows(Block::bordered(), 1, 1), (Rows{"╯"}));
 }
@@ -63,7 +63,7 @@ struct ParagraphCase {
 
 TEST(ParagraphWidget, CutsWrapsAndScrolls) {
     const std::vector<ParagraphCase> cases = {
-        {"cut at the width", Text{Line("abcdefgh"), Line("xy")}, false, 0, {"abcde", "xy   ", "     "}},
+        {"cut at the width, marked", Text{Line("abcdefgh"), Line("xy")}, false, 0, {"abcd…", "xy   ", "     "}},
         {"scroll skips lines", Text{Line("one"), Line("two"), Line("six")}, false, 1, {"two  ", "six  ", "     "}},
         {"scroll past the end", Text{Line("one")}, false, 5, {"     ", "     ", "     "}},
         {"wrap at blanks", Text{Line("ab cd ef")}, true, 0, {"ab cd", "ef   ", "     "}},
@@ -196,7 +196,7 @@ TEST(TableWidget, HeaderRowsColumnsAndHighlight) {
     tui::Buffer buf(Rect{0, 0, 11, 3});
     table.render(buf.area(), buf);
     // 11 columns less one of spacing: 6 and 4.
-    EXPECT_EQ(buf.rows(), (Rows{"Name   N   ", "alpha  1   ", "a-very 22  "}));
+    EXPECT_EQ(buf.rows(), (Rows{"Name   N   ", "alpha  1   ", "a-ver… 22  "}));
     EXPECT_EQ(buf.cell(0, 0)->modifier, tui::Modifier::Bold);
     for (std::uint16_t x = 0; x < 11; ++x) EXPECT_EQ(buf.cell(x, 2)->bg, colors::Blue) << "full width at " << x;
     EXPECT_EQ(buf.cell(0, 1)->bg, colors::Reset);
@@ -206,7 +206,7 @@ TEST(TableWidget, TinyAreasDrawWhatFits) {
     using tui::Constraint;
     const auto table = tui::Table({tui::Row({Line("abc"), Line("def")})}, {Constraint::percentage(50), Constraint::percentage(50)});
     EXPECT_EQ(render_rows(table, 1, 1), (Rows{" "})) << "no room for two columns and their gap";
-    EXPECT_EQ(render_rows(table, 3, 1), (Rows{"a d"}));
+    EXPECT_EQ(render_rows(table, 3, 1), (Rows{"… …"})) << "a cell cut to one column shows only its mark";
     EXPECT_EQ(render_rows(table, 0, 0), (Rows{}));
     EXPECT_EQ(render_rows(tui::Table({}, {}), 3, 1), (Rows{"   "}));
 }

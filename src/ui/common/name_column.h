@@ -12,16 +12,20 @@
 //     columns, and every name of the section is then padded by display columns (wide
 //     characters count two, combining marks none).
 //   - The column never grows past its limit (what the panel can spare, see
-//     name_column_limit) nor shrinks below the field; a name that does not fit before the
-//     column's last blank is cut with "…" (by display width), so one blank always follows.
+//     name_column_limit) nor shrinks below the field; the names that do not fit before the
+//     column's last blank are cut apart (text/cut.h), so one blank always follows a name and
+//     two names of the section never read the same when what tells them apart fits.
 //
 // Usage: make the column, fit() every name of the section, then draw each name with cell()
 // (or fitted(), for a caller that pads by itself).
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace quillet {
 
@@ -40,15 +44,15 @@ public:
     // the field counts as the field).
     NameColumn(std::size_t field, std::size_t limit, FieldPadding padding);
 
-    // Widens the column for `name` when it would fill the field: to its display width and
-    // one blank, within the limit.
+    // Counts `name` among the section's names, and widens the column for it when it would
+    // fill the field: to its display width and one blank, within the limit.
     void fit(std::string_view name);
 
     // The column's width in display columns, the blank after the widest name included.
     std::size_t width() const { return width_; }
 
     // `name` as the column shows it: whole when it is narrower than the column, else cut
-    // with "…" to the column less one.
+    // apart from the section's other names to the column less one.
     std::string fitted(std::string_view name) const;
 
     // fitted(name) followed by blanks up to the column's width.
@@ -60,6 +64,9 @@ private:
     std::size_t width_;
     FieldPadding padding_;
     bool widened_ = false;  // a name as wide as the field was fitted
+    std::vector<std::string> names_;  // every name fitted
+    // The cut names, made at the first fitted() once every name is in.
+    mutable std::optional<std::unordered_map<std::string, std::string>> cuts_;
 };
 
 // The most columns a name column may take in a panel of `panel_width` columns, when

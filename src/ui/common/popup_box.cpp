@@ -5,6 +5,7 @@
 
 #include "text/edit.h"
 #include "text/paste.h"
+#include "text/cut.h"
 #include "text/width.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
@@ -110,10 +111,13 @@ std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor
     const std::size_t mark_width =
         p < count ? std::max<std::size_t>(1, text::display_width(input.substr(at, after - at))) : 1;
     const std::size_t room = width > mark_width ? width - mark_width : 0;
-    std::vector<tui::Span> spans{tui::Span(text::suffix_by_width(input.substr(0, at), room), text_style)};
+    const std::string_view before = text::suffix_by_width(input.substr(0, at), room);
+    std::vector<tui::Span> spans{tui::Span(before, text_style)};
     if (p < count) {
         spans.emplace_back(input.substr(at, after - at), mark_style);
-        if (after < input.size()) spans.emplace_back(input.substr(after), text_style);
+        // The rest is cut here, so that its "…" stands after the mark and never on it.
+        const std::size_t left = room - std::min(room, text::display_width(before));
+        if (after < input.size() && left > 0) spans.emplace_back(text::cut_end(input.substr(after), left), text_style);
     } else {
         spans.emplace_back(" ", mark_style);
     }

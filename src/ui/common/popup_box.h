@@ -77,8 +77,9 @@ NameEditorKey name_editor_key(std::string& input, std::uint64_t& cursor, const t
 
 // The input as spans for `width` columns: the text before the cursor in `text_style` (its
 // end that fits beside the cursor), the character at the cursor (a blank when the cursor is
-// at the end) in `mark_style`, and the rest, when there is some, in `text_style` (cut by
-// whoever draws the line).
+// at the end) in `mark_style`, and the rest, when there is some, in `text_style`, cut to the
+// columns left after the mark (ending in "…" when it does not fit; left out when the mark
+// takes the last column).
 std::vector<tui::Span> cursor_spans(std::string_view input, std::uint64_t cursor, tui::Style text_style,
                                     tui::Style mark_style, std::size_t width);
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
 #include "ui/summary/leaf_summary.h"
@@ -50,7 +51,7 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
                 Span("  "),
                 Span(text::pad_right(run.status.text(), 11), theme.run_status_style(run.status)),
                 // At most 15 columns, so that a blank always stands before the date.
-                Span(" " + text::pad_to_width(text::cut_to_width(label, 15), 16)),
+                Span(" " + text::pad_to_width(text::cut_end(label, 15), 16)),
                 Span(byte_prefix_or_whole(run.started_at, 10), dim),
             });
         }

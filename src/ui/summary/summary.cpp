@@ -56,7 +56,8 @@ tui::Line separator_line(tui::Color color, std::size_t dashes) {
     std::string rule;
     rule.reserve(dashes * 3);
     for (std::size_t i = 0; i < dashes; ++i) rule += "\u2500";
-    return Line{Span("  "), Span(std::move(rule), fg(color))};
+    // A rule cut at an edge leaves nothing out that reads.
+    return std::move(Line{Span("  "), Span(std::move(rule), fg(color))}.clipped());
 }
 
 void push_section_opening(LineSink& sink, const Theme& theme, std::string heading) {

@@ -71,7 +71,8 @@ std::vector<Line> buffer_to_lines(const tui::Buffer& buffer) {
             run_text += cell->symbol;
         }
         flush();
-        lines.push_back(std::move(line));
+        // A picture: cut at an edge it loses columns, not words.
+        lines.push_back(std::move(line.clipped()));
     }
     return lines;
 }

@@ -45,9 +45,9 @@ TEST(DeleteConfirm, NarrowAndLowAreas) {
     Screen narrow(30, 10);
     const std::string label = "a-rather-long-experiment-name";
     popups.render_delete_confirm(narrow.frame, narrow.buf.area(), DeleteConfirmState{DeleteKind::Experiment, "e", label});
-    // Full width from the left edge; the question cut at the 28-column inner width.
+    // Full width from the left edge; the question cut at the 28-column inner width, marked.
     EXPECT_EQ(narrow.corners(2), std::make_pair(0, 29));
-    EXPECT_EQ(narrow.buf.row_text(3), "\u2502" + (" Delete experiment " + label + "?").substr(0, 28) + "\u2502");
+    EXPECT_EQ(narrow.buf.row_text(3), "\u2502" + (" Delete experiment " + label + "?").substr(0, 27) + "\u2026\u2502");
 
     Screen low(50, 3);
     popups.render_delete_confirm(low.frame, low.buf.area(), DeleteConfirmState{DeleteKind::Run, "r", "x"});
@@ -75,7 +75,7 @@ TEST(DeleteConfirm, AnExperimentWithDescendantsSaysTheyGo) {
         {"without descendants: the short question", 80, {DeleteKind::Experiment, "e", "nlp", false}, {18, 61},
          " Delete experiment nlp?" + std::string(19, ' ')},
         {"a narrow screen cuts the question", 30, {DeleteKind::Experiment, "e", "nlp", true}, {0, 29},
-         with.substr(0, 28)},
+         with.substr(0, 27) + "\u2026"},
     };
     PopupRenderer popups{Theme{}};
     for (const Case& c : cases) {

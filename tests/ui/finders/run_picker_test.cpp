@@ -302,8 +302,8 @@ TEST(RunPickerDrawing, SmallAndTinyAreas) {
     Screen s(10, 10);
     RunPickerState picker = many_runs(3);
     draw_run_picker(popups, s, picker);
-    EXPECT_EQ(s.buf.row_text(2), "  \u256d exp\u256e  ");  // the title cut between the corners
-    EXPECT_EQ(s.buf.row_text(4), "  \u2502[ ] \u2502  ");  // rows cut at the border
+    EXPECT_EQ(s.buf.row_text(2), "  \u256d ex\u2026\u256e  ");  // the title cut between the corners
+    EXPECT_EQ(s.buf.row_text(4), "  \u2502[ ]\u2026\u2502  ");  // rows cut at the border
 }
 
 TEST(RunPickerDrawing, IdenticalConfigsShowNoSummary) {

@@ -212,8 +212,8 @@ TEST_F(LineageViewTest, SmallAreas) {
     EXPECT_EQ(draw(40, 4), (std::vector<std::string>{"[run] R-label", " [run] R-label  R"}));
     // One row inside: the block alone.
     EXPECT_EQ(draw(40, 3), (std::vector<std::string>{""}));
-    // Long lines are cut at the border.
-    EXPECT_EQ(draw(12, 4), (std::vector<std::string>{"[run] R-la", " [run] R-l"}));
+    // Long lines are cut at the border, and say so.
+    EXPECT_EQ(draw(12, 4), (std::vector<std::string>{"[run] R-l\u2026", " [run] R-\u2026"}));
 }
 
 TEST_F(LineageViewTest, ACursorOnARootlessCycleShowsTheTreeFromItsTopAndTheNodeInTheStatusRow) {

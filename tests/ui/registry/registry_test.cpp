@@ -72,8 +72,8 @@ TEST_F(RegistryTest, TableRowsAndHighlight) {
     EXPECT_EQ(rows[2], "\u2502a-net                v1          torch         alpha                models/a.pt                        2024-03-04       \u2502");
     EXPECT_EQ(rows[3].rfind("\u2502b-net                v2          -             -                    models/b.pt ", 0), 0u);
     EXPECT_NE(rows[3].find("  2024 "), std::string::npos);
-    // Ten bytes would split the é: the whole text, cut at the column.
-    EXPECT_NE(rows[5].find(" 2024-03-0\u00e9T00:00:\u2502"), std::string::npos) << rows[5];
+    // Ten bytes would split the é: the whole text, cut at the column with its mark.
+    EXPECT_NE(rows[5].find(" 2024-03-0\u00e9T00:00\u2026\u2502"), std::string::npos) << rows[5];
     EXPECT_NE(rows[6].find(" e-gone "), std::string::npos);
     const Theme theme;
     EXPECT_EQ(s.buf.cell(1, 1)->fg, *theme.title_style.fg);
@@ -132,7 +132,7 @@ TEST_F(RegistryTest, AnEmptyRegistryShowsTheHint) {
     EXPECT_EQ(s.buf.row_text(2), "\u2502" + std::string(78, ' ') + "\u2502");
     Screen narrow(30, 4);
     view.render(narrow.frame, narrow.buf.area(), state());
-    EXPECT_EQ(narrow.buf.row_text(1), "\u2502No models registered. Use ru\u2502");  // cut, not wrapped
+    EXPECT_EQ(narrow.buf.row_text(1), "\u2502No models registered. Use r\u2026\u2502");  // cut, not wrapped
 }
 
 TEST_F(RegistryTest, Keys) {

@@ -100,8 +100,8 @@ TEST_F(LayoutTest, ToastShowsTheLevelAndTheMessage) {
         return text;
     };
     // Seven columns from 72: the title " error " is cut to the five cells between corners,
-    // and two blanks follow the message.
-    EXPECT_EQ(row(1, 72, 79), "╭ erro╮");
+    // its last one the mark, and two blanks follow the message.
+    EXPECT_EQ(row(1, 72, 79), "╭ err…╮");
     EXPECT_EQ(row(2, 72, 79), "│abc  │");
     EXPECT_EQ(row(3, 72, 79), "╰─────╯");
     const Theme theme;

@@ -1,0 +1,49 @@
+#pragma once
+// Cutting text to fewer columns than it takes. Every cut of the program goes through here,
+// so that cut text reads as cut and never as something else:
+//   - where text is left out, "…" (U+2026, one column) stands: a number, version, date or
+//     key hint cut at an edge never reads as a whole one;
+//   - a label made of a part that may go and a part that should stay (an experiment's name
+//     before its run's, a run's label before a curve's name) gives up the first part before
+//     it cuts into the second;
+//   - the names of one list are cut apart: two different names never read the same when the
+//     part that tells them apart fits. The cut gives up first what they share: it keeps a
+//     name's start and its end from the word where it differs ("val/accur…top1"), or drops
+//     the shared start and shows the words where it differs ("…003_cosine_s…").
+// Widths are display columns (text/width.h); cuts fall between grapheme clusters, and a
+// wide cluster that would straddle the edge is left out with what follows it.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// The mark of left-out text.
+inline constexpr std::string_view kEllipsis = "\u2026";
+
+// `s` when it fits in `columns`; else its longest start that leaves room for "…", followed by
+// "…". Never wider than `columns` (nothing for 0).
+std::string cut_end(std::string_view s, std::size_t columns);
+
+// A text to cut: the bytes from `keep_from` on are the part that should stay; the part before
+// them goes first. keep_from 0 (or past the end) is a plain name, cut at its end.
+struct CutLabel {
+    std::string_view text;
+    std::size_t keep_from = 0;
+};
+
+// `label` in at most `columns`, alone: whole when it fits; else the part that may go is cut at
+// its end, down to "…" alone, before the part that stays; when that part does not fit beside
+// the one "…", it follows the "…" cut at its end ("…/temperature_val…").
+std::string cut_label(CutLabel label, std::size_t columns);
+
+// Each label of one list in at most `columns`, cut as cut_label does unless that makes two
+// different texts read the same: then the labels that read alike are cut where they differ
+// from each other (above). Labels with the same text read the same. Where no cut in the width
+// can tell two apart (a width of two columns, say), they keep the plain cut.
+std::vector<std::string> cut_apart(std::span<const CutLabel> labels, std::size_t columns);
+std::vector<std::string> cut_apart(std::span<const std::string> names, std::size_t columns);
+
+}  // namespace text

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "text/cut.h"
+#include "text/width.h"
+
+namespace {
+
+using text::CutLabel;
+
+TEST(TextCut, CutEndMarksWhatIsLeftOut) {
+    struct Case {
+        const char* text;
+        std::size_t columns;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"1.0.10-release-candidate", 24, "1.0.10-release-candidate"},
+        {"1.0.10-release-candidate", 5, "1.0.…"},
+        {"±63783.9337", 8, "±63783.…"},
+        {"abc", 1, "…"},
+        {"abc", 0, ""},
+        {"中文字", 4, "中…"},  // a wide cluster never straddles the edge
+        {"e\u0301e\u0301e\u0301", 2, "e\u0301…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(text::cut_end(c.text, c.columns), c.shown);
+        EXPECT_LE(text::display_width(text::cut_end(c.text, c.columns)), c.columns);
+    }
+}
+
+TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
+    struct Case {
+        CutLabel label;
+        std::size_t columns;
+        const char* shown;
+    };
+    const std::string exp_run = "contrastive_temperature_sweep/run-a";
+    const std::string long_run = "exp/temperature_value_003";
+    const std::vector<Case> cases = {
+        {{exp_run, 29}, 40, "contrastive_temperature_sweep/run-a"},
+        {{exp_run, 29}, 12, "contr…/run-a"},
+        {{exp_run, 29}, 7, "…/run-a"},
+        {{exp_run, 29}, 6, "…/run…"},  // the part that stays is cut last, at its end
+        {{long_run, 3}, 10, "…/tempera…"},
+        {{exp_run, 0}, 12, "contrastive…"},  // a plain name is cut at its end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} in {}", c.label.text, c.columns));
+        EXPECT_EQ(text::cut_label(c.label, c.columns), c.shown);
+    }
+}
+
+TEST(TextCut, NamesOfOneListAreCutApart) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        std::size_t columns;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"they differ at their end: the start and the differing word stay",
+         {"val/accuracy_top1", "val/accuracy_top5"}, 15, {"val/accura…top1", "val/accura…top5"}},
+        {"they differ in the middle of a long shared start and end: the words where they differ",
+         {"temperature_value_003_cosine_seed_0001", "temperature_value_004_cosine_seed_0001"}, 14,
+         {"…003_cosine_s…", "…004_cosine_s…"}},
+        {"where the plain cut shows the difference it stays",
+         {"temperature_value_003_cosine_seed_0001", "temperature_value_004_cosine_seed_0001"}, 27,
+         {"temperature_value_003_cosi…", "temperature_value_004_cosi…"}},
+        {"names that differ early keep their plain cut", {"alpha_long_name", "beta_long_name"}, 8,
+         {"alpha_l…", "beta_lo…"}},
+        {"a name shown whole stays whole beside its cut namesakes",
+         {"loss", "loss_with_a_long_suffix_a", "loss_with_a_long_suffix_b"}, 10, {"loss", "loss_wit…a", "loss_wit…b"}},
+        {"one name twice reads the same", {"abcdefgh", "abcdefgh"}, 5, {"abcd…", "abcd…"}},
+        {"two columns still show where they differ", {"abc1", "abc2"}, 2, {"…1", "…2"}},
+        {"one column cannot", {"abc1", "abc2"}, 1, {"…", "…"}},
+        {"wide text is cut apart by columns", {"实验名称甲组", "实验名称乙组"}, 7, {"实…甲组", "实…乙组"}},
+        {"a name that is another's start shows its end", {"learning_rate", "learning_rate_warmup"}, 9,
+         {"lear…rate", "l…_warmup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> shown = text::cut_apart(c.names, c.columns);
+        EXPECT_EQ(shown, c.shown);
+        for (const std::string& s : shown) EXPECT_LE(text::display_width(s), c.columns) << s;
+    }
+}
+
+TEST(TextCut, LabelsReadAlikeAreCutWhereTheyDiffer) {
+    // Two experiments' runs of one name: the run part stays while it tells them apart; where
+    // it does not, the experiments' part shows.
+    const std::vector<CutLabel> same_run = {{"exp_one/run-1", 7}, {"exp_two/run-1", 7}};
+    EXPECT_EQ(text::cut_apart(same_run, 10), (std::vector<std::string>{"exp_one/r…", "exp_two/r…"}));
+    const std::vector<CutLabel> other_runs = {{"exp_one/run-1", 7}, {"exp_one/run-2", 7}};
+    EXPECT_EQ(text::cut_apart(other_runs, 10), (std::vector<std::string>{"exp…/run-1", "exp…/run-2"}));
+}
+
+// A sweep's names, alike but for one field in the middle and their ends: wherever what
+// tells them apart fits, no two read the same, and none is ever wider than its room or cut
+// without its mark.
+TEST(TextCut, ASweepStaysApartWhereWhatTellsThemApartFits) {
+    std::vector<std::string> names;
+    for (int lr = 1; lr <= 3; ++lr) {
+        for (int seed = 1; seed <= 12; ++seed) {
+            names.push_back(fmt::format("temperature_value_{:03}_cosine_seed_{:04}", lr, seed));
+        }
+    }
+    // What the runs of one learning rate share goes first, then what all of them share.
+    EXPECT_EQ(text::cut_apart(names, 26)[0], "temperature_value_001…0001");
+    EXPECT_EQ(text::cut_apart(names, 14)[0], "…001_cosi…0001");
+    for (std::size_t columns = 1; columns <= 40; ++columns) {
+        SCOPED_TRACE(columns);
+        const std::vector<std::string> shown = text::cut_apart(names, columns);
+        if (columns >= 10) {
+            EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), names.size());
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_LE(text::display_width(shown[i]), columns) << shown[i];
+            const bool whole = shown[i] == names[i];
+            EXPECT_EQ(whole, shown[i].find(text::kEllipsis) == std::string::npos) << shown[i];
+        }
+    }
+}
+
+}  // namespace
