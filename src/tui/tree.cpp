@@ -56,7 +56,6 @@ TreeItem::~TreeItem() {
 }
 
 bool TreeState::select(TreePath path) {
-    ensure_visible_ = true;
     const bool changed = path != selected_;
     selected_ = std::move(path);
     return changed;
@@ -74,10 +73,7 @@ bool TreeState::toggle(const TreePath& path) {
     return true;
 }
 
-bool TreeState::toggle_selected() {
-    ensure_visible_ = true;
-    return toggle(selected_);
-}
+bool TreeState::toggle_selected() { return toggle(selected_); }
 
 TreePath TreeState::row_path(std::size_t row) const {
     TreePath path;
@@ -117,7 +113,6 @@ bool TreeState::key_down() {
 }
 
 bool TreeState::key_left() {
-    ensure_visible_ = true;
     if (close(selected_)) return true;
     if (selected_.empty()) return false;
     selected_.pop_back();
@@ -173,14 +168,14 @@ void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
     if (area.empty()) return;
     buf.set_style(area, style_);
 
+    // The least scroll that shows the selected row, checked on every render and not only
+    // after a move: an area that shrank or rows added above it must not hide it. Then no
+    // blank rows under the last row while rows above are hidden.
     const std::size_t height = area.height;
-    if (state.ensure_visible_) {
-        if (selected_row) {
-            const std::size_t index = *selected_row;
-            if (index < state.offset_) state.offset_ = index;
-            else if (index >= state.offset_ + height) state.offset_ = index + 1 - height;
-        }
-        state.ensure_visible_ = false;
+    if (selected_row) {
+        const std::size_t index = *selected_row;
+        if (index < state.offset_) state.offset_ = index;
+        else if (index - state.offset_ >= height) state.offset_ = index + 1 - height;
     }
     state.offset_ = std::min(state.offset_, rows.size() > height ? rows.size() - height : std::size_t{0});
 

@@ -10,9 +10,11 @@
 // level, the node marker (open / closed / no children) and the item's text, cut at the
 // width. The selected row gets the highlight style patched over the whole row.
 //
-// Every selection change asks the next render to scroll the selected row into view; the
-// offset never leaves blank rows at the bottom that rows could fill. Moves work on the rows
-// recorded by the last render.
+// Scroll: every render scrolls the selected row into view when it is among the rows,
+// whatever happened since the last one (a move, an area that shrank, rows added or opened
+// above it), by the least change of the offset; a selection not among the rows keeps the
+// offset. The offset never leaves blank rows at the bottom that rows could fill. Moves work
+// on the rows recorded by the last render.
 //
 // Depth: nothing here recurses over the items, and no cost grows with depth times rows.
 // Items are copied and destroyed with work lists; a render flattens in time linear in the
@@ -64,8 +66,6 @@ public:
     // its depth; empty past the last row).
     std::size_t row_count() const { return rows_.size(); }
     TreePath row_path(std::size_t row) const;
-    // Whether the next render brings the selection into view.
-    bool scroll_pending() const { return ensure_visible_; }
 
     // Each returns whether something changed.
     bool select(TreePath path);
@@ -102,7 +102,6 @@ private:
     OpenedPaths opened_;
     std::vector<Row> rows_;
     std::size_t offset_ = 0;
-    bool ensure_visible_ = false;
 };
 
 class Tree {

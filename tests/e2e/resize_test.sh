@@ -36,4 +36,25 @@ wait_line 3 "note line 46"
 keys k
 wait_line 37 "note line 79"
 quit_ok
+
+# The tree's highlighted row stays in view when the terminal shrinks: 35 experiments at
+# 80 x 40, G onto the last, then 60 x 20. The next frame shows the ">> " row, and one k
+# moves to the row above it.
+sql "WITH RECURSIVE more(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM more WHERE n < 31)
+     INSERT INTO experiments (id, path, name, parent_id, created_at, status)
+     SELECT printf('e-more%02d', n), printf('more%02d', n), printf('more%02d', n), NULL,
+            printf('2025-01-01T00:00:%02dZ', n), 'active' FROM more;"
+expect_sql "SELECT count(*) FROM experiments" 35
+rm -f "$STORE/session.json"  # a fresh start: the tree focused, nothing selected
+COLS=80
+ROWS=40
+e2e_start
+wait_for "more31"
+keys G
+wait_selected "more31"
+tmux -L "$SOCK" resize-window -t main -x 60 -y 20
+wait_until "the highlighted row is out of view after the shrink" selected_holds "more31"
+keys k
+wait_selected "more30"
+quit_ok
 echo ok

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "tui/tree.h"
 
@@ -163,6 +164,34 @@ TEST(TreeWidget, ScrollsTheSelectionIntoViewAndNeverPastTheEnd) {
     EXPECT_EQ(state.offset(), 3u);
     // Taller area: the offset shrinks so no row is left out above blank space.
     EXPECT_EQ(draw(tree, state, 5, 6)[0], " row0");
+}
+
+// No move between the renders: the selected row is scrolled into view all the same.
+TEST(TreeWidget, TheSelectedRowStaysInViewWithoutAMove) {
+    struct Case {
+        const char* name;
+        std::function<void(TreeState&)> change;  // after a render in 5 x 4 with row 5 of 0..5 selected
+        std::uint16_t height;                    // of the next render
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"the area shrank", [](TreeState&) {}, 2, Rows{" row4", ">row5"}},
+        {"rows opened above it", [](TreeState& s) { s.open({"0"}); }, 6,
+         Rows{"   ki", " row1", " row2", " row3", " row4", ">row5"}},
+    };
+    std::vector<TreeItem> items;
+    items.push_back(*TreeItem::with_children("0", Line("row0"), {TreeItem::leaf("a", Line("kid")), TreeItem::leaf("b", Line("kid"))}));
+    for (int i = 1; i < 6; ++i) items.push_back(TreeItem::leaf(std::to_string(i), Line("row" + std::to_string(i))));
+    const Tree tree = Tree::create(items)->highlight_symbol(">").node_closed_symbol("").node_open_symbol("").node_no_children_symbol("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeState state;
+        state.select({"5"});
+        ASSERT_EQ(draw(tree, state, 5, 4), (Rows{" row2", " row3", " row4", ">row5"}));
+        draw(tree, state, 5, 6);  // all six fit: back to the top
+        c.change(state);
+        EXPECT_EQ(draw(tree, state, 5, c.height), c.rows);
+    }
 }
 
 // One step at a time past the bottom and back past the top: after every move the

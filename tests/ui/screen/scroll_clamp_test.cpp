@@ -13,85 +13,13 @@
 
 #include <fmt/format.h>
 
-#include "ui/screen/key_road.h"
-#include "ui/ui_fixture.h"
+#include "ui/screen/scroll_road.h"
 
 namespace {
 
 using namespace quillet;
+using namespace quillet::ui_test;
 using tui::KeyCode;
-using ui_test::ch;
-using ui_test::key;
-using ui_test::shift;
-
-constexpr int kRuns = 40;
-constexpr int kNoteLines = 80;
-constexpr int kMetrics = 60;
-constexpr int kParams = 40;
-constexpr int kOtherRoots = 30;
-
-std::string lines_of(const char* word, int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += fmt::format("{}{} {}", i > 1 ? "\n" : "", word, i);
-    return text;
-}
-
-// "long", a leaf of 40 runs run-00 .. run-39 (by start time); the newest, run-39, has a note
-// of 80 lines and 40 params, and it and run-38 log 60 metrics that all differ. Below it in
-// the tree 30 empty roots z00 .. z29.
-class ScrollRoad : public ui_test::UiFixture {
-public:
-    ScrollRoad() {
-        store.add_experiment("e-long", "long", std::nullopt, "2024-01-01T00:00:00Z");
-        for (int i = 0; i < kOtherRoots; ++i) {
-            store.add_experiment(fmt::format("e-z{:02}", i), fmt::format("z{:02}", i), std::nullopt,
-                                 fmt::format("2024-01-02T00:00:{:02}Z", i));
-        }
-        for (int i = 0; i < kRuns; ++i) {
-            store.add_run(fmt::format("r{:02}", i), "e-long", "completed", fmt::format("2024-02-01T00:{:02}:00Z", i),
-                          fmt::format("run-{:02}", i));
-        }
-        store.exec("UPDATE runs SET notes = '" + lines_of("note line", kNoteLines) + "' WHERE id = 'r39'");
-        std::string metrics = "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ";
-        for (int i = 0; i < kMetrics; ++i) {
-            metrics += fmt::format("{}('r38', 0, 'm{:02}', {}), ('r39', 0, 'm{:02}', {})", i > 0 ? ", " : "", i, i, i,
-                                   i + 1);
-        }
-        store.exec(metrics);
-        std::string params = "INSERT INTO run_params (run_id, name, value) VALUES ";
-        for (int i = 0; i < kParams; ++i) params += fmt::format("{}('r39', 'p{:02}', '{}')", i > 0 ? ", " : "", i, i);
-        store.exec(params);
-        start();
-        road.resize(60, 20);
-    }
-
-    void press(const tui::KeyEvent& k) { (void)road.press(state(), k); }
-    void press_all(const std::vector<tui::KeyEvent>& keys) { road.press_all(state(), keys); }
-    void press_times(const tui::KeyEvent& k, int times) {
-        for (int i = 0; i < times; ++i) press(k);
-    }
-    std::string drawn() const {
-        std::string all;
-        for (const std::string& row : road.last_frame().rows()) all += row + "\n";
-        return all;
-    }
-    bool row_holds(std::uint16_t y, const std::string& text) const {
-        return road.last_frame().row_text(y).find(text) != std::string::npos;
-    }
-
-    // Onto "long" in the tree (the first row), then its newest run in the detail panel.
-    void onto_newest_run() { press_all({ch('j'), ch('2')}); }
-    // The compare view of run-38 and run-39, opened from the tree.
-    void compare_newest_two() {
-        press(ch('j'));
-        state().marked_runs = {"r38", "r39"};
-        state().marks_changed();
-        press(ch('c'));
-        ASSERT_EQ(state().view(), ViewMode::Compare);
-    }
-
-    ui_test::KeyRoad road;
-};
 
 // A screen row and a text it holds.
 struct RowText {
@@ -123,6 +51,9 @@ Window help_window() {
 }
 // A run list's popup at 120 x 40 is 24 rows tall: a blank row, 20 rows of runs, a blank row.
 constexpr std::uint64_t kRunRowsAt120x40 = 20;
+// The runs a filter of "1" keeps, newest first: run-39 (its note holds a 1), run-31, run-21,
+// run-19 .. run-10 and run-01. At 60 x 20 they need a scroll, at 120 x 40 they all fit.
+constexpr std::size_t kMatchesOfOne = 14;
 
 struct ClampCase {
     const char* name;
@@ -132,6 +63,7 @@ struct ClampCase {
     std::optional<Window> window;             // none: the tree, whose offset is the panel's own
     tui::KeyEvent up;
     bool up_scrolls;  // a text moves one row up; a list moves its cursor within the window
+    std::vector<std::string> absent = {};  // nowhere on that frame: at the end nothing is below
 };
 
 void grow(ScrollRoad& t) { t.road.resize(120, 40); }
@@ -167,7 +99,7 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
          grow,
          {{36, "p39"}},  // above the final empty line
          summary_window(),
-         ch('k'), true},
+         ch('k'), true, {"more below"}},
         {"dashboard's leaf page, the terminal grew",
          [](ScrollRoad& t) {
              // The leaf selected and no run, the detail panel focused, as a restored
@@ -180,7 +112,7 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
          grow,
          {{36, "p39"}},
          summary_window(),
-         ch('k'), true},
+         ch('k'), true, {"more below"}},
         {"compare body, the terminal grew",
          [](ScrollRoad& t) {
              t.compare_newest_two();
@@ -218,7 +150,7 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
          grow,
          {{37, "Esc           back / close"}},  // the box's last inner row
          help_window(),
-         ch('k'), true},
+         ch('k'), true, {"more below"}},
         {"run browser, the terminal grew",
          [](ScrollRoad& t) {
              t.press_all({ch('j'), ch('r')});
@@ -241,6 +173,29 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
          Window{[](const AppState& s) { return std::uint64_t{s.run_picker->scroll}; },
                 [](const AppState&) { return kRuns - kRunRowsAt120x40; }},
          ch('k'), false},
+        // Under a filter the list's end is the last match, not the last run: every match shows
+        // once the box holds them all, none hidden above blank rows.
+        {"run browser under an open filter, the terminal grew",
+         [](ScrollRoad& t) {
+             t.press_all({ch('j'), ch('r'), ch('/'), ch('1')});
+             ASSERT_EQ(t.state().run_browser->filtered.size(), kMatchesOfOne);
+             t.press_times(key(KeyCode::Down), static_cast<int>(kMatchesOfOne));  // onto run-01
+         },
+         grow,
+         {{10, "/ 1"}, {11, "run-39"}, {24, "run-01"}},  // under the filter line, all 14
+         Window{[](const AppState& s) { return std::uint64_t{s.run_browser->scroll}; },
+                [](const AppState&) { return std::uint64_t{0}; }},
+         key(KeyCode::Up), false},
+        {"run picker under a kept filter, the terminal grew",
+         [](ScrollRoad& t) {
+             t.press_all({ch('j'), ch(' '), ch('/'), ch('1'), key(KeyCode::Enter), shift('G')});
+             ASSERT_EQ(t.state().run_picker->filtered.size(), kMatchesOfOne);
+         },
+         grow,
+         {{10, "run-39"}, {23, "run-01"}},
+         Window{[](const AppState& s) { return std::uint64_t{s.run_picker->scroll}; },
+                [](const AppState&) { return std::uint64_t{0}; }},
+         ch('k'), false},
         {"tree, the terminal grew",
          [](ScrollRoad& t) { t.press(shift('G')); },
          grow,
@@ -261,6 +216,9 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
         t.road.frame(t.state());
         for (const RowText& row : c.shown) {
             EXPECT_TRUE(t.row_holds(row.y, row.text)) << "row " << row.y << " without " << row.text << "\n" << t.drawn();
+        }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(t.drawn().find(text), std::string::npos) << text << " shown\n" << t.drawn();
         }
         if (c.window) {
             const std::uint64_t last = c.window->last(t.state());

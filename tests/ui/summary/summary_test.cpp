@@ -548,7 +548,10 @@ TEST(SummaryRender, ScrolledDrawMatchesTheFullTextAndShowsMarkers) {
 
     const Theme theme;
     SummaryRenderer renderer{theme};
-    for (std::uint16_t scroll : {0, 3, 12, 20}) {
+    // The top, the middle, and the last page exactly, whose bottom row is the text's last.
+    ASSERT_GT(full.total, 30u);
+    const auto last_page = static_cast<std::uint16_t>(full.total - 10);
+    for (std::uint16_t scroll : {std::uint16_t{0}, std::uint16_t{3}, std::uint16_t{12}, std::uint16_t{20}, last_page}) {
         tui::Buffer buf(tui::Rect{0, 0, 60, 10});
         tui::Frame frame(buf);
         const std::size_t total = renderer.render(frame, buf.area(), input, sections, scroll, {}, {}).content_rows;
