@@ -177,7 +177,7 @@ TEST(TreeWidget, TheSelectedRowStaysInViewWithoutAMove) {
     const std::vector<Case> cases = {
         {"the area shrank", [](TreeState&) {}, 2, Rows{" row4", ">row5"}},
         {"rows opened above it", [](TreeState& s) { s.open({"0"}); }, 6,
-         Rows{"   ki", " row1", " row2", " row3", " row4", ">row5"}},
+         Rows{"   k\u2026", " row1", " row2", " row3", " row4", ">row5"}},
     };
     std::vector<TreeItem> items;
     items.push_back(*TreeItem::with_children("0", Line("row0"), {TreeItem::leaf("a", Line("kid")), TreeItem::leaf("b", Line("kid"))}));
