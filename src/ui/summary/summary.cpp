@@ -169,7 +169,9 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     // the dot, the start time and the blank after it (where the mark of cut metrics stands).
     NameColumn labels(12 + 1, name_column_limit(input.width, 2 + 2 + 19 + 1), FieldPadding::Scalars);
     labels.fit(run_label(input.runs[window.selected]));
-    for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) labels.fit(run_label(input.runs[window.others[pos]]));
+    for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
+        labels.fit(run_label(input.runs[window.others[pos]]));
+    }
     run_row(sink, input, labels, window.selected, false);
     for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
         if (pos == window.start && window.start > 0) {

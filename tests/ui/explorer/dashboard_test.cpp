@@ -297,7 +297,8 @@ TEST_F(DashboardRankingsTest, RankNumbersTakeOneWidthSoNamesAndValuesLineUp) {
         const std::vector<std::string> rows = draw_view(dash, c.width, 80).rows();
 
         const auto row_of = [&](const std::string& heading) {
-            const auto at = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(heading, 0) == 0; });
+            const auto at =
+                std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(heading, 0) == 0; });
             return static_cast<std::size_t>(at - rows.begin());
         };
         const auto check_ranking = [&](const std::string& heading, std::size_t entries, auto name_of, auto value_of) {
