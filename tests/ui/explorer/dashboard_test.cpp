@@ -102,6 +102,8 @@ TEST_F(DashboardRecentTest, NamesTakeTheRoomOfThePaneAndAreCutApart) {
          {sweep("temperatur\u2026000{}"), 30}},
         {"wide characters count two columns", {cjk, "b"}, {{cjk, "b"}, 43}, {{cjk, "b"}, 43},
          {{"\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u2026", "b"}, 30}},
+        {"combining marks take no column", {"e\u0301t\u00e9", "b"}, {{"e\u0301t\u00e9", "b"}, 30},
+         {{"e\u0301t\u00e9", "b"}, 30}, {{"e\u0301t\u00e9", "b"}, 30}},
         {"far wider than the pane", {far, "b"}, {{std::string(56, 'x') + "\u2026", "b"}, 72},
          {{std::string(28, 'x') + "\u2026", "b"}, 44}, {{std::string(14, 'x') + "\u2026", "b"}, 30}},
     };
