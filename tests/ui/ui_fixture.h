@@ -138,6 +138,34 @@ inline std::vector<std::string> plain(const std::vector<tui::Line>& lines) {
     return out;
 }
 
+// The text of the cells [x0, x1) of row y, wide characters once.
+inline std::string cells_text(const tui::Buffer& buf, std::uint16_t y, std::uint16_t x0, std::uint16_t x1) {
+    std::string out;
+    for (std::uint16_t x = x0; x < x1; ++x) {
+        if (const tui::Cell* cell = buf.cell(x, y)) out += cell->symbol;
+    }
+    return out;
+}
+
+// The rows of the rightmost box that starts on a frame's top row (the explorer's right-hand
+// panel), between its side borders: first its title row between the corners, then each row
+// inside it, down to the one above its bottom border.
+inline std::vector<std::string> right_panel_rows(const tui::Buffer& frame) {
+    const tui::Rect area = frame.area();
+    std::uint16_t left = area.right();
+    for (std::uint16_t x = area.x; x < area.right(); ++x) {
+        if (frame.cell(x, area.y)->symbol == "\u256d") left = x;
+    }
+    if (left == area.right()) return {};
+    std::uint16_t right = left;
+    while (right < area.right() && frame.cell(right, area.y)->symbol != "\u256e") ++right;
+    std::vector<std::string> rows;
+    for (std::uint16_t y = area.y; y < area.bottom() && frame.cell(left, y)->symbol != "\u2570"; ++y) {
+        rows.push_back(cells_text(frame, y, static_cast<std::uint16_t>(left + 1), right));
+    }
+    return rows;
+}
+
 // Checks a name-and-value line against the display column where its section's values
 // start: before it stand `name` (the indent and the name as shown) and at least one blank,
 // from it on `value`. A line with no cell boundary at that column fails too.

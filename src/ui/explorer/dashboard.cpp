@@ -1,5 +1,6 @@
 #include "ui/explorer/dashboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -23,7 +24,7 @@ using tui::Style;
 
 void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (const auto* overview = state.selection_summary.overview()) {
-        draw_lines(frame, area, overview_lines(*overview));
+        draw_lines(frame, area, overview_lines(*overview, area.width));
     } else if (const auto* parent = state.selection_summary.parent()) {
         draw_lines(frame, area, parent_lines(*parent, area.width));
     } else if (const auto* leaf = state.selection_summary.leaf()) {
@@ -33,7 +34,7 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
     }
 }
 
-std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& overview) const {
+std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width) const {
     std::vector<Line> lines;
     const Style dim = Style{}.fg_(theme.accent_dim);
     lines.emplace_back();
@@ -45,13 +46,16 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
         lines.emplace_back();
         lines.push_back(Line{Span("  Recent Activity", Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
         lines.push_back(separator_line(theme.border, 39));
+        const auto label_of = [](const Run& run) { return run.name ? *run.name : byte_prefix_or_whole(run.id, 8); };
+        // The names take what the row leaves beside the indent, the status, its blank and the
+        // date, and always a blank before the date.
+        NameColumn names(16, tui::sat_sub(width, std::uint16_t{2 + 11 + 1 + 10}), FieldPadding::Columns);
+        for (const auto& run : overview.recent_runs) names.fit(label_of(run));
         for (const auto& run : overview.recent_runs) {
-            const std::string label = run.name ? *run.name : byte_prefix_or_whole(run.id, 8);
             lines.push_back(Line{
                 Span("  "),
                 Span(text::pad_right(run.status.text(), 11), theme.run_status_style(run.status)),
-                // At most 15 columns, so that a blank always stands before the date.
-                Span(" " + text::pad_to_width(text::cut_end(label, 15), 16)),
+                Span(" " + names.cell(label_of(run))),
                 Span(byte_prefix_or_whole(run.started_at, 10), dim),
             });
         }
@@ -97,8 +101,12 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         const auto& node_type = parent.ranking_node_type();
         lines.push_back(Line{Span(node_type ? fmt::format("  Rankings ({}s)", *node_type) : std::string("  Rankings"), heading)});
         lines.push_back(separator_line(theme.border, 39));
-        // One name column for the children of every ranking, after their "    {}. " numbers.
-        NameColumn names(24, name_column_limit(width, 7), FieldPadding::Scalars);
+        // One width for the rank numbers of every ranking, right-aligned, and one name column
+        // after them, so that the names and the values of the block each start in one column.
+        std::size_t most_entries = 0;
+        for (const auto& ranking : parent.rankings) most_entries = std::max(most_entries, ranking.entries.size());
+        const std::size_t rank_width = fmt::formatted_size("{}", most_entries);
+        NameColumn names(24, name_column_limit(width, 4 + rank_width + 2), FieldPadding::Scalars);
         for (const auto& ranking : parent.rankings) {
             for (const auto& entry : ranking.entries) names.fit(entry.first);
         }
@@ -111,7 +119,7 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
                 // every child diverged.
                 const bool best = k == 0 && !std::isnan(value);
                 lines.push_back(Line{
-                    Span(fmt::format("    {}. ", k + 1), dim),
+                    Span(fmt::format("    {:>{}}. ", k + 1, rank_width), dim),
                     Span(names.cell(name), best ? theme.completed_style : Style{}),
                     Span(text::fixed_text(value, 4)),
                 });

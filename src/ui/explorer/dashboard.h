@@ -21,10 +21,13 @@ public:
     // offset it drew from.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
-    // The lines of the overview and parent pages (each drawn from its top, never scrolled).
-    // The parent page's names of children and of ranked children share a column per block,
-    // widened for a long name up to what a pane `width` columns wide can spare.
-    std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview) const;
+    // The lines of the overview and parent pages (each drawn from its top, never scrolled),
+    // for a pane `width` columns wide. The recent runs' names share a column that widens for
+    // a long name up to what the row leaves beside its status and date. The parent page's
+    // names of children and of ranked children share a column per block, widened for a long
+    // name up to what the pane can spare; the rank numbers of the block take one width.
+    // Names that do not fit their column are cut apart.
+    std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width) const;
     std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const;
 
     Theme theme;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "text/cut.h"
+#include "text/width.h"
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
@@ -28,25 +30,48 @@ std::uint16_t step_down(std::uint16_t offset, std::uint64_t content, std::uint64
 }
 std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<std::uint16_t>(offset - 1) : 0; }
 
+// The panel's title in `room` columns: " 2 Detail", followed while the panel has the focus
+// over two runs or more by the counter " {name} {i}/{n} " (" run {i}/{n} " for a run without
+// a name). The name gives way first: it is cut apart from the names of the experiment's
+// other runs to what the counter leaves, so that runs alike but for their ends tell apart
+// and " {i}/{n} " shows whole.
+std::string detail_title(const AppState& state, bool focused, std::size_t room) {
+    const std::string head = " 2 Detail";
+    const std::size_t n = state.runs.size();
+    if (!focused || n < 2) return head;
+    const std::size_t i = state.selected_run().value_or(0);
+    const std::string count = fmt::format(" {}/{} ", i + 1, n);
+    const auto named = [&](std::size_t k) { return k < n && state.runs[k].name && !state.runs[k].name->empty(); };
+    if (!named(i)) return head + " run" + count;
+    const std::string& name = *state.runs[i].name;
+    const std::size_t used = head.size() + 1 + count.size();  // ASCII: bytes are columns
+    const std::size_t name_room = room > used ? room - used : 0;
+    if (text::display_width(name) <= name_room) return head + " " + name + count;
+    if (name_room == 0) {
+        const std::string whole = head + " " + name;
+        return text::cut_label(text::CutLabel{whole + count, whole.size()}, room);
+    }
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!named(k)) continue;
+        if (k == i) at = names.size();
+        names.push_back(*state.runs[k].name);
+    }
+    return head + " " + text::cut_apart(names, name_room)[at] + count;
+}
+
 }  // namespace
 
 std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     const bool focused = state.focus() == Focus::Detail;
-    std::string counter;
-    if (focused && state.runs.size() >= 2) {
-        const std::size_t i = state.selected_run().value_or(0);
-        const std::size_t n = state.runs.size();
-        if (i < n && state.runs[i].name && !state.runs[i].name->empty()) {
-            counter = fmt::format(" {} {}/{} ", *state.runs[i].name, i + 1, n);
-        } else {
-            counter = fmt::format(" run {}/{} ", i + 1, n);
-        }
-    }
+    // The title stands on the top border between its corners.
+    const std::size_t title_room = tui::sat_sub(area.width, std::uint16_t{2});
     const auto block = tui::Block::bordered()
                            .border_style(Style{}.fg_(focused ? theme.border_focused : theme.border))
-                           .title(Line{Span(" 2 Detail" + counter)});
+                           .title(Line{Span(detail_title(state, focused, title_room))});
     block.render(area, frame.buffer());
     const tui::Rect inner = block.inner(area);
 

@@ -8,6 +8,7 @@
 #include "app/json_text.h"
 #include "config/info.h"
 #include "text/number.h"
+#include "text/width.h"
 #include "ui/explorer/latex.h"
 
 namespace quillet::info_tab {
@@ -26,9 +27,10 @@ struct FieldRow {
     Style style;
 };
 
-// "  {:<width}  ": the label padded by characters between two blanks on each side.
+// The label padded to `width` display columns between two blanks on each side: a key of
+// wide characters ends where the others do, so every value starts in one column.
 std::string column(std::string_view label, std::size_t width) {
-    return "  " + text::pad_right(label, width) + "  ";
+    return "  " + text::pad_to_width(label, width) + "  ";
 }
 
 std::vector<FieldRow> field_rows(const Run& run, const InfoConfig& info, const Theme& theme) {
@@ -59,7 +61,7 @@ void push_config_section(const std::string& config, const InfoConfig& info, cons
     for (const auto& [name, member] : parsed->items()) flatten(name, member, rows);
     std::erase_if(rows, [&](const ConfigRow& row) { return !key_passes_filters(row.key, info.fields); });
     std::size_t width = 4;
-    for (const ConfigRow& row : rows) width = std::max(width, row.key.size());
+    for (const ConfigRow& row : rows) width = std::max(width, text::display_width(row.key));
     for (ConfigRow& row : rows) {
         out.push_back(Line{Span(column(row.key, width), Style{}.fg_(theme.accent_dim)), Span(std::move(row.value))});
     }
@@ -128,6 +130,7 @@ Line note_line(std::string_view line, const Theme& theme) {
 std::vector<Line> lines(const Run& run, const InfoConfig& info, const Theme& theme) {
     std::vector<Line> out;
     const std::vector<FieldRow> fields = field_rows(run, info, theme);
+    // The field labels are ASCII: their bytes are their columns.
     std::size_t width = 0;
     for (const FieldRow& row : fields) width = std::max(width, row.label.size());
     for (const FieldRow& row : fields) {

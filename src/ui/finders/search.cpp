@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/cut.h"
 #include "text/edit.h"
 #include "text/width.h"
 #include "tui/paragraph.h"
@@ -32,6 +33,23 @@ const char* kind_tag(SearchHitKind kind) {
         case SearchHitKind::Experiment: return "[exp] ";
     }
     return "[?]   ";
+}
+
+// The hits' labels cut apart to what every row leaves beside its kind tag, the blanks around
+// the label and its matched field, which shows whole. A nameless run's label, its
+// experiment's path and " (run)", gives up the path first.
+std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, std::size_t row_width) {
+    constexpr std::string_view kNameless = " (run)";
+    std::size_t room = row_width;
+    std::vector<text::CutLabel> labels;
+    labels.reserve(results.size());
+    for (const SearchResult& hit : results) {
+        const std::size_t beside = text::display_width(kind_tag(hit.kind)) + 2 + text::display_width(hit.matched_field);
+        room = std::min(room, row_width > beside ? row_width - beside : 0);
+        const bool nameless = hit.kind == SearchHitKind::Run && hit.label.ends_with(kNameless);
+        labels.push_back(text::CutLabel{hit.label, nameless ? hit.label.size() - kNameless.size() : 0});
+    }
+    return text::cut_apart(labels, room);
 }
 
 // Closes the popup after moving the selection to the hit under the cursor.
@@ -105,11 +123,12 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     // The rows below the query line show the window of results that holds the cursor.
     const std::size_t rows = tui::sat_sub(inner.height, 1);
     const std::size_t first = list_window_start(search.cursor, rows);
+    const std::vector<std::string> labels = hit_labels(search.results, inner.width);
     for (std::size_t i = first; i < search.results.size() && lines.size() < inner.height; ++i) {
         const SearchResult& hit = search.results[i];
         const bool on_cursor = i == search.cursor;
         lines.push_back(Line{Span(kind_tag(hit.kind), on_cursor ? cursor_dim : dim),
-                             Span(" " + hit.label + " ", on_cursor ? theme_.highlight_style : Style{}),
+                             Span(" " + labels[i] + " ", on_cursor ? theme_.highlight_style : Style{}),
                              Span(hit.matched_field, on_cursor ? cursor_dim : dim)});
     }
     if (search.results.empty() && !search.query.empty()) lines.emplace_back(Span("  No results", dim));

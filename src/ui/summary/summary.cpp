@@ -7,6 +7,7 @@
 
 #include "config/color.h"
 #include "config/highlight.h"
+#include "text/cut.h"
 #include "text/number.h"
 #include "text/timestamp.h"
 #include "text/width.h"
@@ -163,26 +164,35 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
 
     const Style dim = fg(theme_.accent_dim);
     const std::size_t m = window.others.size();
-    run_row(sink, input, window.selected, false);
+    // The labels of the rows shown share a column of the label's 12 columns and the blank
+    // before the dot, widened for a long name within what the row leaves beside the indent,
+    // the dot, the start time and the blank after it (where the mark of cut metrics stands).
+    NameColumn labels(12 + 1, name_column_limit(input.width, 2 + 2 + 19 + 1), FieldPadding::Scalars);
+    labels.fit(run_label(input.runs[window.selected]));
+    for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
+        labels.fit(run_label(input.runs[window.others[pos]]));
+    }
+    run_row(sink, input, labels, window.selected, false);
     for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
         if (pos == window.start && window.start > 0) {
             sink.push(Line{Span(fmt::format("  \u25b2 {} more above", window.start), dim)});
         }
-        run_row(sink, input, window.others[pos], n > 1);
+        run_row(sink, input, labels, window.others[pos], n > 1);
         if (pos + 1 == window.end && m > window.end) {
             sink.push(Line{Span(fmt::format("  \u25bc {} more below", m - window.end), dim)});
         }
     }
 }
 
-void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::size_t index, bool dimmed) const {
+void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, const NameColumn& labels, std::size_t index,
+                              bool dimmed) const {
     const Run& run = input.runs[index];
     const Style dim = fg(theme_.accent_dim);
 
     Line row;
     row.push(Span("  "));
-    row.push(Span(text::pad_right(run_label(run), 12), dimmed ? dim : Style{}));
-    row.push(Span(" \u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
+    row.push(Span(labels.cell(run_label(run)), dimmed ? dim : Style{}));
+    row.push(Span("\u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
     row.push(Span(summary_start_time(run.started_at) + " ", dim));
     if (index < input.run_metrics.size() && !input.run_metrics[index].empty()) {
         const auto& metrics = input.run_metrics[index];
@@ -237,7 +247,7 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::si
             std::string chip = chips[i];
             if (chip_widths[i] > left) {
                 if (left == 0) break;
-                chip = std::string(text::prefix_by_width(chip, left - 1)) + "\u2026";
+                chip = text::cut_end(chip, left);
             }
             left -= std::min(left, text::display_width(chip));
             line.push(Span(std::move(chip), chip_style(i)));

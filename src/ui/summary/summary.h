@@ -17,6 +17,7 @@
 #include "tui/text.h"
 #include "ui/summary/curve_cache.h"
 #include "ui/common/line_sink.h"
+#include "ui/common/name_column.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -71,7 +72,8 @@ private:
     void metrics_section(LineSink& sink, const SummaryInput& input) const;
     void tables_section(LineSink& sink, const SummaryInput& input, const std::vector<HighlightRule>& highlight) const;
     void curves_section(LineSink& sink, const SummaryInput& input, const SummaryCurveOptions& curves) const;
-    void run_row(LineSink& sink, const SummaryInput& input, std::size_t index, bool dimmed) const;
+    void run_row(LineSink& sink, const SummaryInput& input, const NameColumn& labels, std::size_t index,
+                 bool dimmed) const;
 
     Theme theme_;
     // The curves' chart points, made once per change of the curves rather than per frame;

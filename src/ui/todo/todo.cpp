@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/run_order.h"
+#include "text/cut.h"
 #include "tui/block.h"
 #include "ui/common/list_window.h"
 #include "ui/common/popup_box.h"
@@ -146,9 +147,15 @@ void TodoView::render_scope_picker(tui::Frame& frame, tui::Rect area, const Todo
     const tui::Rect box = todo_scope_picker_area(area, picker.items.size());
     const char* title = picker.scope_type == TodoScopeKind::Experiment ? " Select Experiment " : " Select Run ";
     const tui::Rect inner = popup_frame(frame, box, title, theme);
+    // The labels of the whole list are cut apart to the row after its leading blank, so that
+    // paths and runs alike but for their ends tell apart.
+    std::vector<text::CutLabel> labels;
+    labels.reserve(picker.items.size());
+    for (const auto& item : picker.items) labels.push_back(text::CutLabel{item.second});
+    const std::vector<std::string> shown = text::cut_apart(labels, tui::sat_sub(inner.width, std::uint16_t{1}));
     draw_window_rows(frame.buffer(), inner, picker.cursor, picker.items.size(), [&](std::size_t index) {
         const Style style = index == picker.cursor ? theme.highlight_style : Style{};
-        return Line{Span(" " + picker.items[index].second, style)};
+        return Line{Span(" " + shown[index], style)};
     });
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <tuple>
 
+#include <fmt/format.h>
+
+#include "text/number.h"
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -24,7 +30,7 @@ Run recent(std::string id, std::optional<std::string> name, std::string status, 
 
 TEST(DashboardOverview, EmptyStore) {
     Dashboard dash{Theme{}};
-    const auto lines = dash.overview_lines(SelectionSummary::Overview{{}, 0, 0});
+    const auto lines = dash.overview_lines(SelectionSummary::Overview{{}, 0, 0}, 54);
     EXPECT_EQ(plain(lines), (std::vector<std::string>{"", "  Quillet Experiment Tracker", "", "  Experiments: 0",
                                                        "  Total runs:  0", "",
                                                        "  Navigate the tree and press Enter to select an experiment."}));
@@ -39,7 +45,8 @@ TEST(DashboardOverview, RecentActivity) {
         {recent("01HZX3ABCDEFGHJKMNPQRSTVWX", std::nullopt, "running", "2024-05-06T07:08:09Z"),
          recent("r2", "named", "archived", "2024-05"),
          recent("r3", "done", "completed", "2024-05-0\xc3\xa9Z")},
-        3, 7});
+        3, 7},
+        54);
     const auto text = plain(lines);
     ASSERT_EQ(text.size(), 11u);
     EXPECT_EQ(text[6], "  Recent Activity");
@@ -57,27 +64,75 @@ TEST(DashboardOverview, RecentActivity) {
     EXPECT_EQ(lines[8].spans[3].style.fg, theme.accent_dim);
 }
 
-TEST(DashboardOverview, RecentNamesLeaveABlankBeforeTheDate) {
+// The recent runs' names take the room their row leaves in the pane beside the status and
+// the date (and always the field's 16 columns), and are cut apart: at every terminal size
+// the dates start in one column, a blank before them, and two names never read the same.
+class DashboardRecentTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(DashboardRecentTest, NamesTakeTheRoomOfThePaneAndAreCutApart) {
+    struct Shown {
+        std::vector<std::string> names;  // as the rows show them, newest first
+        std::size_t date_column;         // in the pane
+    };
     struct Case {
         const char* what;
-        std::string name;
-        std::string label;  // the name's column: 16 display columns, the last one blank
+        std::vector<std::string> names;  // newest first
+        Shown wide, usual, narrow;       // at 120 x 30, 80 x 24 and 60 x 20: panes of 82, 54 and 40
     };
+    const auto sweep = [](const char* format) {
+        std::vector<std::string> names;
+        for (int i = 5; i >= 1; --i) names.push_back(fmt::format(fmt::runtime(format), i));
+        return names;
+    };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    const std::string far(200, 'x');
+    const std::string longer = "a-very-long-run-name-that-goes-on-and-on";
     const std::vector<Case> cases = {
-        {"15 columns fit", "label-smoothing", "label-smoothing "},
-        {"16 columns are cut with an ellipsis", "label-smoothing-0", "label-smoothin\u2026 "},
-        {"much longer", "a-very-long-run-name-indeed", "a-very-long-ru\u2026 "},
-        {"wide characters count two columns", "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u672c",
-         "\u65e5\u672c\u8a9e\u65e5\u672c\u8a9e\u65e5\u2026 "},
-        {"wide characters that fit", "\u65e5\u672c\u8a9e", "\u65e5\u672c\u8a9e" + std::string(10, ' ')},
-        {"combining marks take no column", "e\u0301t\u00e9", "e\u0301t\u00e9" + std::string(13, ' ')},
+        {"one narrower than the field", {"label-smoothing", "b"}, {{"label-smoothing", "b"}, 30},
+         {{"label-smoothing", "b"}, 30}, {{"label-smoothing", "b"}, 30}},
+        {"as wide as the field", {"label-smoothing0", "b"}, {{"label-smoothing0", "b"}, 31},
+         {{"label-smoothing0", "b"}, 31}, {{"label-smoothin\u2026", "b"}, 30}},
+        {"longer", {longer, "b"}, {{longer, "b"}, 55}, {{"a-very-long-run-name-that-go\u2026", "b"}, 44},
+         {{"a-very-long-ru\u2026", "b"}, 30}},
+        {"a sweep alike but for its middle", sweep("temperature_value_00{}_cosine_seed_0001"),
+         {sweep("temperature_value_00{}_cosine_seed_0001"), 53}, {sweep("temperature_value_00{}_cosine\u2026"), 44},
+         {sweep("\u202600{}_cosine_se\u2026"), 30}},
+        {"a sweep alike but for its end", sweep("temperature_value_003_cosine_seed_000{}"),
+         {sweep("temperature_value_003_cosine_seed_000{}"), 53}, {sweep("temperature_value_003_co\u2026000{}"), 44},
+         {sweep("temperatur\u2026000{}"), 30}},
+        {"wide characters count two columns", {cjk, "b"}, {{cjk, "b"}, 43}, {{cjk, "b"}, 43},
+         {{"\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u2026", "b"}, 30}},
+        {"combining marks take no column", {"e\u0301t\u00e9", "b"}, {{"e\u0301t\u00e9", "b"}, 30},
+         {{"e\u0301t\u00e9", "b"}, 30}, {{"e\u0301t\u00e9", "b"}, 30}},
+        {"far wider than the pane", {far, "b"}, {{std::string(56, 'x') + "\u2026", "b"}, 72},
+         {{std::string(28, 'x') + "\u2026", "b"}, 44}, {{std::string(14, 'x') + "\u2026", "b"}, 30}},
     };
-    Dashboard dash{Theme{}};
+    store.add_experiment("e", "exp");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto lines = dash.overview_lines(
-            SelectionSummary::Overview{{recent("r1", c.name, "completed", "2025-03-24T00:00:00Z")}, 1, 1});
-        EXPECT_EQ(plain(lines)[8], "  completed   " + c.label + "2025-03-24");
+        store.exec("DELETE FROM runs");
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            store.add_run(fmt::format("r{}", i), "e", "completed", fmt::format("2025-03-{:02}T00:00:00Z", 20 - i), c.names[i]);
+        }
+        app.reset();
+        start();
+        const std::vector<std::tuple<std::uint16_t, std::uint16_t, const Shown*>> sizes = {
+            {120, 30, &c.wide}, {80, 24, &c.usual}, {60, 20, &c.narrow}};
+        for (const auto& [w, h, shown] : sizes) {
+            SCOPED_TRACE(fmt::format("{}x{}", w, h));
+            KeyRoad road;
+            road.resize(w, h);
+            road.frame(state());
+            const std::vector<std::string> rows = right_panel_rows(road.last_frame());
+            ASSERT_GE(rows.size(), 9 + c.names.size());
+            EXPECT_EQ(rows[7], "  Recent Activity" + std::string(rows[7].size() - 17, ' '));
+            for (std::size_t i = 0; i < c.names.size(); ++i) {
+                std::string row = rows[9 + i];
+                row.erase(row.find_last_not_of(' ') + 1);
+                expect_name_then_value(row, shown->date_column, "  completed   " + shown->names[i],
+                                       fmt::format("2025-03-{:02}", 20 - i));
+            }
+        }
     }
 }
 
@@ -186,6 +241,86 @@ TEST(DashboardParent, EveryChildNameKeepsABlankAndItsBlocksValuesLineUp) {
         for (const auto& [at, name, column, value] : rows) {
             expect_name_then_value(text[at], column, name, value);
         }
+    }
+}
+
+// The rank numbers of the Rankings block take one width, right-aligned, so that from rank 10
+// on the names and values start in the columns of ranks 1 to 9; a long name widens the
+// block's name column within what the pane can spare beside the numbers.
+class DashboardRankingsTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(DashboardRankingsTest, RankNumbersTakeOneWidthSoNamesAndValuesLineUp) {
+    struct Case {
+        const char* what;
+        std::size_t children;                    // child i ranks i + 1 by loss
+        std::map<std::size_t, std::string> names;  // by child, instead of "cNN"
+        std::uint16_t width;                     // the pane's
+        std::size_t number_width;
+        std::size_t value_column;
+        std::map<std::size_t, std::string> shown;  // by child, the name as drawn, when not whole
+    };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    std::map<std::size_t, std::string> sweep, sweep_shown;
+    for (std::size_t i = 0; i < 10; ++i) {
+        sweep[i] = fmt::format("temperature_value_003_cosine_seed_00{:02}", i + 1);
+        sweep_shown[i] = fmt::format("temperature_value_\u202600{:02}", i + 1);
+    }
+    const std::vector<Case> cases = {
+        {"nine ranks: one digit", 9, {}, 82, 1, 31, {}},
+        {"ranks 9 and 10", 10, {}, 82, 2, 32, {}},
+        {"rank 10 one narrower than the field", 10, {{9, std::string(23, 'a')}}, 82, 2, 32, {}},
+        {"rank 9 as wide as the field", 10, {{8, std::string(24, 'a')}}, 82, 2, 33, {}},
+        {"rank 10 longer", 10, {{9, std::string(35, 'a')}}, 82, 2, 44, {}},
+        {"rank 10 in wide characters", 10, {{9, cjk}}, 82, 2, 37, {}},
+        {"rank 10 far wider than the pane", 10, {{9, std::string(200, 'x')}}, 54, 2, 35,
+         {{9, std::string(25, 'x') + "\u2026"}}},
+        {"a sweep alike but for its ends, in a pane narrower than two fields", 10, sweep, 40, 2, 32, sweep_shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM runs; DELETE FROM scalar_metrics; DELETE FROM experiments");
+        store.add_experiment("p", "group");
+        for (std::size_t i = 0; i < c.children; ++i) {
+            const auto named = c.names.find(i);
+            const std::string name = named != c.names.end() ? named->second : fmt::format("c{:02}", i);
+            const std::string id = fmt::format("c{}", i);
+            store.add_experiment(id, "group/" + name, "p", fmt::format("2024-01-02T00:00:{:02}Z", i));
+            store.add_run("r" + id, id, "completed", "2024-02-01T00:00:00Z", "run");
+            store.add_metric("r" + id, "loss", 1, 0.01 * static_cast<double>(i + 1));
+            // A second, shorter ranking of the block.
+            if (i < 3) store.add_metric("r" + id, "acc", 1, 0.9 - 0.1 * static_cast<double>(i));
+        }
+        app.reset();
+        AppState& s = start();
+        test_support::select_experiment_at(s, 0);
+        ASSERT_TRUE(s.refresh_selection_summary());
+        ASSERT_NE(s.selection_summary.parent(), nullptr);
+        Dashboard dash{Theme{}};
+        const std::vector<std::string> rows = draw_view(dash, c.width, 80).rows();
+
+        const auto row_of = [&](const std::string& heading) {
+            const auto at =
+                std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(heading, 0) == 0; });
+            return static_cast<std::size_t>(at - rows.begin());
+        };
+        const auto check_ranking = [&](const std::string& heading, std::size_t entries, auto name_of, auto value_of) {
+            const std::size_t first = row_of(heading) + 1;
+            ASSERT_LE(first + entries, rows.size()) << heading;
+            for (std::size_t k = 0; k < entries; ++k) {
+                std::string row = rows[first + k];
+                row.erase(row.find_last_not_of(' ') + 1);
+                const std::string rank = std::to_string(k + 1);
+                const std::string number = std::string(4 + c.number_width - rank.size(), ' ') + rank + ". ";
+                expect_name_then_value(row, c.value_column, number + name_of(k), text::fixed_text(value_of(k), 4));
+            }
+        };
+        const auto shown_name = [&](std::size_t i) {
+            if (const auto cut = c.shown.find(i); cut != c.shown.end()) return cut->second;
+            const auto named = c.names.find(i);
+            return named != c.names.end() ? named->second : fmt::format("c{:02}", i);
+        };
+        check_ranking("  loss \u2193", c.children, shown_name, [](std::size_t k) { return 0.01 * static_cast<double>(k + 1); });
+        check_ranking("  acc \u2191", 3, shown_name, [](std::size_t k) { return 0.9 - 0.1 * static_cast<double>(k); });
     }
 }
 

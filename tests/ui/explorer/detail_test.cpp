@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -64,6 +66,52 @@ TEST_F(DetailTest, TitleCounter) {
         if (c.name_of_third) store.exec("UPDATE runs SET name = '' WHERE id = 'r2'");
         open(c.selected, c.focus);
         EXPECT_EQ(title_of(draw()[0]), c.title) << c.what;
+    }
+}
+
+// The title fits the top border between its corners, and the run's name gives way before the
+// counter: " i/n " shows whole, and the name, cut apart from the names of the experiment's
+// other runs, takes what is left, so that runs alike but for their ends tell apart.
+TEST_F(DetailTest, TheRunsNameGivesWayBeforeTheCounter) {
+    struct Case {
+        const char* what;
+        std::string name;  // of run k of 8, with "{}" for k
+        std::uint16_t width;  // the panel's: 84, 56 and 42 at 120, 80 and 60 columns
+        std::string first, last;  // the titles of runs 1/8 and 8/8
+    };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    const std::vector<Case> cases = {
+        {"one narrower than the room", "temperature_value_00{}_cosine_seed_0001", 56,
+         " 2 Detail temperature_value_001_cosine_seed_0001 1/8 ", " 2 Detail temperature_value_008_cosine_seed_0001 8/8 "},
+        {"as wide as the room", "temperature_value_00{}_cosine_seed_00001", 56,
+         " 2 Detail temperature_value_001_cosine_seed_00001 1/8 ", " 2 Detail temperature_value_008_cosine_seed_00001 8/8 "},
+        {"longer", "temperature_value_00{}_cosine_seed_000001", 56,
+         " 2 Detail temperature_value_001_cosine_seed_0000\u2026 1/8 ",
+         " 2 Detail temperature_value_008_cosine_seed_0000\u2026 8/8 "},
+        {"a sweep alike but for its ends, at 120 columns", "temperature_value_003_cosine_seed_000{}", 84,
+         " 2 Detail temperature_value_003_cosine_seed_0001 1/8 ", " 2 Detail temperature_value_003_cosine_seed_0008 8/8 "},
+        {"a sweep alike but for its ends, at 60 columns", "temperature_value_003_cosine_seed_000{}", 42,
+         " 2 Detail temperature_value_00\u20260001 1/8 ", " 2 Detail temperature_value_00\u20260008 8/8 "},
+        {"wide characters count two columns", cjk + "{}", 42,
+         " 2 Detail " + cjk.substr(0, 11 * 3) + "\u20261 1/8 ", " 2 Detail " + cjk.substr(0, 11 * 3) + "\u20268 8/8 "},
+        {"far wider than the panel", std::string(200, 'x') + "{}", 84, " 2 Detail " + std::string(65, 'x') + "\u20261 1/8 ",
+         " 2 Detail " + std::string(65, 'x') + "\u20268 8/8 "},
+        {"no room for a name beside the counter", "run{}", 14, " 2 Det\u2026 1/8 ", " 2 Det\u2026 8/8 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM runs");
+        for (int k = 1; k <= 8; ++k) {
+            store.add_run(fmt::format("r{}", k), "e1", "completed", fmt::format("2024-02-0{}T00:00:00Z", k),
+                          fmt::format(fmt::runtime(c.name), k));
+        }
+        for (const auto& [index, title] : {std::pair{std::size_t{0}, &c.first}, std::pair{std::size_t{7}, &c.last}}) {
+            open(index);
+            draw(c.width, 12);
+            const std::string top = cells_text(buffer, 0, 1, static_cast<std::uint16_t>(c.width - 1));
+            ASSERT_EQ(top.substr(0, title->size()), *title) << top;
+            EXPECT_EQ(top.substr(title->size()), dashes(c.width - 2 - text::display_width(*title)));
+        }
     }
 }
 

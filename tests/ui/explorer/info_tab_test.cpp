@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,9 @@ TEST(InfoTab, ConfigSection) {
         {"includes and excludes", R"({"model": {"depth": 4, "debug": {"level": 2}}, "seed": 1})",
          {"model.**", "!model.debug.*"}, {"", "Config", "  model.depth  4"}},
         {"nothing passes: heading alone", R"({"seed": 1})", {"lr"}, {"", "Config"}},
-        // Padding counts characters, so a key of multi-byte characters ends its column early.
-        {"padding by characters", R"({"ééé": 1, "abcdef": 2})", {}, {"", "Config", "  abcdef  2", "  ééé     1"}},
+        // Padding counts display columns, not bytes: a key of multi-byte characters ends its
+        // column where the others do.
+        {"padding by columns", R"({"ééé": 1, "abcdef": 2})", {}, {"", "Config", "  abcdef  2", "  ééé     1"}},
     };
     for (const Case& c : cases) {
         RunRecord run = bare_run();
@@ -293,6 +295,48 @@ TEST_F(InfoPanelTest, ScrollStopsWhenTheLastWrappedRowReachesTheBottom) {
     EXPECT_EQ(rows[8].rfind("\u2502the narrow body", 0), 0u) << rows[8];
     panel.handle_key(ui_test::ch('k'), state());
     EXPECT_EQ(state().info_scroll, limit - 1);
+}
+
+// The config keys are padded by display columns: a key of wide characters or combining
+// marks ends where the others do, so every value of the section starts in one column.
+TEST_F(InfoPanelTest, ConfigValuesStartInOneColumnWhateverTheKeysCharacters) {
+    struct Case {
+        const char* what;
+        std::string config;
+        std::vector<std::pair<std::string, std::string>> rows;  // key and value, as listed
+        std::size_t value_column;  // inside the panel's border
+    };
+    const std::vector<Case> cases = {
+        {"ASCII keys", R"({"batch_size": 32, "lr": 0.1})", {{"batch_size", "32"}, {"lr", "0.1"}}, 14},
+        {"a key of wide characters narrower than the widest",
+         R"({"batch_size": 32, "\u5b66\u4e60\u7387": 0.1})", {{"batch_size", "32"}, {"\u5b66\u4e60\u7387", "0.1"}}, 14},
+        {"a key of wide characters the widest",
+         R"({"lr": 0.1, "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u4e0a\u9650": 500})",
+         {{"lr", "0.1"}, {"\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u4e0a\u9650", "500"}}, 22},
+        {"combining marks take no column", R"({"abcdef": 1, "e\u0301te\u0301": 2})",
+         {{"abcdef", "1"}, {"e\u0301te\u0301", "2"}}, 10},
+        {"dotted keys of wide characters", R"({"\u6a21\u578b": {"\u6df1\u5ea6": 4}, "seed": 1})",
+         {{"seed", "1"}, {"\u6a21\u578b.\u6df1\u5ea6", "4"}}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("UPDATE runs SET config = '" + c.config + "' WHERE id = 'r1'");
+        ASSERT_TRUE(state().refresh_runs());
+        draw(60, 30);
+        std::vector<std::string> rows;
+        for (std::uint16_t y = 1; y + 1 < 30; ++y) {
+            std::string row = ui_test::cells_text(buffer, y, 1, 59);
+            row.erase(row.find_last_not_of(' ') + 1);
+            rows.push_back(row);
+        }
+        const auto heading = std::find(rows.begin(), rows.end(), "Config");
+        ASSERT_NE(heading, rows.end());
+        ASSERT_LT(static_cast<std::size_t>(heading - rows.begin()) + c.rows.size(), rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            ui_test::expect_name_then_value(*(heading + 1 + static_cast<std::ptrdiff_t>(i)), c.value_column,
+                                            "  " + c.rows[i].first, c.rows[i].second);
+        }
+    }
 }
 
 // Notes for the scroll limit: the end of each must be reachable at every size.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -214,6 +216,84 @@ TEST_F(SearchTest, ResultRowsWithKindsLabelsAndFields) {
     EXPECT_EQ(s.buf.cell_style(11, 5), dim_highlight);
     EXPECT_EQ(s.buf.cell_style(18, 5), theme.highlight_style);
     EXPECT_EQ(s.buf.cell_style(37, 5), dim_highlight);  // "tags"
+}
+
+// The hits' labels are cut apart to what the row leaves beside the kind tag and the matched
+// field, which shows whole; a nameless run's label gives up its experiment's path before
+// " (run)". The popup is 58 columns inside at 120 and 80 columns, 54 at 60.
+TEST_F(SearchTest, LabelsAreCutApartBesideTheirKindAndTheMatchedField) {
+    struct Added {
+        std::string path;                 // a new experiment under the root
+        std::optional<std::string> run;  // its run's name; absent: a nameless run, found by its notes
+    };
+    struct Case {
+        const char* what;
+        std::vector<Added> added;
+        std::string query;
+        std::vector<std::string> wide, narrow;  // the hit rows at 120 and 80 columns, and at 60
+    };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    const auto runs_named = [](std::vector<std::string> names) {
+        std::vector<Added> added;
+        for (std::string& name : names) added.push_back({"x-" + std::to_string(added.size()), std::move(name)});
+        return added;
+    };
+    const std::vector<Case> cases = {
+        {"one narrower than the room", runs_named({std::string(45, 'a')}), "aaa",
+         {"[run]  " + std::string(45, 'a') + " name"}, {"[run]  " + std::string(41, 'a') + "\u2026 name"}},
+        {"as wide as the room", runs_named({std::string(46, 'a')}), "aaa",
+         {"[run]  " + std::string(46, 'a') + " name"}, {"[run]  " + std::string(41, 'a') + "\u2026 name"}},
+        {"longer", runs_named({std::string(47, 'a')}), "aaa",
+         {"[run]  " + std::string(45, 'a') + "\u2026 name"}, {"[run]  " + std::string(41, 'a') + "\u2026 name"}},
+        {"a sweep alike but for its ends",
+         runs_named({"temperature_value_003_cosine_seed_warmup_0001", "temperature_value_003_cosine_seed_warmup_0002",
+                     "temperature_value_003_cosine_seed_warmup_00001"}),
+         "temperature",
+         {"[run]  temperature_value_003_cosine_seed_warmup_0001 name", "[run]  temperature_value_003_cosine_seed_warmup_0002 name",
+          "[run]  temperature_value_003_cosine_seed_warmup_00001 name"},
+         {"[run]  temperature_value_003_cosine_seed_war\u20260001 name", "[run]  temperature_value_003_cosine_seed_war\u20260002 name",
+          "[run]  temperature_value_003_cosine_seed_wa\u202600001 name"}},
+        {"nameless runs give up their experiment's path first",
+         {{"sweeps/lr_schedule/temperature_value_003_cosine_seed_0001", std::nullopt},
+          {"sweeps/lr_schedule/temperature_value_003_cosine_seed_0002", std::nullopt}},
+         "temperature",
+         {"[exp]  sweeps/lr_schedule/temperature_value_003\u20260001 name", "[exp]  sweeps/lr_schedule/temperature_value_003\u20260002 name",
+          "[run]  sweeps/lr_schedule/temperature_val\u20260001 (run) notes",
+          "[run]  sweeps/lr_schedule/temperature_val\u20260002 (run) notes"},
+         {"[exp]  sweeps/lr_schedule/temperature_value\u20260001 name", "[exp]  sweeps/lr_schedule/temperature_value\u20260002 name",
+          "[run]  sweeps/lr_schedule/temperature\u20260001 (run) notes", "[run]  sweeps/lr_schedule/temperature\u20260002 (run) notes"}},
+        {"a nameless run alone keeps its \" (run)\"", {{"sweeps/lr_schedule/temperature_value_003_cosine_seed_0001", std::nullopt}},
+         "notes", {"[run]  sweeps/lr_schedule/temperature_value_0\u2026 (run) notes"},
+         {"[run]  sweeps/lr_schedule/temperature_val\u2026 (run) notes"}},
+        {"wide characters count two columns", runs_named({cjk + cjk + cjk + cjk}), cjk.substr(0, 6),
+         {"[run]  " + cjk + cjk + cjk + cjk.substr(0, 3) + "\u2026 name"}, {"[run]  " + cjk + cjk + cjk.substr(0, 18) + "\u2026 name"}},
+        {"far wider than the popup", runs_named({std::string(200, 'x')}), "xxx",
+         {"[run]  " + std::string(45, 'x') + "\u2026 name"}, {"[run]  " + std::string(41, 'x') + "\u2026 name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM runs WHERE id LIKE 'c-%'; DELETE FROM experiments WHERE id LIKE 'c-%'");
+        for (std::size_t i = 0; i < c.added.size(); ++i) {
+            const std::string id = fmt::format("c-{}", i);
+            store.add_experiment(id, c.added[i].path);
+            store.add_run(id, id, "completed", "2024-02-01T00:00:00Z", c.added[i].run);
+            if (!c.added[i].run) store.exec("UPDATE runs SET notes = 'temperature notes' WHERE id = '" + id + "'");
+        }
+        open();
+        type(c.query);
+        for (const auto& [w, h, rows] : {std::tuple{120, 30, &c.wide}, std::tuple{80, 24, &c.wide}, std::tuple{60, 20, &c.narrow}}) {
+            SCOPED_TRACE(w);
+            const Screen s = draw(popup, *state().search, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+            const tui::Rect box = search_popup_area(s.buf.area(), state().search->results.size());
+            ASSERT_EQ(state().search->results.size(), rows->size());
+            for (std::size_t i = 0; i < state().search->results.size(); ++i) {
+                const auto y = static_cast<std::uint16_t>(box.y + 2 + i);
+                std::string row = cells_text(s.buf, y, static_cast<std::uint16_t>(box.x + 1), static_cast<std::uint16_t>(box.right() - 1));
+                row.erase(row.find_last_not_of(' ') + 1);
+                EXPECT_EQ(row, (*rows)[i]) << "hit " << i;
+            }
+        }
+    }
 }
 
 TEST_F(SearchTest, EmptyResultsAndOverflowingResults) {

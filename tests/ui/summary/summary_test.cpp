@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "ui/summary/summary_chart.h"
 #include "ui/ui_fixture.h"
 
@@ -193,6 +195,83 @@ TEST(SummaryRuns, TagChipsStayInsideANarrowPane) {
         for (std::size_t i = 0; i < c.chip_lines.size(); ++i) {
             EXPECT_EQ(lines[7 + i].plain(), c.chip_lines[i]);
             EXPECT_LE(lines[7 + i].width(), c.width);
+        }
+    }
+}
+
+// The labels of the rows shown share one column: the 12-column field and the blank before
+// the dot while every label is narrower than 13, else the widest label and that blank, within
+// what the row leaves beside the dot and the start time. Labels that do not fit are cut
+// apart, and the start time always shows whole, the mark of cut metrics after it.
+TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
+    struct Shown {
+        std::size_t dot_column;
+        std::vector<std::string> labels;  // as drawn, when not whole
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // the selected run's first, then the four others
+        Shown wide, usual, narrow;       // panes of 82, 54 and 40 (at 120, 80 and 60 columns)
+    };
+    const auto sweep = [](const char* format) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 5; ++i) names.push_back(fmt::format(fmt::runtime(format), i));
+        return names;
+    };
+    const auto with_others = [](std::string first) { return std::vector<std::string>{std::move(first), "b", "c", "d", "e"}; };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    const std::vector<Case> cases = {
+        {"one narrower than the field", with_others("label-smoot"), {15, {}}, {15, {}}, {15, {}}},
+        {"as wide as the field", with_others("label-smooth"), {15, {}}, {15, {}}, {15, {}}},
+        {"longer", with_others("label-smoothing-0.10"), {23, {}}, {23, {}}, {18, with_others("label-smoothin\u2026")}},
+        {"a sweep alike but for its middle", sweep("temperature_value_00{}_cosine_seed_0001"), {41, {}},
+         {29, sweep("temperature_value_00{}_cos\u2026")}, {18, sweep("\u202600{}_cosine_se\u2026")}},
+        {"a sweep alike but for its end", sweep("temperature_value_003_cosine_seed_000{}"), {41, {}},
+         {29, sweep("temperature_value_003\u2026000{}")}, {18, sweep("temperatur\u2026000{}")}},
+        {"wide characters count two columns", with_others(cjk), {31, {}},
+         {29, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u2026")},
+         {18, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u2026")}},
+        {"far wider than the pane", with_others(std::string(200, 'x')), {43, with_others(std::string(39, 'x') + "\u2026")},
+         {29, with_others(std::string(25, 'x') + "\u2026")}, {18, with_others(std::string(14, 'x') + "\u2026")}},
+    };
+    const Theme theme;
+    SummaryRenderer renderer{theme};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<quillet::Run> runs;
+        std::vector<std::vector<ScalarMetric>> metrics;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            runs.push_back(make_run(fmt::format("r{}", i), c.names[i]));
+            ScalarMetric loss;
+            loss.name = "loss";
+            loss.value = 0.5;
+            metrics.push_back({loss});
+        }
+        for (const auto& [width, shown] : {std::pair{82, &c.wide}, std::pair{54, &c.usual}, std::pair{40, &c.narrow}}) {
+            SCOPED_TRACE(width);
+            SummaryInput input;
+            input.runs = runs;
+            input.run_metrics = metrics;
+            input.selected_run = 0;
+            input.width = static_cast<std::uint16_t>(width);
+            tui::Buffer buf(tui::Rect{0, 0, input.width, 20});
+            tui::Frame frame(buf);
+            (void)renderer.render(frame, buf.area(), input, {SummarySection::Runs}, 0, {}, {});
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                const std::string row = buf.row_text(static_cast<std::uint16_t>(6 + i));
+                const std::string label = shown->labels.empty() ? c.names[i] : shown->labels[i];
+                const std::string_view head = text::prefix_by_width(row, shown->dot_column);
+                EXPECT_EQ(text::display_width(head), shown->dot_column) << row;
+                EXPECT_EQ(head, "  " + text::pad_to_width(label, shown->dot_column - 2)) << row;
+                const std::string_view rest = std::string_view(row).substr(head.size());
+                const std::string_view time = "\u25cf 2024-03-04 05:06:07";
+                ASSERT_EQ(rest.substr(0, time.size()), time) << row;
+                // The metrics in what the pane leaves after the time, ending in the mark when cut.
+                const std::string metrics = "  loss: 0.500";
+                const std::size_t left = width - shown->dot_column - 2 - 19;
+                const std::string tail = left >= metrics.size() ? metrics : metrics.substr(0, left - 1) + "\u2026";
+                EXPECT_EQ(rest.substr(time.size(), tail.size()), tail) << row;
+            }
         }
     }
 }

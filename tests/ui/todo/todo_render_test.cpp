@@ -2,7 +2,11 @@
 // scope picker and input popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "text/width.h"
+#include "ui/screen/key_road.h"
 #include "ui/todo/todo_fixture.h"
 
 namespace quillet {
@@ -202,6 +206,80 @@ TEST_F(TodoRenderTest, ScopePickerScrollsToKeepTheCursorOnItsLastRow) {
     EXPECT_EQ(cells(20, 14, 14), "╭ Select Run ─");
     EXPECT_EQ(cells(20, 15, 10), "│ path/0  ");
     EXPECT_EQ(style_at(21, 17), theme.highlight_style);
+}
+
+// The picker's labels are cut apart to the popup's row after its leading blank: experiment
+// paths and run labels alike but for their ends tell apart. The popup is 58 columns inside
+// at 120 and 80 columns, 54 at 60. Items are opened by the keys, as the user opens them.
+TEST_F(TodoRenderTest, ScopePickerLabelsAreCutApartToThePopup) {
+    struct Case {
+        const char* what;
+        TodoFilter filter;
+        std::vector<std::string> added;  // leaf paths under the root, or names of runs of p/a
+        std::vector<std::string> wide, narrow;  // the added items as shown at 120 and 80, and at 60
+    };
+    const auto sweep = [](const char* format) {
+        std::vector<std::string> out;
+        for (int k = 1; k <= 3; ++k) out.push_back(fmt::format(fmt::runtime(format), k));
+        return out;
+    };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    const std::vector<Case> cases = {
+        {"one narrower than the room", TodoFilter::Experiment, {std::string(56, 'a')}, {std::string(56, 'a')},
+         {std::string(52, 'a') + "\u2026"}},
+        {"as wide as the room", TodoFilter::Experiment, {std::string(57, 'a')}, {std::string(57, 'a')},
+         {std::string(52, 'a') + "\u2026"}},
+        {"longer", TodoFilter::Experiment, {std::string(58, 'a')}, {std::string(56, 'a') + "\u2026"},
+         {std::string(52, 'a') + "\u2026"}},
+        {"experiment paths alike but for their ends", TodoFilter::Experiment,
+         sweep("sweeps/lr_schedule/warmup/temperature_value_003_cosine_seed_000{}"),
+         sweep("sweeps/lr_schedule/warmup/temperature_value_003_cosi\u2026000{}"),
+         sweep("sweeps/lr_schedule/warmup/temperature_value_003_\u2026000{}")},
+        {"run names alike but for their ends", TodoFilter::Run,
+         sweep("temperature_value_003_cosine_seed_warmup_schedule_linear_000{}"),
+         sweep("temperature_value_003_cosine_seed_warmup_schedule_li\u2026000{}"),
+         sweep("temperature_value_003_cosine_seed_warmup_schedul\u2026000{}")},
+        {"wide characters count two columns", TodoFilter::Experiment, {cjk + cjk + cjk + cjk + cjk},
+         {cjk + cjk + cjk + cjk + "\u2026"}, {cjk + cjk + cjk + cjk.substr(0, 5 * 3) + "\u2026"}},
+        {"far wider than the popup", TodoFilter::Run, {std::string(200, 'x')}, {std::string(56, 'x') + "\u2026"},
+         {std::string(52, 'x') + "\u2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM runs WHERE id LIKE 'c-%'; DELETE FROM experiments WHERE id LIKE 'c-%'");
+        for (std::size_t i = 0; i < c.added.size(); ++i) {
+            const std::string id = fmt::format("c-{}", i);
+            if (c.filter == TodoFilter::Experiment) {
+                store.add_experiment(id, c.added[i]);
+            } else {
+                store.add_run(id, "e-a", "completed", fmt::format("2024-03-0{}T00:00:00Z", i + 1), c.added[i]);
+            }
+        }
+        app.reset();
+        start();
+        for (const auto& [w, h, shown] : {std::tuple{120, 30, &c.wide}, std::tuple{80, 24, &c.wide}, std::tuple{60, 20, &c.narrow}}) {
+            SCOPED_TRACE(w);
+            KeyRoad road;
+            road.resize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+            road.press_all(state(), {shift('T'), shift(c.filter == TodoFilter::Experiment ? 'E' : 'R'), ch('a')});
+            ASSERT_TRUE(state().todo_scope_picker);
+            const std::vector<std::string> rows = road.screen(state());
+            const auto top = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("\u256d Select") != std::string::npos; });
+            ASSERT_NE(top, rows.end());
+            const auto y = static_cast<std::uint16_t>(top - rows.begin());
+            const auto left = static_cast<std::uint16_t>(text::display_width(top->substr(0, top->find("\u256d Select"))));
+            const auto right = static_cast<std::uint16_t>(left + (w >= 64 ? 60 : w - 4) - 1);
+            std::vector<std::string> items;
+            for (auto row = static_cast<std::uint16_t>(y + 1); road.last_frame().cell(left, row)->symbol == "\u2502"; ++row) {
+                std::string item = cells_text(road.last_frame(), row, static_cast<std::uint16_t>(left + 1), right);
+                item.erase(item.find_last_not_of(' ') + 1);
+                items.push_back(item);
+            }
+            for (const std::string& label : *shown) {
+                EXPECT_NE(std::find(items.begin(), items.end(), " " + label), items.end()) << label;
+            }
+        }
+    }
 }
 
 TEST_F(TodoRenderTest, InputPopupTitleAndLine) {

@@ -1,0 +1,67 @@
+// A number, version, date or key hint cut at the edge of its column or panel ends in "…", so
+// that it never reads as a whole one; each is reached key by key at 60 x 20, the size where
+// they were cut to texts that read whole ("1.0.1" for 1.0.10-release-candidate).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/screen/key_road.h"
+#include "ui/ui_fixture.h"
+
+namespace quillet {
+namespace {
+
+using tui::KeyCode;
+using ui_test::ch;
+using ui_test::key;
+using ui_test::shift;
+
+// One leaf "temperature" of two runs whose losses, 0 and 127567.8674, have the std
+// 63783.9337, and a model of its first run.
+class CutMarks : public ::testing::Test, public ui_test::UiFixture {
+public:
+    void SetUp() override {
+        store.add_experiment("e-t", "temperature");
+        store.add_run("r1", "e-t", "completed", "2024-02-01T00:00:00Z", "cosine");
+        store.add_run("r2", "e-t", "completed", "2024-02-02T00:00:00Z", "linear");
+        store.add_metric("r1", "loss", 1, 0.0);
+        store.add_metric("r2", "loss", 1, 127567.8674);
+        store.exec(
+            "INSERT INTO models (id, name, version, run_id, artifact_path, created_at) VALUES "
+            "('m1', 'resnet', '1.0.10-release-candidate', 'r1', 'models/net.pt', '2024-03-04T00:00:00Z')");
+        start();
+    }
+};
+
+TEST_F(CutMarks, ACutNumberVersionDateOrKeyHintEndsInTheMark) {
+    struct Case {
+        const char* what;
+        std::vector<tui::KeyEvent> keys;
+        std::string row_holding;  // a text of the row looked at
+        std::string shown;        // what the row shows of the cut text, its mark included
+    };
+    const std::vector<Case> cases = {
+        {"the registry's version", {shift('M')}, "resnet", " 1.0.\u2026 "},
+        {"the registry's created date", {shift('M')}, "resnet", " 2024-03-\u2026\u2502"},
+        {"the run browser's key hints", {ch('j'), key(KeyCode::Enter), ch('r')}, "x delete", "x delete  \u2026\u256f"},
+        {"the summary's std at the panel's edge", {ch('j')}, "mean:", "\u00b163783\u2026\u2502"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        ui_test::KeyRoad road;
+        road.resize(60, 20);
+        road.press_all(state(), c.keys);
+        const std::vector<std::string> rows = road.screen(state());
+        std::string found;
+        for (const std::string& row : rows) {
+            if (row.find(c.row_holding) != std::string::npos) found = row;
+        }
+        ASSERT_FALSE(found.empty()) << c.row_holding;
+        EXPECT_NE(found.find(c.shown), std::string::npos) << found;
+    }
+}
+
+}  // namespace
+}  // namespace quillet
