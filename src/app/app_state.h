@@ -422,6 +422,8 @@ private:
     std::optional<std::string> summary_of_;
     // The Parent or Leaf summary of `e`, replacing selection_summary once every read succeeded.
     Status build_selection_summary(const Experiment& e);
+    // The summary of e's own runs (the loaded `runs`): a leaf's, and a parent's own_runs.
+    Result<LeafSummary> build_own_runs_summary(const Experiment& e);
     // A summary read for `target` (an experiment id, absent for the overview) failed with
     // `error`: the summary stays when it is already of that selection, else it becomes
     // Unreadable and the error is notified. Returns the error.
