@@ -169,6 +169,9 @@ Status AppState::reload_on_screen(ReloadErrors errors) {
                experiment && !has_loaded_children(experiment->id)) {
         if (!go_on(reload_leaf_preview_data())) return outcome;
     }
+    // As our own delete does: a run gone from the store leaves the marks, the baseline and
+    // the compared runs.
+    unmark_gone_runs();
     if (compare) (void)go_on(reload_compare_data());
     return outcome;
 }

@@ -190,9 +190,10 @@ public:
     // After every edit of ours, whether it wrote or failed (a record gone meanwhile must
     // leave the screen), and after a change of show_archived: reloads in one read state
     // everything on screen that shows a record, so the next frame shows the store's truth:
-    // experiments, runs, the selection summary, the preview, the marked experiments and the
-    // compare data when loaded. Unlike refresh_live it goes on past a failed read; a list
-    // whose read fails keeps what it held (errors dropped).
+    // experiments, runs, the selection summary, the preview, the marks (those of runs no
+    // longer stored are dropped), the marked experiments and the compare data when loaded.
+    // Every step runs whatever failed before it; a list whose read fails keeps what it held
+    // (errors dropped).
     void refresh_after_edit();
     // The error notification of a failed action: "{action} failed: {message}", e.g.
     // notify_failure("Rename", error) gives "Rename failed: disk I/O error".
@@ -256,7 +257,8 @@ public:
     // (a failed reload is dropped).
     void unmark_run_at(std::size_t index);
     // Unmarks every marked run that the store no longer holds (a lookup that fails keeps its
-    // mark): after a delete that failed, as a delete that wrote unmarks what it deleted.
+    // mark): every reload of the screen does, so a run deleted by another process, or gone
+    // before a delete of ours failed, leaves the marks as a run we deleted does.
     void unmark_gone_runs();
     void refresh_marked_experiments();
 
