@@ -110,8 +110,15 @@ Status AppState::refresh_selection_summary() {
 
 Status AppState::summary_read_failed(const std::optional<std::string>& target,
                                      const std::optional<std::string>& experiment_name, Error error) {
-    // A rebuild of what is shown keeps it; a new selection shows nothing of the one before.
-    if (summary_of_ == target) return error;
+    // A rebuild of what is shown keeps it, but for the page saying it could not be read,
+    // which follows the experiment's name and the error as they are now (notified once, when
+    // the selection came); a new selection shows nothing of the one before.
+    if (summary_of_ == target) {
+        if (selection_summary.unreadable()) {
+            selection_summary.value = SelectionSummary::Unreadable{experiment_name, error.message()};
+        }
+        return error;
+    }
     selection_summary.value = SelectionSummary::Unreadable{experiment_name, error.message()};
     summary_of_ = target;
     // A parent keeps the preview of the leaf before it; an unreadable one keeps none that is

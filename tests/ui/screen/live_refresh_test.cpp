@@ -1,6 +1,8 @@
 // What another process writes reaches the screen at the next tick: a marked run it deletes
-// leaves the marks, the window and the compare and diff views as a run we delete does. Taken
-// key by key through the whole dispatch, the live refresh run as the main loop's tick runs it.
+// leaves the marks, the window and the compare and diff views as a run we delete does, and a
+// record it stores unreadable freezes only what shows that record while the status bar says
+// the screen no longer follows the store. Taken key by key through the whole dispatch, the
+// live refresh run as the main loop's tick runs it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -119,6 +121,72 @@ TEST(LiveRefresh, ARunDeletedByAnotherProcessLeavesTheMarksAndTheViews) {
         t.press_all({ch('d')});
         EXPECT_EQ(t.state().view(), c.marks_left.size() >= 2 ? ViewMode::Diff : ViewMode::Explorer);
     }
+}
+
+// An experiment name another tool stored as bytes that are not UTF-8: the tree cannot be
+// read, and keeps what it showed, while every other step of the refresh goes on and the status
+// bar says STALE in place of LIVE. Mending the name brings the tree and LIVE back.
+TEST(LiveRefresh, AnUnreadableRecordFreezesOnlyWhatShowsItAndTheBarSaysStale) {
+    LiveRoad t;
+    t.press_all({ch('j'), key(KeyCode::Enter)});
+    ASSERT_NE(t.screen().find(" 2 Detail run-3 3/3 "), std::string::npos) << t.screen();
+    EXPECT_NE(t.status_row().find("\u25CF LIVE"), std::string::npos) << t.status_row();
+
+    t.store.exec("UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e-other'");
+    t.store.add_experiment("e-late", "late", std::nullopt, "2024-01-04T00:00:00Z");
+    t.store.add_run("r4", "e-cls", "completed", "2024-02-07T00:00:00Z", "run-4");
+    t.state().notification.reset();
+    t.tick();
+    EXPECT_TRUE(t.state().is_stale());
+    ui_test::expect_notification_prefix(t.state(), NotificationLevel::Error, "Refresh failed: Conversion error");
+    std::string drawn = t.screen();
+    EXPECT_EQ(drawn.find("late"), std::string::npos) << "the tree keeps what it read\n" << drawn;
+    EXPECT_NE(drawn.find(" 2 Detail run-3 3/4 "), std::string::npos) << "the runs follow the store\n" << drawn;
+    const std::string bar = t.status_row();
+    const std::size_t mark = bar.find("\u25CF STALE");
+    ASSERT_NE(mark, std::string::npos) << bar;
+    EXPECT_EQ(bar.find("LIVE"), std::string::npos) << "a run is running, but the screen does not follow";
+    const std::uint16_t column = static_cast<std::uint16_t>(text::display_width(bar.substr(0, mark)));
+    const tui::Buffer& frame = t.road.last_frame();
+    EXPECT_EQ(frame.cell_style(column, frame.area().bottom() - 1).fg, Theme{}.error);
+
+    // Told once: the next commits find the name as unreadable and say nothing new.
+    t.state().notification.reset();
+    t.store.add_metric("r4", "loss", 2, 0.25);
+    t.tick();
+    EXPECT_TRUE(t.state().is_stale());
+    EXPECT_FALSE(t.state().notification.has_value());
+
+    t.store.exec("UPDATE experiments SET name = 'other' WHERE id = 'e-other'");
+    t.tick();
+    EXPECT_FALSE(t.state().is_stale());
+    drawn = t.screen();
+    EXPECT_NE(drawn.find("late"), std::string::npos) << drawn;
+    EXPECT_NE(t.status_row().find("\u25CF LIVE"), std::string::npos) << t.status_row();
+    EXPECT_EQ(t.status_row().find("STALE"), std::string::npos) << t.status_row();
+}
+
+// The tree on an experiment whose runs cannot be read freezes that page only: compare, of the
+// marked runs of another experiment, still drops a run another process deletes.
+TEST(LiveRefresh, AnUnreadableSelectionLeavesCompareFollowingTheStore) {
+    LiveRoad t;
+    t.store.exec("UPDATE runs SET name = CAST(X'ff' AS TEXT) WHERE id = 'b1'");
+    t.mark({"r1", "r2", "r3"});
+    t.press_all({ch('j'), ch('j'), ch('j')});
+    ASSERT_NE(t.state().selection_summary.unreadable(), nullptr);
+    ASSERT_EQ(t.state().selection_summary.unreadable()->experiment_name, "bad");
+    t.press_all({ch('c')});
+    ASSERT_EQ(t.state().view(), ViewMode::Compare);
+    ASSERT_EQ(t.compared(), (std::vector<std::string>{"r1", "r2", "r3"}));
+
+    t.store.exec("DELETE FROM runs WHERE id = 'r2'");
+    t.tick();
+    EXPECT_TRUE(t.state().is_stale());
+    EXPECT_EQ(t.state().marked_runs, (std::vector<std::string>{"r1", "r3"}));
+    EXPECT_EQ(t.compared(), (std::vector<std::string>{"r1", "r3"}));
+    const std::string drawn = t.screen();
+    EXPECT_EQ(drawn.find("run-2"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("cls/run-3"), std::string::npos) << drawn;
 }
 
 }  // namespace

@@ -113,15 +113,29 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         EXPECT_NE(drawn.find("This experiment's data could not be read:"), std::string::npos) << drawn;
         EXPECT_EQ(drawn.find("alpha"), std::string::npos) << drawn;
 
-        // Notified once: a live refresh that fails the same way again says nothing new.
+        // Notified once: a live refresh that fails the same way again says nothing new, and
+        // the screen is stale until a refresh succeeds.
         state().notification.reset();
         EXPECT_FALSE(state().refresh_live().ok());
         EXPECT_FALSE(state().notification.has_value());
         EXPECT_NE(state().selection_summary.unreadable(), nullptr);
+        EXPECT_TRUE(state().is_stale());
+
+        // The page follows its experiment: renamed by the tracker, it shows the new name.
+        store.exec(std::string("UPDATE experiments SET name = 'renamed' WHERE name = '") + c.shown + "'");
+        EXPECT_FALSE(state().refresh_live().ok());
+        EXPECT_FALSE(state().notification.has_value());
+        ASSERT_NE(state().selection_summary.unreadable(), nullptr);
+        EXPECT_EQ(state().selection_summary.unreadable()->experiment_name, "renamed");
+        drawn = screen();
+        EXPECT_NE(drawn.find("\u2502  renamed "), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find(std::string(" 2 ") + c.shown + " "), std::string::npos) << drawn;
+        store.exec(std::string("UPDATE experiments SET name = '") + c.shown + "' WHERE name = 'renamed'");
 
         // Once the store reads again, the live refresh shows the experiment's own data.
         store.exec(c.mend);
         EXPECT_TRUE(state().refresh_live().ok());
+        EXPECT_FALSE(state().is_stale());
         EXPECT_EQ(state().selection_summary.unreadable(), nullptr);
         drawn = screen();
         EXPECT_EQ(drawn.find("could not be read"), std::string::npos) << drawn;
@@ -130,17 +144,39 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
 }
 
 // A live refresh of the selection already shown may keep what it showed: the list and the
-// summary read before stay, and nothing is notified.
+// summary read before stay, the screen is stale, and that is notified once.
 TEST_F(UnreadableSelection, AFailedRefreshOfTheSameSelectionKeepsItsData) {
     press_all({ch('j'), key(KeyCode::Enter), ch('j')});
     ASSERT_EQ(state().runs.size(), 2u);
     store.exec("UPDATE runs SET name = CAST(X'61ff' AS TEXT) WHERE id = 'a2'");
     state().notification.reset();
-    EXPECT_FALSE(state().refresh_live().ok());
+    const Status refreshed = state().refresh_live();
+    ASSERT_FALSE(refreshed.ok());
     EXPECT_EQ(state().runs.size(), 2u);
     ASSERT_NE(state().selection_summary.leaf(), nullptr);
     EXPECT_EQ(state().selection_summary.leaf()->name, "A");
+    EXPECT_TRUE(state().is_stale());
+    ui_test::expect_notification(state(), NotificationLevel::Error, "Refresh failed: " + refreshed.error().message());
+    state().notification.reset();
+    EXPECT_FALSE(state().refresh_live().ok());
     EXPECT_FALSE(state().notification.has_value());
+}
+
+// Our own delete that moves the selection onto an experiment that cannot be read leaves
+// that error shown: the confirmation of the delete does not cover it.
+TEST_F(UnreadableSelection, ADeleteLandingOnAnUnreadableExperimentKeepsItsError) {
+    press_all({ch('j'), key(KeyCode::Enter), ch('j')});
+    ASSERT_EQ(state().current_experiment()->id, "a");
+    store.exec("UPDATE runs SET name = CAST(X'62ff' AS TEXT) WHERE id = 'b2'");
+    press_all({ch('x'), ch('y')});
+    ASSERT_EQ(store.query_int("SELECT COUNT(*) FROM experiments WHERE id = 'a'"), 0);
+    ASSERT_NE(state().current_experiment(), nullptr);
+    EXPECT_EQ(state().current_experiment()->id, "b");
+    const auto* unreadable = state().selection_summary.unreadable();
+    ASSERT_NE(unreadable, nullptr);
+    ui_test::expect_notification(state(), NotificationLevel::Error, "Read failed: " + unreadable->message);
+    const std::string drawn = screen();
+    EXPECT_NE(drawn.find("This experiment's data could not be read:"), std::string::npos) << drawn;
 }
 
 }  // namespace
