@@ -17,6 +17,7 @@ using namespace quillet;
 using tui::KeyCode;
 using ui_test::ch;
 using ui_test::key;
+using ui_test::shift;
 
 // A parent "proj" with two leaves: A, whose runs alpha-1 and alpha-2 have a param lr and a
 // loss, and B, whose runs beta-1 and beta-2 have a param wd and an acc.
@@ -74,10 +75,13 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         SCOPED_TRACE(c.name);
         start();
         road.restart();
+        // Low enough that A's summary and B's overflow the pane.
+        road.resize(100, 14);
         // Onto A: the parent's row, opened, then its first child.
         press_all({ch('j'), key(KeyCode::Enter), ch('j')});
         ASSERT_NE(state().selection_summary.leaf(), nullptr);
         ASSERT_NE(screen().find("alpha-2"), std::string::npos);
+        ASSERT_GT(last_scroll_offset(state().summary_content_height, state().summary_viewport_height), 0u);
         store.exec(c.spoil);
         state().notification.reset();
         press_all(c.from_a);
@@ -98,6 +102,15 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         EXPECT_NE(drawn.find(std::string(" 2 ") + c.shown + " "), std::string::npos) << drawn;
         EXPECT_NE(drawn.find("This experiment's data could not be read:"), std::string::npos) << drawn;
         EXPECT_EQ(drawn.find("alpha"), std::string::npos) << drawn;
+
+        // The page measures itself, not the summary before it: in the detail panel's hands,
+        // G and j find nothing to move, so the summary that comes back opens at its top.
+        press_all({ch('2'), shift('G'), ch('j')});
+        road.frame(state());
+        EXPECT_EQ(state().summary_scroll, 0u);
+        EXPECT_NE(screen().find("This experiment's data could not be read:"), std::string::npos);
+        press_all({key(KeyCode::Esc)});
+        ASSERT_EQ(state().focus(), Focus::Tree);
 
         // Enter selects none of A's runs; where the experiment's own runs are listed, the
         // Summary tab says the same as the dashboard did.
@@ -138,6 +151,7 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         EXPECT_FALSE(state().is_stale());
         EXPECT_EQ(state().selection_summary.unreadable(), nullptr);
         drawn = screen();
+        EXPECT_EQ(state().summary_scroll, 0u);
         EXPECT_EQ(drawn.find("could not be read"), std::string::npos) << drawn;
         EXPECT_EQ(drawn.find("alpha"), std::string::npos) << drawn;
     }
