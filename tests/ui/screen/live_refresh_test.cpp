@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/tick.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
@@ -41,8 +40,7 @@ public:
         tick();
     }
 
-    // A tick of the main loop: the live refresh once the store changed.
-    void tick() { live_refresh(state()); }
+    void tick() { road.tick(state()); }
     void press_all(const std::vector<tui::KeyEvent>& keys) { road.press_all(state(), keys); }
     std::string screen() {
         std::string all;

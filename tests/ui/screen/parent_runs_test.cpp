@@ -7,9 +7,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "shell/tick.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
@@ -39,9 +39,14 @@ public:
         tick();
     }
 
-    // A tick of the main loop: the live refresh once the store changed.
-    void tick() { live_refresh(state()); }
+    void tick() { road.tick(state()); }
     void press_all(const std::vector<tui::KeyEvent>& keys) { road.press_all(state(), keys); }
+    // The search popup opened, the query typed, and Enter on its first hit.
+    void search_and_enter(std::string_view query) {
+        press_all({ch('/')});
+        press_all(ui_test::keys_of(query));
+        press_all({key(KeyCode::Enter)});
+    }
     // The right-hand pane of the explorer on a frame drawn now: the 70 columns right of the
     // tree on the screen of 100.
     std::vector<std::string> pane() {
@@ -103,20 +108,8 @@ TEST_F(ParentRuns, EveryJumpOntoARunOfAParentLandsOnItsRuns) {
         const char* selected;  // the run then selected
     };
     const std::vector<Jump> jumps = {
-        {"a search hit of the run",
-         [](ParentRuns& t) {
-             t.press_all({ch('/')});
-             t.press_all(ui_test::keys_of("run-3"));
-             t.press_all({key(KeyCode::Enter)});
-         },
-         "r3"},
-        {"a search hit of the experiment, its newest run",
-         [](ParentRuns& t) {
-             t.press_all({ch('/')});
-             t.press_all(ui_test::keys_of("cls"));
-             t.press_all({key(KeyCode::Enter)});
-         },
-         "r4"},
+        {"a search hit of the run", [](ParentRuns& t) { t.search_and_enter("run-3"); }, "r3"},
+        {"a search hit of the experiment, its newest run", [](ParentRuns& t) { t.search_and_enter("cls"); }, "r4"},
         {"a model's or a lineage node's run (open_run_in_explorer)",
          [](ParentRuns& t) { ASSERT_TRUE(t.state().open_run_in_explorer("r3")); }, "r3"},
     };
