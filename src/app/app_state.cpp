@@ -85,6 +85,13 @@ void AppState::notify(NotificationLevel level, const std::string& message) {
 
 void AppState::notify(NotificationLevel level, std::string&& message) {
     notification = Notification{std::move(message), std::chrono::steady_clock::now(), level};
+    ++notifications_posted_;
+}
+
+void AppState::confirm_unless_failed(std::uint64_t posted_before, std::string message) {
+    const bool error_since = notifications_posted_ != posted_before && notification &&
+                             notification->level == NotificationLevel::Error;
+    if (!error_since) notify(NotificationLevel::Ok, std::move(message));
 }
 
 Status AppState::refresh_experiments() {
@@ -147,29 +154,44 @@ Status AppState::refresh_runs() {
     return {};
 }
 
-Status AppState::refresh_live() { return reload_on_screen(ReloadErrors::Stop); }
+Status AppState::refresh_live() {
+    Status reloaded = reload_on_screen();
+    if (reloaded.ok()) {
+        stale_ = false;
+        return reloaded;
+    }
+    if (!stale_) {
+        stale_ = true;
+        // Said once: the error of a selection that could not be read was notified when it
+        // was selected, and its page shows it.
+        const SelectionSummary::Unreadable* page = selection_summary.unreadable();
+        if (!page || page->message != reloaded.error().message()) notify_failure("Refresh", reloaded.error());
+    }
+    return reloaded;
+}
 
-Status AppState::reload_on_screen(ReloadErrors errors) {
+Status AppState::reload_on_screen() {
     ReadSnapshot snapshot(db);
     // The records drawn on every frame follow the latest commits from here.
     store_cache_.sync(db);
     Status outcome;
-    // Keeps the first error; false when the walk must stop at it.
-    const auto go_on = [&](Status step) {
-        if (step.ok()) return true;
-        if (outcome.ok()) outcome = std::move(step);
-        return errors == ReloadErrors::GoOn;
+    // Keeps the first error; every step runs whatever failed before it.
+    const auto step = [&](Status done) {
+        if (!done.ok() && outcome.ok()) outcome = std::move(done);
     };
-    if (!go_on(refresh_experiments())) return outcome;
-    if (selected_experiment_ && !go_on(refresh_runs())) return outcome;
-    if (!go_on(refresh_selection_summary())) return outcome;
+    step(refresh_experiments());
+    if (selected_experiment_) step(refresh_runs());
+    step(refresh_selection_summary());
     if (selected_run_) {
-        if (!go_on(reload_run_preview_data(*selected_run_))) return outcome;
+        step(reload_run_preview_data(*selected_run_));
     } else if (const Experiment* experiment = current_experiment();
                experiment && !has_loaded_children(experiment->id)) {
-        if (!go_on(reload_leaf_preview_data())) return outcome;
+        step(reload_leaf_preview_data());
     }
-    if (compare) (void)go_on(reload_compare_data());
+    // As our own delete does: a run gone from the store leaves the marks, the baseline and
+    // the compared runs.
+    unmark_gone_runs();
+    if (compare) step(reload_compare_data());
     return outcome;
 }
 

@@ -190,9 +190,10 @@ public:
     // After every edit of ours, whether it wrote or failed (a record gone meanwhile must
     // leave the screen), and after a change of show_archived: reloads in one read state
     // everything on screen that shows a record, so the next frame shows the store's truth:
-    // experiments, runs, the selection summary, the preview, the marked experiments and the
-    // compare data when loaded. Unlike refresh_live it goes on past a failed read; a list
-    // whose read fails keeps what it held (errors dropped).
+    // experiments, runs, the selection summary, the preview, the marks (those of runs no
+    // longer stored are dropped), the marked experiments and the compare data when loaded.
+    // Every step runs whatever failed before it; a list whose read fails keeps what it held
+    // (errors dropped).
     void refresh_after_edit();
     // The error notification of a failed action: "{action} failed: {message}", e.g.
     // notify_failure("Rename", error) gives "Rename failed: disk I/O error".
@@ -213,6 +214,13 @@ public:
     void notify(NotificationLevel level, const std::string& message);
     void notify(NotificationLevel level, std::string&& message);
     void notify(NotificationLevel level, const char* message) { notify(level, std::string(message)); }
+    // How many notifications have been posted so far: taken before an operation whose
+    // reloads may notify an error, for confirm_unless_failed.
+    std::uint64_t notifications_posted() const { return notifications_posted_; }
+    // Posts the Ok confirmation of an operation begun when notifications_posted() was
+    // `posted_before`, unless an error notified since is still shown: "Deleted ..." never
+    // hides the error of the reload that followed the delete.
+    void confirm_unless_failed(std::uint64_t posted_before, std::string message);
 
     // ---- refreshes ----
     Status refresh_experiments();
@@ -220,9 +228,16 @@ public:
     // experiment keeps what it listed; a newly selected one lists nothing (never the runs of
     // the experiment selected before), and its summary says it could not be read.
     Status refresh_runs();
-    // Reloads what is on screen after another process wrote: experiments, runs,
-    // selection summary, preview, compare data, stopping at the first error.
+    // Reloads what is on screen after another process wrote: experiments, runs, selection
+    // summary, preview, the marks of runs no longer stored dropped, compare data. Every step
+    // runs whatever failed before it, so one unreadable record freezes only what shows it;
+    // returns the first error. While it fails the screen is stale (is_stale), notified once
+    // on entering as "Refresh failed: {message}" (not when the error is the one the page of
+    // an unreadable selection shows, notified when it was selected); the first refresh that
+    // succeeds ends it.
     Status refresh_live();
+    // True while the last live refresh failed: some panel may show the store as it was.
+    bool is_stale() const { return stale_; }
 
     // ---- session ----
     // Writes session.json from the current state; every failure is ignored.
@@ -256,7 +271,8 @@ public:
     // (a failed reload is dropped).
     void unmark_run_at(std::size_t index);
     // Unmarks every marked run that the store no longer holds (a lookup that fails keeps its
-    // mark): after a delete that failed, as a delete that wrote unmarks what it deleted.
+    // mark): every reload of the screen does, so a run deleted by another process, or gone
+    // before a delete of ours failed, leaves the marks as a run we deleted does.
     void unmark_gone_runs();
     void refresh_marked_experiments();
 
@@ -304,7 +320,8 @@ public:
     // ---- selection summary and lineage ----
     // Rebuilds selection_summary for the selection. When a read fails (this one, or the runs
     // read of a newly selected experiment), a rebuild for the same selection keeps what it
-    // showed; for a new selection the summary becomes Unreadable with the error's message,
+    // showed (the page saying it could not be read takes the experiment's current name and
+    // the error); for a new selection the summary becomes Unreadable with the error's message,
     // notified once as "Read failed: {message}", so that nothing of the previous selection
     // stays under the new one's name.
     Status refresh_selection_summary();
@@ -422,15 +439,19 @@ private:
     std::optional<std::string> summary_of_;
     // The Parent or Leaf summary of `e`, replacing selection_summary once every read succeeded.
     Status build_selection_summary(const Experiment& e);
+    // The summary of e's own runs (the loaded `runs`): a leaf's, and a parent's own_runs.
+    Result<LeafSummary> build_own_runs_summary(const Experiment& e);
     // A summary read for `target` (an experiment id, absent for the overview) failed with
-    // `error`: the summary stays when it is already of that selection, else it becomes
-    // Unreadable and the error is notified. Returns the error.
+    // `error`: the summary stays when it is already of that selection (an Unreadable page
+    // taking the name and message given now, not notified again), else it becomes Unreadable
+    // and the error is notified. Returns the error.
     Status summary_read_failed(const std::optional<std::string>& target,
                                const std::optional<std::string>& experiment_name, Error error);
-    // What refresh_live and refresh_after_edit reload, in one read state; Stop returns at the
-    // first failed read, GoOn tries every step and returns the first error.
-    enum class ReloadErrors : std::uint8_t { Stop, GoOn };
-    Status reload_on_screen(ReloadErrors errors);
+    // What refresh_live and refresh_after_edit reload, in one read state: every step is tried
+    // and the first error returned.
+    Status reload_on_screen();
+    bool stale_ = false;  // the last live refresh failed
+    std::uint64_t notifications_posted_ = 0;  // by notify, for confirm_unless_failed
 };
 
 }  // namespace quillet

@@ -25,14 +25,13 @@ void AppState::unmark_gone_runs() {
 // Whether the delete wrote or failed, the screen reloads: the selection stays on the shown
 // record, or moves to what takes the place of a deleted one (or of one gone meanwhile), and
 // compare drops a deleted run. A delete that failed, most often because its record was gone
-// already, still lets go of the marks of the runs the store no longer holds.
+// already, still lets go of the marks of the runs the store no longer holds: the reload
+// drops them.
 Status AppState::delete_run(const std::string& id) {
     const Status deleted = Db::delete_run(db_path(), id);
     if (deleted) {
         (void)remove_run_artifact_dir(store_dir, id);
         unmark_run(id);
-    } else {
-        unmark_gone_runs();
     }
     refresh_after_edit();
     return deleted;
@@ -43,8 +42,6 @@ Status AppState::delete_experiment(const std::string& id) {
     if (deleted) {
         for (const std::string& run_id : *deleted) (void)remove_run_artifact_dir(store_dir, run_id);
         unmark_run(*deleted);
-    } else {
-        unmark_gone_runs();
     }
     refresh_after_edit();
     if (!deleted) return std::move(deleted).error();

@@ -70,7 +70,7 @@ void AppState::leave_compare() {
 }
 
 void AppState::refresh_after_edit() {
-    (void)reload_on_screen(ReloadErrors::GoOn);
+    (void)reload_on_screen();
     refresh_marked_experiments();
 }
 

@@ -110,8 +110,15 @@ Status AppState::refresh_selection_summary() {
 
 Status AppState::summary_read_failed(const std::optional<std::string>& target,
                                      const std::optional<std::string>& experiment_name, Error error) {
-    // A rebuild of what is shown keeps it; a new selection shows nothing of the one before.
-    if (summary_of_ == target) return error;
+    // A rebuild of what is shown keeps it, but for the page saying it could not be read,
+    // which follows the experiment's name and the error as they are now (notified once, when
+    // the selection came); a new selection shows nothing of the one before.
+    if (summary_of_ == target) {
+        if (selection_summary.unreadable()) {
+            selection_summary.value = SelectionSummary::Unreadable{experiment_name, error.message()};
+        }
+        return error;
+    }
     selection_summary.value = SelectionSummary::Unreadable{experiment_name, error.message()};
     summary_of_ = target;
     // A parent keeps the preview of the leaf before it; an unreadable one keeps none that is
@@ -122,31 +129,38 @@ Status AppState::summary_read_failed(const std::optional<std::string>& target,
 }
 
 Status AppState::build_selection_summary(const Experiment& e) {
-    const MetricsConfig& metrics = config.metrics;
-
-    if (has_loaded_children(e.id)) {
-        SelectionSummary::Parent p;
-        for (const Experiment& child : experiments) {
-            if (child.parent_id && *child.parent_id == e.id && child.node_type) {
-                p.child_node_type = child.node_type->text();
-                break;
-            }
-        }
-        QTRY(ParentReads reads, store_cache_.get(store_cache_.parents, std::pair(e.id, e.path),
-                                                 [&] { return read_parent(db, e); }));
-        p.rankings = build_rankings(reads.child_bests, metrics);
-        p.name = e.name;
-        p.path = e.path;
-        p.descendant_experiment_count = reads.descendant_experiment_count;
-        p.subtree_run_count = reads.subtree_run_count;
-        p.status_counts = std::move(reads.status_counts);
-        p.child_run_counts = std::move(reads.child_run_counts);
-        selection_summary.value = std::move(p);
+    if (!has_loaded_children(e.id)) {
+        QTRY(SelectionSummary::Leaf leaf, build_own_runs_summary(e));
+        selection_summary.value = std::move(leaf);
         return {};
     }
+    SelectionSummary::Parent p;
+    for (const Experiment& child : experiments) {
+        if (child.parent_id && *child.parent_id == e.id && child.node_type) {
+            p.child_node_type = child.node_type->text();
+            break;
+        }
+    }
+    QTRY(ParentReads reads, store_cache_.get(store_cache_.parents, std::pair(e.id, e.path),
+                                             [&] { return read_parent(db, e); }));
+    // A parent without runs of its own reads no more than the dashboard shows of it.
+    if (!runs.empty()) {
+        QTRY(p.own_runs, build_own_runs_summary(e));
+    }
+    p.rankings = build_rankings(reads.child_bests, config.metrics);
+    p.name = e.name;
+    p.path = e.path;
+    p.descendant_experiment_count = reads.descendant_experiment_count;
+    p.subtree_run_count = reads.subtree_run_count;
+    p.status_counts = std::move(reads.status_counts);
+    p.child_run_counts = std::move(reads.child_run_counts);
+    selection_summary.value = std::move(p);
+    return {};
+}
 
+Result<LeafSummary> AppState::build_own_runs_summary(const Experiment& e) {
     SelectionSummary::Leaf leaf;
-    const auto cmp = metric_cmp(metrics.order);
+    const auto cmp = metric_cmp(config.metrics.order);
     auto by_name = [&](const auto& a, const auto& b) { return cmp(a.name, b.name) < 0; };
     leaf.run_metrics.reserve(runs.size());
     for (const Run& run : runs) {
@@ -160,8 +174,7 @@ Status AppState::build_selection_summary(const Experiment& e) {
     leaf.name = e.name;
     leaf.runs = runs;
     leaf.unique_configs = reads.unique_configs;
-    selection_summary.value = std::move(leaf);
-    return {};
+    return leaf;
 }
 
 Result<std::vector<ScalarMetric>> AppState::latest_metrics_of(const std::string& run_id) {

@@ -29,6 +29,17 @@ struct OverviewSummary {
     bool operator==(const OverviewSummary&) const = default;
 };
 
+// An experiment's own runs with their figures: the summary of a selected experiment that
+// has no child among the loaded experiments, and a parent's own_runs.
+struct LeafSummary {
+    std::string name;
+    std::vector<Run> runs;                               // copy of AppState::runs
+    std::vector<std::vector<ScalarMetric>> run_metrics;  // per run, configured metric order
+    std::vector<MetricAggregate> aggregates;             // configured metric order
+    std::int64_t unique_configs = 0;
+    bool operator==(const LeafSummary&) const = default;
+};
+
 // The selected experiment has child experiments among the loaded ones.
 struct ParentSummary {
     std::string name;
@@ -39,22 +50,15 @@ struct ParentSummary {
     std::vector<StatusCount> status_counts;
     std::vector<ChildRunCount> child_run_counts;
     std::vector<MetricRanking> rankings;  // configured metric order
+    // The experiment's own runs, as a leaf's summary shows them: what the Summary tab draws
+    // while one of them is selected. Absent when it has no run listed.
+    std::optional<LeafSummary> own_runs;
     bool operator==(const ParentSummary&) const = default;
 
     // Other names under which the views know these fields.
     const std::optional<std::string>& ranking_node_type() const { return child_node_type; }
     std::int64_t experiment_count() const { return descendant_experiment_count; }
     std::int64_t run_count() const { return subtree_run_count; }
-};
-
-// The selected experiment has no child among the loaded experiments.
-struct LeafSummary {
-    std::string name;
-    std::vector<Run> runs;                               // copy of AppState::runs
-    std::vector<std::vector<ScalarMetric>> run_metrics;  // per run, configured metric order
-    std::vector<MetricAggregate> aggregates;             // configured metric order
-    std::int64_t unique_configs = 0;
-    bool operator==(const LeafSummary&) const = default;
 };
 
 // A read for a newly selected experiment (or for the overview, with nothing selected)
@@ -79,6 +83,13 @@ struct SelectionSummary {
     const Parent* parent() const { return std::get_if<Parent>(&value); }
     const Leaf* leaf() const { return std::get_if<Leaf>(&value); }
     const Unreadable* unreadable() const { return std::get_if<Unreadable>(&value); }
+    // The summary of the selected experiment's own runs, a leaf's or a parent's (null when
+    // the parent lists none, and for the overview and an unreadable selection).
+    const Leaf* own_runs() const {
+        if (const Leaf* l = leaf()) return l;
+        if (const Parent* p = parent(); p && p->own_runs) return &*p->own_runs;
+        return nullptr;
+    }
 };
 
 }  // namespace quillet

@@ -8,7 +8,8 @@ namespace quillet {
 
 // Reloads what is on screen when another connection committed since the last check. The
 // version is remembered only once the reload succeeded, so a reload that failed (a busy
-// database) is tried again on the next tick. Errors are dropped.
+// database, a record another tool stored unreadable) is tried again on every tick; while it
+// fails the state is stale, which the status bar shows (AppState::refresh_live).
 void live_refresh(AppState& state);
 
 // Removes the notification once the whole seconds since it was posted reach

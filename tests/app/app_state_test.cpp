@@ -113,12 +113,17 @@ TEST(AppStateRefresh, AFailingReadMidwayKeepsTheEarlierLists) {
     ASSERT_NE(state.selection_summary.leaf(), nullptr);
     EXPECT_EQ(state.selection_summary.leaf()->runs.size(), 1u);
 
-    // When the experiment list itself fails, nothing else is touched either.
+    // When the experiment list itself fails, it keeps what it held, and the steps after it
+    // still run: the runs follow the store.
     store.exec("DELETE FROM runs WHERE id = 'r2';");
     store.exec(
         "INSERT INTO experiments (id, path, name, created_at) VALUES ('e3', 'c', X'37', '2030-01-01');");
+    store.add_run("r3", "e1", "third", "completed", "2024-01-03");
     ASSERT_FALSE(state.refresh_live().ok());
     EXPECT_EQ(ids_of(state.experiments), (std::vector<std::string>{"e1", "e2"}));
+    EXPECT_EQ(ids_of(state.runs), (std::vector<std::string>{"r1", "r3"}));
+    ASSERT_NE(state.selection_summary.leaf(), nullptr);
+    EXPECT_EQ(state.selection_summary.leaf()->runs.size(), 2u);
 }
 
 TEST(AppStateRefresh, LivePreviewFollowsTheSelection) {

@@ -166,6 +166,40 @@ TEST(LeafSummary, RunsAsLoadedAndStoreWideFigures) {
     EXPECT_NE(state.selection_summary.parent(), nullptr);
 }
 
+// A parent's own runs are summed up exactly as the same runs were as a leaf, so a child added
+// under a leaf changes nothing of what its runs show; a parent without runs has none.
+TEST(ParentSummary, OwnRunsAsTheLeafTheyWere) {
+    AppStore store;
+    store.add_experiment("cls", "cls", "cls");
+    store.add_run("r1", "cls", "first", "completed", "2024-01-01", {}, R"({"lr":1})");
+    store.add_run("r2", "cls", "second", "running", "2024-01-02", {}, R"({"lr":2})");
+    store.add_metric("r1", 1, "loss", 0.4);
+    store.add_metric("r2", 1, "loss", 0.2);
+    store.add_metric("r2", 1, "acc", 0.9);
+    AppState state = store.open_state();
+    test_support::select_experiment_at(state, 0);
+    ASSERT_TRUE(state.refresh_selection_summary().ok());
+    ASSERT_NE(state.selection_summary.leaf(), nullptr);
+    const LeafSummary as_leaf = *state.selection_summary.leaf();
+    ASSERT_EQ(as_leaf.runs.size(), 2u);
+
+    store.add_experiment("sub", "cls/sub", "sub", "cls");
+    store.add_run("s1", "sub", {}, "completed", "2024-01-03");
+    store.add_metric("s1", 1, "loss", 0.1);
+    ASSERT_TRUE(state.refresh_live().ok());
+    const auto* parent = state.selection_summary.parent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->run_count(), 3);  // the parent's own figures take in the child's run
+    EXPECT_EQ(parent->own_runs, as_leaf);
+    EXPECT_EQ(state.selection_summary.own_runs(), &*parent->own_runs);
+
+    store.exec("DELETE FROM runs WHERE experiment_id = 'cls'");
+    ASSERT_TRUE(state.refresh_live().ok());
+    ASSERT_NE(state.selection_summary.parent(), nullptr);
+    EXPECT_FALSE(state.selection_summary.parent()->own_runs.has_value());
+    EXPECT_EQ(state.selection_summary.own_runs(), nullptr);
+}
+
 // A failed rebuild keeps the summary only when it is of the same selection: a new selection
 // shows nothing of the one before, only that its data cannot be read.
 TEST(SelectionSummaryRefresh, OutOfRangeKeepsAndFailureKeepsOnlyTheSameSelection) {

@@ -1,4 +1,5 @@
-# A write by another process shows without a key: the LIVE mark follows running runs.
+# A write by another process shows without a key: the LIVE mark follows running runs, and
+# a record the program cannot read turns it into STALE until it reads again.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start
@@ -12,5 +13,22 @@ sql "UPDATE runs SET status = 'running' WHERE id = 'run-nlp-0001'"
 wait_for "● LIVE"
 sql "UPDATE runs SET status = 'completed' WHERE id = 'run-nlp-0001'"
 wait_gone "● LIVE"
+# A name another tool stores that is not UTF-8: the tree cannot be read, and the bar says
+# STALE in place of LIVE, running run or not, until the name is mended; the tree then shows
+# what came meanwhile, and LIVE is back.
+sql "UPDATE runs SET status = 'running' WHERE id = 'run-nlp-0001'"
+wait_for "● LIVE"
+sql "UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e-nlp'"
+wait_for "● STALE"
+wait_for "Refresh failed:"
+screen | grep -qF "● LIVE" && fail "LIVE shown beside a stale screen"
+sql "INSERT INTO experiments (id, path, name, created_at) VALUES ('e-late', 'late', 'latecomer', '2024-03-01T00:00:00Z')"
+# The overview still follows the store: the new root is counted while the tree is stale.
+wait_for "Experiments: 4"
+screen | grep -qF "latecomer" && fail "the tree listed what it could not read"
+sql "UPDATE experiments SET name = 'nlp' WHERE id = 'e-nlp'"
+wait_gone "● STALE"
+wait_for "latecomer"
+wait_for "● LIVE"
 quit_ok
 echo ok

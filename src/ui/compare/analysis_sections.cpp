@@ -7,6 +7,7 @@
 #include "text/width.h"
 #include "tui/block.h"
 #include "tui/layout.h"
+#include "tui/paragraph.h"
 #include "ui/summary/summary.h"
 
 namespace quillet {
@@ -48,6 +49,15 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
 void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& window, FrameMeasures& measured) {
     draw_lines(frame, body, window.lines.lines());
     measured.compare = window.measure;
+}
+
+void draw_analysis_notice(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
+                          AnalysisTab active, std::string_view why, FrameMeasures& measured) {
+    const tui::Rect body = draw_analysis_frame(frame, area, theme, title, active);
+    tui::Paragraph notice(tui::Text{Line{Span("  " + std::string(why), Style{}.fg_(theme.accent_dim))}});
+    notice.wrap();
+    measured.compare = ScrollMeasure::drawn(0, notice.row_count(body.width), body.height);
+    notice.render(body, frame.buffer());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -62,6 +62,14 @@ TextWindow analysis_body_window(const CompareData& data, std::uint16_t height, B
 // (viewport_height) and the offset drawn from (scroll).
 void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& window, FrameMeasures& measured);
 
+// The frame of a view left with fewer runs than it shows (another process deleted a
+// compared run, or marks went while it was open): the block titled `title`, the tab bar, and
+// in the body the one line `why`, indented as the sections are, in accent_dim and wrapped at
+// the body's width. It measures the body as that text drawn from its top (applied only while
+// compare data is loaded), so the scroll keys find nothing to move.
+void draw_analysis_notice(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
+                          AnalysisTab active, std::string_view why, FrameMeasures& measured);
+
 // ---- keys ----
 
 // The key handler of both views (`self` is the one showing). Any key kind; plain keys

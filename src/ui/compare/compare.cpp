@@ -108,7 +108,11 @@ void CompareView::emit_wrapped_row(LineSink& lines, std::uint16_t label_width, s
 // Frame and keys
 
 void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
-    if (!state.compare) return;
+    if (!state.compare || state.compare->runs.empty()) {
+        draw_analysis_notice(frame, area, theme_, " Compare ", AnalysisTab::Compare,
+                             "Nothing to compare: no marked run is left.", measured);
+        return;
+    }
     const CompareData& data = *state.compare;
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, compare_title(data), AnalysisTab::Compare);
     const TextWindow window = analysis_body_window(

@@ -27,8 +27,8 @@ public:
     explicit CompareView(Theme theme) : theme_(std::move(theme)) {}
 
     // Draws the view into `area` and measures the body (total_lines, viewport_height and the
-    // scroll it drew from, of the compare data). Without compare data it draws and measures
-    // nothing.
+    // scroll it drew from, of the compare data). Without compare data, or with no compared
+    // run, the frame and one line saying so.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     // Scrolling, the selection window's focus keys, Shift+D to the diff view, Esc back to

@@ -290,7 +290,14 @@ void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t b
 }
 
 void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
-    if (!state.compare || state.compare->runs.size() < 2) return;
+    if (!state.compare || state.compare->runs.size() < 2) {
+        const bool one_left = state.compare && state.compare->runs.size() == 1;
+        draw_analysis_notice(frame, area, theme_, " Diff ", AnalysisTab::Diff,
+                             one_left ? "Nothing to diff: a diff needs two runs, and only one marked run is left."
+                                      : "Nothing to diff: a diff needs two runs, and no marked run is left.",
+                             measured);
+        return;
+    }
     const CompareData& data = *state.compare;
     const std::size_t baseline = state.baseline_compared();
 

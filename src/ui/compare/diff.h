@@ -27,8 +27,8 @@ class DiffView {
 public:
     explicit DiffView(const Theme& theme) : theme_(theme) {}
 
-    // Draws and measures nothing when compare is absent or holds fewer than two runs;
-    // otherwise the frame and the body, measuring total_lines, viewport_height and scroll.
+    // Draws the frame and the body, measuring total_lines, viewport_height and scroll. When
+    // compare is absent or holds fewer than two runs, the frame and one line saying so.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
     AppAction handle_event(const AppEvent& event, AppState& state) const;

@@ -124,9 +124,11 @@ void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppSta
         render_unreadable_summary(frame, body, theme, *unreadable, measured);
         return;
     }
-    const auto* leaf = state.selection_summary.leaf();
-    if (leaf == nullptr) return;
-    render_leaf_summary(renderer, frame, body, state, *leaf, state.selected_run(), measured);
+    // A run is selected, so its experiment lists runs: a parent's own runs are drawn as a
+    // leaf's, and a child added under the experiment changes nothing here.
+    const auto* own_runs = state.selection_summary.own_runs();
+    if (own_runs == nullptr) return;
+    render_leaf_summary(renderer, frame, body, state, *own_runs, state.selected_run(), measured);
 }
 
 void DetailPanel::step_run(AppState& state, std::size_t index) {

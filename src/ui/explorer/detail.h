@@ -20,6 +20,8 @@ public:
 
     // The panel for the selected run; the tab drawn measures its heights.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
+    // The Summary tab: the summary of the selected experiment's own runs (a leaf's, or a
+    // parent's own runs, drawn alike), or the page saying its data could not be read.
     void render_summary(tui::Frame& frame, tui::Rect body, const AppState& state, FrameMeasures& measured) const;
     // The Info tab of `run`: wrapped at the body's width, scrolled by info_scroll (at most to
     // its last page); measures info_content_height (the rows after wrapping),

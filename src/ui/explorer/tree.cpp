@@ -256,9 +256,10 @@ AppAction TreePanel::handle_key(const tui::KeyEvent& key, AppState& state) {
             state.refresh_after_edit();
         }
     } else if (key.is_char(U'H', shift)) {
+        const std::uint64_t posted_before = state.notifications_posted();
         state.show_archived = !state.show_archived;
         state.refresh_after_edit();
-        state.notify(NotificationLevel::Ok, state.show_archived ? "Showing archived" : "Hiding archived");
+        state.confirm_unless_failed(posted_before, state.show_archived ? "Showing archived" : "Hiding archived");
     } else if (key.is_char(U'q')) {
         return AppAction::quit();
     }

@@ -337,21 +337,22 @@ void AppLayout::go_bottom(AppState& state) {
 
 void AppLayout::answer_delete(AppState& state) {
     const DeleteConfirmState confirm = *state.delete_confirm;
-    if (confirm.kind == DeleteKind::Experiment) {
-        Status deleted = state.delete_experiment(confirm.id);
-        if (!deleted) {
-            state.notify_failure("Delete", deleted.error());
+    // The delete reloads the screen, which may move the selection onto an experiment that
+    // cannot be read: that error stays shown over the confirmation.
+    const std::uint64_t posted_before = state.notifications_posted();
+    const auto report = [&](const Status& deleted) {
+        if (deleted) {
+            state.confirm_unless_failed(posted_before, fmt::format("Deleted {}", confirm.label));
         } else {
-            state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
+            state.notify_failure("Delete", deleted.error());
         }
+    };
+    if (confirm.kind == DeleteKind::Experiment) {
+        report(state.delete_experiment(confirm.id));
         return;
     }
-    Status deleted = state.delete_run(confirm.id);
-    if (deleted) {
-        state.notify(NotificationLevel::Ok, fmt::format("Deleted {}", confirm.label));
-    } else {
-        state.notify_failure("Delete", deleted.error());
-    }
+    const Status deleted = state.delete_run(confirm.id);
+    report(deleted);
     // The browser lets the run go once it is not stored: deleted now, or gone meanwhile.
     if (state.run_browser && (deleted.ok() || !state.record_is_stored(EditTable::Runs, confirm.id))) {
         remove_from_run_browser(state.run_browser, confirm.id);

@@ -134,7 +134,12 @@ tui::Line StatusBar::build_line(const AppState& state, DetailTab tab) const {
     if (detail_shown && state.current_run() != nullptr && state.runs.size() >= 2) {
         line.push(tui::Span(fmt::format("  run {}/{}", *state.selected_run() + 1, state.runs.size()), dim));
     }
-    if (anything_running(state)) {
+    // A screen that no longer follows the store says so, whatever is running: LIVE would
+    // vouch for panels that stopped changing.
+    if (state.is_stale()) {
+        line.push(tui::Span("  "));
+        line.push(tui::Span("\u25CF STALE", tui::Style{}.fg_(theme_.error).add(tui::Modifier::Bold)));
+    } else if (anything_running(state)) {
         line.push(tui::Span("  "));
         line.push(tui::Span("\u25CF LIVE", tui::Style{}.fg_(theme_.success).add(tui::Modifier::Bold)));
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The bottom row: key hints for what has the focus, the run position, and the LIVE and
-// SHOW ALL marks.
+// The bottom row: key hints for what has the focus, the run position, the LIVE mark (or
+// STALE while the live refresh fails) and the SHOW ALL mark.
 #include <string_view>
 #include <vector>
 
@@ -26,9 +26,9 @@ class StatusBar {
 public:
     explicit StatusBar(Theme theme) : theme_(std::move(theme)) {}
 
-    // The row's spans, the base style not applied. Asks the store, through the state's
-    // store cache, whether a run is running (falling back on the loaded runs when that
-    // query fails).
+    // The row's spans, the base style not applied. "● STALE" in the error colour while the
+    // live refresh fails; otherwise asks the store, through the state's store cache, whether
+    // a run is running for "● LIVE" (falling back on the loaded runs when that query fails).
     tui::Line build_line(const AppState& state, DetailTab tab) const;
 
     // Draws the row over `area` (one row) with the base style accent_dim.

@@ -91,12 +91,31 @@ const Line* line_starting(const std::vector<Line>& lines, std::string_view prefi
 // ---------------------------------------------------------------------------------------
 // Frame
 
-TEST(CompareFrame, DrawsNothingWithoutCompareData) {
-    ui_test::UiFixture fx;
-    AppState& state = fx.start();
-    ui_test::Screen screen(60, 20);
-    ui_test::render_measured(CompareView{Theme{}}, screen.frame, screen.buf.area(), state);
-    for (const auto& row : screen.buf.rows()) EXPECT_EQ(row, std::string(60, ' '));
+// Left with no run to show (another process deleted the marked runs), the view still draws
+// its frame and says why, measured as that one line.
+TEST(CompareFrame, WithoutRunsTheFrameSaysWhy) {
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "compare data of no run" : "no compare data");
+        ui_test::UiFixture fx;
+        AppState& state = fx.start();
+        if (loaded) {
+            state.compare = CompareData{};
+            state.compare->total_lines = 50;
+            state.compare->scroll = 30;
+        }
+        ui_test::Screen screen(60, 8);
+        ui_test::render_measured(CompareView{Theme{}}, screen.frame, screen.buf.area(), state);
+        EXPECT_EQ(screen.buf.row_text(0), "\u256d Compare " + ui_test::dashes(49) + "\u256e");
+        EXPECT_EQ(screen.buf.row_text(1), "\u2502 [Compare] [Diff]" + std::string(41, ' ') + "\u2502");
+        EXPECT_EQ(screen.buf.row_text(3),
+                  "\u2502" + text::pad_to_width("  Nothing to compare: no marked run is left.", 58) + "\u2502");
+        EXPECT_EQ(screen.buf.cell(3, 3)->fg, Theme{}.accent_dim);
+        if (loaded) {
+            EXPECT_EQ(state.compare->total_lines, 1u);
+            EXPECT_EQ(state.compare->viewport_height, 8u - 2 - 2);
+            EXPECT_EQ(state.compare->scroll, 0u);
+        }
+    }
 }
 
 TEST(CompareFrame, TitleTabBarBodyAndWriteBack) {
@@ -104,12 +123,12 @@ TEST(CompareFrame, TitleTabBarBodyAndWriteBack) {
     AppState& state = fx.start();
     const Theme theme;
 
-    // No runs at all: the title ends in two blanks, the body is the final empty line.
-    state.compare = CompareData{};
+    // One run: the title names it, the body is the final empty line.
+    state.compare = with_keys({run_data("solo")});
     state.compare->scroll = 0;
     ui_test::Screen screen(60, 12);
     ui_test::render_measured(CompareView{theme}, screen.frame, screen.buf.area(), state);
-    EXPECT_EQ(screen.buf.row_text(0).rfind("\u256d Compare:  \u2500", 0), 0u) << screen.buf.row_text(0);
+    EXPECT_EQ(screen.buf.row_text(0).rfind("\u256d Compare: solo \u2500", 0), 0u) << screen.buf.row_text(0);
     EXPECT_EQ(screen.buf.row_text(1), "\u2502 [Compare] [Diff]" + std::string(41, ' ') + "\u2502");
     EXPECT_EQ(screen.buf.cell(0, 0)->fg, theme.border_focused);
     EXPECT_EQ(screen.buf.cell(3, 1)->fg, theme.accent);

@@ -412,17 +412,40 @@ public:
     DiffView view{Theme{}};
 };
 
-TEST_F(DiffViewTest, NothingIsDrawnWithoutTwoRuns) {
-    AppState& s = start();
-    const std::vector<std::string> blank(5, std::string(30, ' '));
-    EXPECT_EQ(draw(30, 5), blank);
-    s.compare = CompareData{};
-    s.compare->runs = {diff_run("only")};
-    s.compare->total_lines = 77;
-    s.compare->viewport_height = 9;
-    EXPECT_EQ(draw(30, 5), blank);
-    EXPECT_EQ(s.compare->total_lines, 77u);
-    EXPECT_EQ(s.compare->viewport_height, 9u);
+// Left with fewer than two runs (another process deleted one), the view still draws its
+// frame and says why, measured as that one line, so no scroll key moves into nothing.
+TEST_F(DiffViewTest, WithoutTwoRunsTheFrameSaysWhy) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<CompareRunData>> runs;  // none: no compare data
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"no compare data", std::nullopt, "no marked run is left."},
+        {"no run", std::vector<CompareRunData>{}, "no marked run is left."},
+        {"one run", std::vector<CompareRunData>{diff_run("only")}, "only one marked run is left."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState& s = start();
+        if (c.runs) {
+            s.compare = CompareData{};
+            s.compare->runs = *c.runs;
+            s.compare->total_lines = 77;
+            s.compare->scroll = 40;
+        }
+        const auto rows = draw(100, 8);
+        EXPECT_EQ(rows[0], "\u256d Diff " + dashes(92) + "\u256e");
+        EXPECT_EQ(rows[1], "\u2502 [Compare] [Diff]" + std::string(81, ' ') + "\u2502");
+        EXPECT_EQ(rows[3], "\u2502" + pad("  Nothing to diff: a diff needs two runs, and " + std::string(c.why), 98) + "\u2502");
+        EXPECT_EQ(buffer.cell(3, 3)->fg, Theme{}.accent_dim);
+        EXPECT_EQ(rows[7], "\u2570" + dashes(98) + "\u256f");
+        if (c.runs) {
+            EXPECT_EQ(s.compare->total_lines, 1u);
+            EXPECT_EQ(s.compare->viewport_height, 8u - 2 - 2);
+            EXPECT_EQ(s.compare->scroll, 0u);
+        }
+    }
 }
 
 TEST_F(DiffViewTest, FrameTitleAndWriteBack) {

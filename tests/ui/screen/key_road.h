@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "shell/tick.h"
 #include "tui/buffer.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
@@ -44,6 +45,14 @@ public:
     }
     void press_all(AppState& state, const std::vector<tui::KeyEvent>& keys) {
         for (const tui::KeyEvent& key : keys) (void)press(state, key);
+    }
+    // A quiet tick as the main loop takes it, after a frame: the live refresh, which reloads
+    // when another connection committed, then the tick through the dispatch. Notifications
+    // are not expired, so that a test reads them at its own pace.
+    void tick(AppState& state) {
+        frame(state);
+        live_refresh(state);
+        (void)layout_->handle_event(AppEvent::tick(), state);
     }
 
 private:

@@ -206,13 +206,35 @@ TEST_F(StatusBarTest, LiveFollowsTheStoreAndFallsBackOnTheLoadedRuns) {
     ASSERT_TRUE(state.refresh_live());
     EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("  \u25CF LIVE"), std::string::npos);
 
-    // Without a runs table the query fails: the loaded runs decide.
+    // Without a runs table the query fails: the loaded runs decide. (A read of the runs lets
+    // the store cache see the change; the live refresh would fail and mark the screen stale.)
     select_run(state, 0);
     store.exec("ALTER TABLE runs RENAME TO runs_gone");
-    (void)state.refresh_live();
+    (void)state.refresh_runs();
     EXPECT_NE(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
     for (auto& r : state.runs) r.status = RunStatus(RunStatusKind::Completed);
     EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain().find("LIVE"), std::string::npos);
+}
+
+// While the live refresh fails, STALE stands in LIVE's place, in the error colour, whether a
+// run is running or not; the first refresh that succeeds brings LIVE back.
+TEST_F(StatusBarTest, StaleTakesThePlaceOfLiveWhileTheLiveRefreshFails) {
+    AppState state = make_state();
+    const tui::Style stale = tui::Style{}.fg_(Theme{}.error).add(tui::Modifier::Bold);
+    store.exec("UPDATE runs SET status = 'running' WHERE id = 'r2'");
+    store.exec("UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e-old'");
+    ASSERT_FALSE(state.refresh_live().ok());
+    tui::Line line = bar.build_line(state, DetailTab::Summary);
+    EXPECT_EQ(line.plain(), "   \u25CF STALE");
+    EXPECT_EQ(line.spans.back().style, stale);
+    store.exec("UPDATE runs SET status = 'completed' WHERE id = 'r2'");
+    ASSERT_FALSE(state.refresh_live().ok());
+    EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain(), "   \u25CF STALE");
+
+    store.exec("UPDATE runs SET status = 'running' WHERE id = 'r2'");
+    store.exec("UPDATE experiments SET name = 'old' WHERE id = 'e-old'");
+    ASSERT_TRUE(state.refresh_live().ok());
+    EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain(), "   \u25CF LIVE");
 }
 
 TEST_F(StatusBarTest, StylesOfTheParts) {

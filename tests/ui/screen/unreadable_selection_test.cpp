@@ -17,6 +17,7 @@ using namespace quillet;
 using tui::KeyCode;
 using ui_test::ch;
 using ui_test::key;
+using ui_test::shift;
 
 // A parent "proj" with two leaves: A, whose runs alpha-1 and alpha-2 have a param lr and a
 // loss, and B, whose runs beta-1 and beta-2 have a param wd and an acc.
@@ -74,10 +75,13 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         SCOPED_TRACE(c.name);
         start();
         road.restart();
+        // Low enough that A's summary and B's overflow the pane.
+        road.resize(100, 14);
         // Onto A: the parent's row, opened, then its first child.
         press_all({ch('j'), key(KeyCode::Enter), ch('j')});
         ASSERT_NE(state().selection_summary.leaf(), nullptr);
         ASSERT_NE(screen().find("alpha-2"), std::string::npos);
+        ASSERT_GT(last_scroll_offset(state().summary_content_height, state().summary_viewport_height), 0u);
         store.exec(c.spoil);
         state().notification.reset();
         press_all(c.from_a);
@@ -99,6 +103,15 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         EXPECT_NE(drawn.find("This experiment's data could not be read:"), std::string::npos) << drawn;
         EXPECT_EQ(drawn.find("alpha"), std::string::npos) << drawn;
 
+        // The page measures itself, not the summary before it: in the detail panel's hands,
+        // G and j find nothing to move, so the summary that comes back opens at its top.
+        press_all({ch('2'), shift('G'), ch('j')});
+        road.frame(state());
+        EXPECT_EQ(state().summary_scroll, 0u);
+        EXPECT_NE(screen().find("This experiment's data could not be read:"), std::string::npos);
+        press_all({key(KeyCode::Esc)});
+        ASSERT_EQ(state().focus(), Focus::Tree);
+
         // Enter selects none of A's runs; where the experiment's own runs are listed, the
         // Summary tab says the same as the dashboard did.
         press_all({key(KeyCode::Enter)});
@@ -113,34 +126,71 @@ TEST_F(UnreadableSelection, NothingOfThePreviousSelectionStaysUnderTheNewOne) {
         EXPECT_NE(drawn.find("This experiment's data could not be read:"), std::string::npos) << drawn;
         EXPECT_EQ(drawn.find("alpha"), std::string::npos) << drawn;
 
-        // Notified once: a live refresh that fails the same way again says nothing new.
+        // Notified once: a live refresh that fails the same way again says nothing new, and
+        // the screen is stale until a refresh succeeds.
         state().notification.reset();
         EXPECT_FALSE(state().refresh_live().ok());
         EXPECT_FALSE(state().notification.has_value());
         EXPECT_NE(state().selection_summary.unreadable(), nullptr);
+        EXPECT_TRUE(state().is_stale());
+
+        // The page follows its experiment: renamed by the tracker, it shows the new name.
+        store.exec(std::string("UPDATE experiments SET name = 'renamed' WHERE name = '") + c.shown + "'");
+        EXPECT_FALSE(state().refresh_live().ok());
+        EXPECT_FALSE(state().notification.has_value());
+        ASSERT_NE(state().selection_summary.unreadable(), nullptr);
+        EXPECT_EQ(state().selection_summary.unreadable()->experiment_name, "renamed");
+        drawn = screen();
+        EXPECT_NE(drawn.find("\u2502  renamed "), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find(std::string(" 2 ") + c.shown + " "), std::string::npos) << drawn;
+        store.exec(std::string("UPDATE experiments SET name = '") + c.shown + "' WHERE name = 'renamed'");
 
         // Once the store reads again, the live refresh shows the experiment's own data.
         store.exec(c.mend);
         EXPECT_TRUE(state().refresh_live().ok());
+        EXPECT_FALSE(state().is_stale());
         EXPECT_EQ(state().selection_summary.unreadable(), nullptr);
         drawn = screen();
+        EXPECT_EQ(state().summary_scroll, 0u);
         EXPECT_EQ(drawn.find("could not be read"), std::string::npos) << drawn;
         EXPECT_EQ(drawn.find("alpha"), std::string::npos) << drawn;
     }
 }
 
 // A live refresh of the selection already shown may keep what it showed: the list and the
-// summary read before stay, and nothing is notified.
+// summary read before stay, the screen is stale, and that is notified once.
 TEST_F(UnreadableSelection, AFailedRefreshOfTheSameSelectionKeepsItsData) {
     press_all({ch('j'), key(KeyCode::Enter), ch('j')});
     ASSERT_EQ(state().runs.size(), 2u);
     store.exec("UPDATE runs SET name = CAST(X'61ff' AS TEXT) WHERE id = 'a2'");
     state().notification.reset();
-    EXPECT_FALSE(state().refresh_live().ok());
+    const Status refreshed = state().refresh_live();
+    ASSERT_FALSE(refreshed.ok());
     EXPECT_EQ(state().runs.size(), 2u);
     ASSERT_NE(state().selection_summary.leaf(), nullptr);
     EXPECT_EQ(state().selection_summary.leaf()->name, "A");
+    EXPECT_TRUE(state().is_stale());
+    ui_test::expect_notification(state(), NotificationLevel::Error, "Refresh failed: " + refreshed.error().message());
+    state().notification.reset();
+    EXPECT_FALSE(state().refresh_live().ok());
     EXPECT_FALSE(state().notification.has_value());
+}
+
+// Our own delete that moves the selection onto an experiment that cannot be read leaves
+// that error shown: the confirmation of the delete does not cover it.
+TEST_F(UnreadableSelection, ADeleteLandingOnAnUnreadableExperimentKeepsItsError) {
+    press_all({ch('j'), key(KeyCode::Enter), ch('j')});
+    ASSERT_EQ(state().current_experiment()->id, "a");
+    store.exec("UPDATE runs SET name = CAST(X'62ff' AS TEXT) WHERE id = 'b2'");
+    press_all({ch('x'), ch('y')});
+    ASSERT_EQ(store.query_int("SELECT COUNT(*) FROM experiments WHERE id = 'a'"), 0);
+    ASSERT_NE(state().current_experiment(), nullptr);
+    EXPECT_EQ(state().current_experiment()->id, "b");
+    const auto* unreadable = state().selection_summary.unreadable();
+    ASSERT_NE(unreadable, nullptr);
+    ui_test::expect_notification(state(), NotificationLevel::Error, "Read failed: " + unreadable->message);
+    const std::string drawn = screen();
+    EXPECT_NE(drawn.find("This experiment's data could not be read:"), std::string::npos) << drawn;
 }
 
 }  // namespace
