@@ -116,42 +116,66 @@ bool anything_running(const AppState& state) {
 
 }  // namespace
 
-tui::Line StatusBar::build_line(const AppState& state, DetailTab tab) const {
+StatusBar::Parts StatusBar::build_parts(const AppState& state, DetailTab tab) const {
     const tui::Style dim = tui::Style{}.fg_(theme_.accent_dim);
     const tui::Style key = tui::Style{}.fg_(theme_.accent).add(tui::Modifier::Bold);
 
-    tui::Line line;
-    line.push(tui::Span(" "));
+    Parts parts;
+    tui::Line& hints = parts.hints;
+    hints.push(tui::Span(" "));
     bool first = true;
     for (const Hint& h : hints_for(state, tab)) {
-        if (!first) line.push(tui::Span("  ", dim));
+        if (!first) hints.push(tui::Span("  ", dim));
         first = false;
-        line.push(tui::Span(fmt::format("[{}]", h.key), key));
-        line.push(tui::Span(fmt::format(" {}", h.label)));
+        hints.push(tui::Span(fmt::format("[{}]", h.key), key));
+        hints.push(tui::Span(fmt::format(" {}", h.label)));
     }
 
+    tui::Line& marks = parts.marks;
     const bool detail_shown = state.focus() == Focus::Detail || state.view() == ViewMode::Detail;
     if (detail_shown && state.current_run() != nullptr && state.runs.size() >= 2) {
-        line.push(tui::Span(fmt::format("  run {}/{}", *state.selected_run() + 1, state.runs.size()), dim));
+        marks.push(tui::Span(fmt::format("  run {}/{}", *state.selected_run() + 1, state.runs.size()), dim));
     }
     // A screen that no longer follows the store says so, whatever is running: LIVE would
     // vouch for panels that stopped changing.
     if (state.is_stale()) {
-        line.push(tui::Span("  "));
-        line.push(tui::Span("\u25CF STALE", tui::Style{}.fg_(theme_.error).add(tui::Modifier::Bold)));
+        marks.push(tui::Span("  "));
+        marks.push(tui::Span("\u25CF STALE", tui::Style{}.fg_(theme_.error).add(tui::Modifier::Bold)));
     } else if (anything_running(state)) {
-        line.push(tui::Span("  "));
-        line.push(tui::Span("\u25CF LIVE", tui::Style{}.fg_(theme_.success).add(tui::Modifier::Bold)));
+        marks.push(tui::Span("  "));
+        marks.push(tui::Span("\u25CF LIVE", tui::Style{}.fg_(theme_.success).add(tui::Modifier::Bold)));
     }
     if (state.show_archived) {
-        line.push(tui::Span("  "));
-        line.push(tui::Span("SHOW ALL", tui::Style{}.fg_(theme_.warning).add(tui::Modifier::Bold)));
+        marks.push(tui::Span("  "));
+        marks.push(tui::Span("SHOW ALL", tui::Style{}.fg_(theme_.warning).add(tui::Modifier::Bold)));
     }
-    return line;
+    return parts;
+}
+
+tui::Line StatusBar::build_line(const AppState& state, DetailTab tab) const {
+    Parts parts = build_parts(state, tab);
+    for (tui::Span& span : parts.marks.spans) parts.hints.push(std::move(span));
+    return std::move(parts.hints);
 }
 
 void StatusBar::render(tui::Frame& frame, tui::Rect area, const AppState& state, DetailTab tab) const {
-    tui::Paragraph paragraph(tui::Text{build_line(state, tab)});
+    Parts parts = build_parts(state, tab);
+    const std::size_t marks = parts.marks.width();
+    if (parts.hints.width() + marks > area.width && marks < area.width) {
+        // Too narrow for all of it: the hints give way (cut, and marked so), the marks show
+        // whole at the row's end.
+        const tui::Style base = tui::Style{}.fg_(theme_.accent_dim);
+        frame.buffer().set_style(area, base);
+        const auto room = static_cast<std::uint16_t>(area.width - marks);
+        parts.hints.style = base;
+        parts.marks.style = base;
+        frame.buffer().set_line(area.x, area.y, parts.hints, room);
+        frame.buffer().set_line(static_cast<std::uint16_t>(area.x + room), area.y, parts.marks,
+                                static_cast<std::uint16_t>(marks));
+        return;
+    }
+    for (tui::Span& span : parts.marks.spans) parts.hints.push(std::move(span));
+    tui::Paragraph paragraph(tui::Text{std::move(parts.hints)});
     paragraph.style(tui::Style{}.fg_(theme_.accent_dim));
     frame.render_widget(paragraph, area);
 }

@@ -31,10 +31,20 @@ public:
     // a run is running for "● LIVE" (falling back on the loaded runs when that query fails).
     tui::Line build_line(const AppState& state, DetailTab tab) const;
 
-    // Draws the row over `area` (one row) with the base style accent_dim.
+    // Draws the row over `area` (one row) with the base style accent_dim. When the row is
+    // too narrow for all of it, the hints give way: they are cut (ending in "…") so that the
+    // run position and the marks show whole at the row's end.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, DetailTab tab) const;
 
 private:
+    // The row's two parts: the key hints, which give way first, and the run position with
+    // the marks, which must always show.
+    struct Parts {
+        tui::Line hints;
+        tui::Line marks;
+    };
+    Parts build_parts(const AppState& state, DetailTab tab) const;
+
     Theme theme_;
 };
 

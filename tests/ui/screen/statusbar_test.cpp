@@ -237,6 +237,41 @@ TEST_F(StatusBarTest, StaleTakesThePlaceOfLiveWhileTheLiveRefreshFails) {
     EXPECT_EQ(bar.build_line(state, DetailTab::Summary).plain(), "   \u25CF LIVE");
 }
 
+// A row too narrow for everything gives up its hints first: the run position and the marks
+// show whole at its end, and the cut hints end in their mark.
+TEST_F(StatusBarTest, TheMarksShowWholeWhenTheHintsDoNotFit) {
+    AppState state = make_state();
+    store.exec("UPDATE runs SET status = 'running' WHERE id = 'r2'");
+    select_run(state, 1);
+    state.back_to_explorer(Focus::Detail);
+    state.show_archived = true;
+    struct Case {
+        const char* name;
+        bool stale;
+        std::uint16_t width;
+        std::string row;
+    };
+    const std::string hints = " [S-r] rename  [t] tags  [n] note  [C-e] edit notes  [S-F] fail  [S-C] complete";
+    const std::vector<Case> cases = {
+        {"wide enough: one row as built", false, 120,
+         hints + "  run 2/3  \u25CF LIVE  SHOW ALL" + std::string(14, ' ')},
+        {"80 columns: LIVE whole", false, 80,
+         " [S-r] rename  [t] tags  [n] note  [C-e] edit notes \u2026  run 2/3  \u25CF LIVE  SHOW ALL"},
+        {"80 columns: STALE whole", true, 80,
+         " [S-r] rename  [t] tags  [n] note  [C-e] edit notes\u2026  run 2/3  \u25CF STALE  SHOW ALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stale) {
+            store.exec("UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e-old'");
+            ASSERT_FALSE(state.refresh_live().ok());
+        }
+        ui_test::Screen screen(c.width, 1);
+        bar.render(screen.frame, screen.buf.area(), state, DetailTab::Summary);
+        EXPECT_EQ(screen.buf.row_text(0), c.row);
+    }
+}
+
 TEST_F(StatusBarTest, StylesOfTheParts) {
     AppState state = make_state();
     state.show_archived = true;
