@@ -255,10 +255,17 @@ std::string cut_end(std::string_view s, std::size_t columns) {
 std::string cut_label(CutLabel label, std::size_t columns) {
     const std::string_view s = label.text;
     if (display_width(s) <= columns) return std::string(s);
-    if (label.keep_from == 0 || label.keep_from >= s.size()) return cut_end(s, columns);
-    const std::string_view kept = s.substr(label.keep_from);
+    // The part that stays longest, and what goes before it, cut as a label of its own.
+    std::size_t stays = label.keep_from;
+    CutLabel before{s.substr(0, stays)};
+    if (label.keep_last_from > label.keep_from && label.keep_last_from < s.size()) {
+        stays = label.keep_last_from;
+        before = CutLabel{s.substr(0, stays), label.keep_from};
+    }
+    if (stays == 0 || stays >= s.size()) return cut_end(s, columns);
+    const std::string_view kept = s.substr(stays);
     const std::size_t kept_width = display_width(kept);
-    if (kept_width + 1 <= columns) return joined(cut_end(s.substr(0, label.keep_from), columns - kept_width), kept);
+    if (kept_width + 1 <= columns) return joined(cut_label(before, columns - kept_width), kept);
     if (columns == 0) return {};
     return joined(kEllipsis, cut_end(kept, columns - 1));
 }

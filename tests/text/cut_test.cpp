@@ -43,6 +43,7 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
     };
     const std::string exp_run = "contrastive_temperature_sweep/run-a";
     const std::string long_run = "exp/temperature_value_003";
+    const std::string curve = "contrastive_sweep/seed_0001: loss_step";
     const std::vector<Case> cases = {
         {{exp_run, 29}, 40, "contrastive_temperature_sweep/run-a"},
         {{exp_run, 29}, 12, "contr…/run-a"},
@@ -50,6 +51,14 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
         {{exp_run, 29}, 6, "…/run…"},  // the part that stays is cut last, at its end
         {{long_run, 3}, 10, "…/tempera…"},
         {{exp_run, 0}, 12, "contrastive…"},  // a plain name is cut at its end
+        // Three parts: the experiment goes first, then the run, and the curve's name last.
+        {{curve, 17, 27}, 38, "contrastive_sweep/seed_0001: loss_step"},
+        {{curve, 17, 27}, 30, "contrast…/seed_0001: loss_step"},
+        {{curve, 17, 27}, 21, "…/seed_00…: loss_step"},
+        {{curve, 17, 27}, 12, "…: loss_step"},
+        {{curve, 17, 27}, 9, "…: loss_…"},
+        {{curve, 0, 27}, 21, "contrasti…: loss_step"},   // a run's label of one part
+        {{curve, 27, 17}, 21, "contrasti…: loss_step"},  // a last part not past the second is none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} in {}", c.label.text, c.columns));
