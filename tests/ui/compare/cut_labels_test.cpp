@@ -1,0 +1,275 @@
+// Names and run labels cut to fit the diff, the compare view and the selection window, drawn
+// at the sizes terminals open at: what is cut ends in "…", a label gives up its experiment's
+// part before its run's, and the names of one list never read the same where what tells
+// them apart fits.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "text/cut.h"
+#include "text/width.h"
+#include "ui/compare/compare.h"
+#include "ui/compare/compare_fixture.h"
+#include "ui/compare/diff.h"
+#include "ui/ui_fixture.h"
+
+namespace quillet {
+namespace {
+
+using namespace ui_test;
+
+// A sweep's names, alike but for their ends.
+const std::string kSweep = "contrastive_temperature_sweep_cosine_long";
+std::string sweep_run(int value, int seed) { return fmt::format("temperature_value_{:03}_cosine_seed_{:04}", value, seed); }
+const std::string kCjk = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";  // 7 characters, 14 columns
+
+// `n` CJK characters (2n columns).
+std::string cjk(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "\u5b66";
+    return out;
+}
+
+// Row y of a frame between its left and right borders.
+std::string inner(const tui::Buffer& buf, std::uint16_t y) {
+    std::string out;
+    for (std::uint16_t x = 1; x + 1 < buf.area().width; ++x) out += buf.cell(x, y)->symbol;
+    return out;
+}
+
+// The text of `line` before display column `column`, without its trailing blanks, and
+// whether a blank stood between it and the column.
+struct Head {
+    std::string text;
+    bool blank_after;
+};
+Head head_of(std::string_view line, std::size_t column) {
+    std::string_view head = text::prefix_by_width(line, column);
+    const std::size_t full = head.size();
+    while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    return {std::string(head), head.size() < full};
+}
+
+// The texts of a list read apart, and each is whole or says it is cut.
+void expect_apart(const std::vector<std::string>& shown, const std::vector<std::string>& whole) {
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << "two read the same";
+    for (std::size_t i = 0; i < shown.size() && i < whole.size(); ++i) {
+        EXPECT_EQ(shown[i] == whole[i], shown[i].find(text::kEllipsis) == std::string::npos) << shown[i];
+    }
+}
+
+class LabelCuts : public ::testing::Test, public UiFixture {
+public:
+    void SetUp() override { start(); }
+    const tui::Buffer& diff(const CompareData& data, std::uint16_t w, std::uint16_t h) {
+        state().compare = data;
+        return draw_view(DiffView{Theme{}}, w, h);
+    }
+    const tui::Buffer& compare(const CompareData& data, std::uint16_t w, std::uint16_t h) {
+        state().compare = data;
+        state().config.compare.sections = {CompareSection::Pivot};
+        return draw_view(CompareView{Theme{}}, w, h);
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Diff: Metric Deltas
+
+// The names' column takes what the body leaves beside the baseline's column (half the body
+// at most): at 80 columns, a body of 78, names of up to 38 columns show whole.
+TEST_F(LabelCuts, DiffNamesUseTheRoomBesideTheBaseline) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::uint16_t width;  // the terminal's
+        std::vector<std::string> shown;
+        std::size_t column;  // where the baseline's values start in the body
+    };
+    const std::vector<Case> cases = {
+        {"top1 and top5 show whole at 80", {"val/accuracy_top1", "val/accuracy_top5"}, 80,
+         {"val/accuracy_top1", "val/accuracy_top5"}, 20},
+        {"one column narrower than the room", {std::string(37, 'm')}, 80, {std::string(37, 'm')}, 40},
+        {"as wide as the room", {std::string(38, 'm')}, 80, {std::string(38, 'm')}, 41},
+        {"one column wider", {std::string(39, 'm')}, 80, {std::string(37, 'm') + "\u2026"}, 41},
+        {"CJK", {cjk(20)}, 80, {cjk(18) + "\u2026"}, 41},
+        {"far wider than the panel", {std::string(300, 'm')}, 80, {std::string(37, 'm') + "\u2026"}, 41},
+        {"far wider, at 120", {std::string(300, 'm')}, 120, {std::string(57, 'm') + "\u2026"}, 61},
+        {"a sweep at 80 shows whole", {sweep_run(3, 1), sweep_run(3, 2)}, 80, {sweep_run(3, 1), sweep_run(3, 2)}, 41},
+        {"a sweep at 60 is cut apart", {sweep_run(3, 1), sweep_run(3, 2)}, 60,
+         {"temperature_value\u2026" "0001", "temperature_value\u2026" "0002"}, 25},
+        {"alike but for a suffix, at 60", {"val/accuracy_top1_ema_averaged", "val/accuracy_top1_ema_averaged_v2"}, 60,
+         {"val/accuracy_\u2026" "averaged", "val/accuracy_top1_\u2026_v2"}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareRunData base = run_data("base"), other = run_data("other");
+        for (const std::string& name : c.names) {
+            add_metric(base, name, 1.0);
+            add_metric(other, name, 2.0);
+        }
+        CompareData data;
+        data.runs = {base, other};
+        data.metric_keys = c.names;
+        const tui::Buffer& buf = diff(data, c.width, 24);
+        const std::string header = inner(buf, 6);
+        EXPECT_EQ(head_of(header, c.column).text, "") << header;
+        EXPECT_EQ(header.substr(c.column, 4), "base") << "the header lines up with the values";
+        std::vector<std::string> shown;
+        for (std::size_t k = 0; k < c.names.size(); ++k) {
+            const std::string row = inner(buf, static_cast<std::uint16_t>(7 + k));
+            const Head name = head_of(row, c.column);
+            EXPECT_TRUE(name.blank_after) << row;
+            ASSERT_EQ(name.text.substr(0, 2), "  ") << row;
+            shown.push_back(name.text.substr(2));
+            EXPECT_EQ(row.substr(text::prefix_by_width(row, c.column).size(), 6), "1.0000") << row;
+        }
+        EXPECT_EQ(shown, c.shown);
+        expect_apart(shown, c.names);
+    }
+}
+
+// A compared run, as the loader labels it: its experiment's name (numbered when several
+// runs share it), then its own name.
+struct Labelled {
+    std::string label;
+    std::optional<std::string> name = std::nullopt;
+};
+std::vector<Labelled> sweep(int runs, int value = 3) {
+    std::vector<Labelled> out;
+    for (int i = 1; i <= runs; ++i) out.push_back({fmt::format("{} #{}", kSweep, i), sweep_run(value, i)});
+    return out;
+}
+
+// The diff's run headers: each label in its 33-column cell keeps a blank before the next
+// (cut to 32 columns, ending in "…"), the experiment's part goes before the run's, and the
+// labels of a header are cut apart; the cell the body's edge cuts is cut apart to what shows.
+TEST_F(LabelCuts, DiffHeaderCellsKeepABlankAndTheirLabelsApart) {
+    struct Case {
+        const char* what;
+        std::vector<Labelled> runs;  // the baseline first
+        std::uint16_t width;
+        std::vector<std::string> shown;  // each run's header text, in run order
+    };
+    const std::vector<Case> cases = {
+        {"one column narrower than the cell's text", {{std::string(31, 'a')}, {std::string(31, 'b')}}, 120,
+         {std::string(31, 'a'), std::string(31, 'b')}},
+        {"as wide as it", {{std::string(32, 'a')}, {std::string(32, 'b')}}, 120,
+         {std::string(32, 'a'), std::string(32, 'b')}},
+        {"one column wider", {{std::string(33, 'a')}, {std::string(33, 'b')}}, 120,
+         {std::string(31, 'a') + "\u2026", std::string(31, 'b') + "\u2026"}},
+        {"a sweep's runs", sweep(3), 120,
+         {"\u2026#1/temperature_value_003_c\u2026" "0001", "\u2026#2/temperature_value_003_c\u2026" "0002",
+          "\u2026#3/temperature_value_003_c\u2026" "0003"}},
+        {"one run name in two experiments",
+         {{"exp_alpha_long_name_for_sweeps", "seed_0001"}, {"exp_bravo_long_name_for_sweeps", "seed_0001"}}, 120,
+         {"exp_alpha_long_name_f\u2026/seed_0001", "exp_bravo_long_name_f\u2026/seed_0001"}},
+        {"CJK", {{cjk(17)}, {kCjk, "r"}}, 120, {cjk(15) + "\u2026", kCjk + "/r"}},
+        {"far wider than the panel", {{std::string(300, 'x'), "a"}, {std::string(300, 'x'), "b"}}, 120,
+         {std::string(29, 'x') + "\u2026/a", std::string(29, 'x') + "\u2026/b"}},
+        {"a sweep at 80: the edge's cell shows 27 columns", sweep(3), 80,
+         {"\u2026#1/temperature_value_003_c\u2026" "0001", "\u2026#2/temperature_value_\u2026" "0002",
+          "\u2026#3/temperature_value_\u2026" "0003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            data.runs.push_back(run_data(c.runs[i].label, c.runs[i].name));
+            add_metric(data.runs.back(), "m", static_cast<double>(i));
+        }
+        data.metric_keys = {"m"};
+        const tui::Buffer& buf = diff(data, c.width, 30);
+        const std::size_t body = c.width - 2;
+        // Groups of the others that fit beside the names and the baseline, one header each.
+        const std::size_t per_group = std::max<std::size_t>(1, (body - 18 - 33) / 33);
+        std::vector<std::string> shown(c.runs.size());
+        for (std::size_t first = 1, y = 6; first < c.runs.size(); first += per_group, y += 3) {
+            const std::string header = inner(buf, static_cast<std::uint16_t>(y));
+            for (std::size_t k = 0; k <= per_group && first + k - 1 < c.runs.size(); ++k) {
+                const std::size_t run = k == 0 ? 0 : first + k - 1;
+                const std::size_t start = 18 + 33 * k;
+                const std::string_view cell = std::string_view(header).substr(text::prefix_by_width(header, start).size());
+                const Head text = head_of(cell, 33);
+                if (start + 33 <= body) {
+                    EXPECT_TRUE(text.blank_after) << "cell " << k << " touches the next: " << header;
+                }
+                if (k == 0 && first > 1) {
+                    EXPECT_EQ(text.text, shown[0]) << "every group repeats the baseline";
+                }
+                shown[run] = text.text;
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        std::vector<std::string> whole;
+        for (const CompareRunData& run : data.runs) whole.push_back(run.display_label());
+        expect_apart(shown, whole);
+    }
+}
+
+// The config changes name each run as its header cell does; a delta table's titles keep to
+// their blocks while blocks share a line, the two labels of a title cut apart from the
+// other titles' ("{other} - {baseline}").
+TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
+    struct Case {
+        const char* what;
+        std::uint16_t width;
+        std::size_t table_columns;
+        std::vector<std::string> changes;  // the other runs' config change lines
+        std::vector<std::string> titles;   // the other runs' table titles
+    };
+    std::vector<std::string> changes;
+    for (int i = 2; i <= 4; ++i) {
+        changes.push_back(fmt::format("  \u2026#{}/temperature_value_003_c\u2026{:04}: lr: 0.0 \u2192 0.{}", i, i, i - 1));
+    }
+    const auto short_titles = [] {
+        std::vector<std::string> out;
+        for (int i = 2; i <= 4; ++i) out.push_back(fmt::format("\u2026#{}/te\u2026 - \u2026#1/t\u2026", i));
+        return out;
+    };
+    std::vector<std::string> long_titles;
+    for (int i = 2; i <= 4; ++i) {
+        long_titles.push_back("contrastive_tempe\u2026/" + sweep_run(3, i) + " - contrastive_temp\u2026/" + sweep_run(3, 1));
+    }
+    const std::vector<Case> cases = {
+        {"80 columns, three blocks of 18 on a line", 80, 1, changes, short_titles()},
+        {"120 columns, one block of 73 on a line", 120, 6, changes, long_titles},
+        {"60 columns, two blocks of 18 on a line", 60, 1, changes, short_titles()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        const std::vector<Labelled> runs = sweep(4);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            data.runs.push_back(run_data(runs[i].label, runs[i].name));
+            data.runs.back().config = nlohmann::json{{"lr", static_cast<double>(i) / 10}};
+            std::vector<CellValue> row(c.table_columns, CellValue{static_cast<double>(i)});
+            data.runs.back().matrix_tables.push_back({"t", table_of({row}), std::nullopt});
+        }
+        data.config_keys = {ConfigKey({"lr"})};
+        data.table_names = {"t"};
+        const tui::Buffer& buf = diff(data, c.width, 30);
+        std::vector<std::string> changes;
+        for (std::uint16_t y = 6; y < 9; ++y) changes.push_back(head_of(inner(buf, y), c.width).text);
+        EXPECT_EQ(changes, c.changes);
+        // The blocks' titles, "{other} - {baseline}", stand apart by more than one blank.
+        std::vector<std::string> titles;
+        for (std::uint16_t y = 9; y < 30; ++y) {
+            const std::string row = inner(buf, y);
+            if (row.find(" - ") == std::string::npos) continue;
+            for (std::size_t at = row.find_first_not_of(' '); at != std::string::npos;) {
+                const std::size_t end = row.find("  ", at);
+                titles.push_back(row.substr(at, end - at));
+                at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
+            }
+        }
+        EXPECT_EQ(titles, c.titles);
+        expect_apart(titles, {});
+    }
+}
+
+}  // namespace
+}  // namespace quillet
