@@ -271,5 +271,115 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
     }
 }
 
+// ---------------------------------------------------------------------------------------
+// Compare: the pivot
+
+// The compared runs of a sweep, each with the metrics `names` (the first run's values 1.0).
+CompareData pivot_of(const std::vector<Labelled>& runs, const std::vector<std::string>& names) {
+    CompareData data;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        data.runs.push_back(run_data(runs[i].label, runs[i].name));
+        for (const std::string& name : names) add_metric(data.runs.back(), name, 1.0 + static_cast<double>(i));
+    }
+    data.metric_keys = names;
+    return data;
+}
+
+// Long run labels claim at most half the body: the names' column keeps the rest of its half,
+// and what it still cuts it cuts apart. With a sweep's labels (80 columns), a body of 78 at
+// 80 columns leaves the names 33 columns.
+TEST_F(LabelCuts, PivotNamesKeepTheirRoomBesideLongRunLabels) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::uint16_t width;
+        std::vector<std::string> shown;
+        std::size_t column;  // where the first run's values start in the body
+    };
+    const std::string averaged = "val/accuracy_top1_ema_averaged";
+    const std::vector<Case> cases = {
+        {"one column narrower than the room", {std::string(32, 'm')}, 80, {std::string(32, 'm')}, 35},
+        {"as wide as the room", {std::string(33, 'm')}, 80, {std::string(33, 'm')}, 36},
+        {"one column wider", {std::string(34, 'm')}, 80, {std::string(32, 'm') + "\u2026"}, 36},
+        {"alike but for a suffix, at 80", {averaged, averaged + "_v2"}, 80, {averaged, averaged + "_v2"}, 36},
+        {"alike but for a suffix, at 60", {averaged, averaged + "_v2"}, 60,
+         {"val/accuracy_t\u2026averaged", "val/accuracy_top1_e\u2026_v2"}, 26},
+        {"a sweep's names", {sweep_run(3, 1), sweep_run(3, 2)}, 80,
+         {"temperature_value_003_cosine\u2026" "0001", "temperature_value_003_cosine\u2026" "0002"}, 36},
+        {"CJK", {cjk(20)}, 80, {cjk(16) + "\u2026"}, 36},
+        {"far wider than the panel", {std::string(300, 'm')}, 80, {std::string(32, 'm') + "\u2026"}, 36},
+        {"far wider, at 120", {std::string(300, 'm')}, 120, {std::string(52, 'm') + "\u2026"}, 56},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tui::Buffer& buf = compare(pivot_of(sweep(2), c.names), c.width, 24);
+        EXPECT_EQ(head_of(inner(buf, 6), c.column).text, "") << "the header starts at the values' column";
+        std::vector<std::string> shown;
+        for (std::size_t k = 0; k < c.names.size(); ++k) {
+            const std::string row = inner(buf, static_cast<std::uint16_t>(7 + k));
+            const Head name = head_of(row, c.column);
+            EXPECT_TRUE(name.blank_after) << row;
+            ASSERT_EQ(name.text.substr(0, 2), "  ") << row;
+            shown.push_back(name.text.substr(2));
+            EXPECT_EQ(row.substr(text::prefix_by_width(row, c.column).size(), 6), "1.0000") << row;
+        }
+        EXPECT_EQ(shown, c.shown);
+        expect_apart(shown, c.names);
+    }
+}
+
+// The pivot's header: each run's label in a column as wide as the widest and 3 blanks, within
+// what the body leaves beside the names (a body of 78 and names of 18 leave labels 57
+// columns), cut apart from the others' to it, the experiment's part first.
+TEST_F(LabelCuts, PivotHeadersCutTheirLabelsApartToTheColumn) {
+    struct Case {
+        const char* what;
+        std::vector<Labelled> runs;
+        std::uint16_t width;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"one column narrower than the room", {{std::string(56, 'a')}, {std::string(56, 'b')}}, 80,
+         {std::string(56, 'a'), std::string(56, 'b')}},
+        {"as wide as it", {{std::string(57, 'a')}, {std::string(57, 'b')}}, 80,
+         {std::string(57, 'a'), std::string(57, 'b')}},
+        {"one column wider", {{std::string(58, 'a')}, {std::string(58, 'b')}}, 80,
+         {std::string(56, 'a') + "\u2026", std::string(56, 'b') + "\u2026"}},
+        {"a sweep's runs", sweep(3), 80,
+         {"contrastive_tempe\u2026/" + sweep_run(3, 1), "contrastive_tempe\u2026/" + sweep_run(3, 2),
+          "contrastive_tempe\u2026/" + sweep_run(3, 3)}},
+        {"a sweep's runs at 120 show whole", sweep(3), 120,
+         {kSweep + " #1/" + sweep_run(3, 1), kSweep + " #2/" + sweep_run(3, 2), kSweep + " #3/" + sweep_run(3, 3)}},
+        {"CJK", {{cjk(30)}, {kCjk, "r"}}, 80, {cjk(28) + "\u2026", kCjk + "/r"}},
+        {"far wider than the panel", {{std::string(300, 'x'), "a"}, {std::string(300, 'x'), "b"}}, 80,
+         {std::string(54, 'x') + "\u2026/a", std::string(54, 'x') + "\u2026/b"}},
+        {"short labels share a header and never touch", {{"run_a"}, {"run_b"}, {"run_c_longest"}}, 80,
+         {"run_a", "run_b", "run_c_longest"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CompareData data = pivot_of(c.runs, {"m"});
+        const tui::Buffer& buf = compare(data, c.width, 30);
+        const std::size_t body = c.width - 2;
+        const std::size_t w = compare_run_text_width(data, body - 18);
+        const std::size_t per_group = std::max<std::size_t>(1, (body - 18) / (w + 3));
+        std::vector<std::string> shown;
+        for (std::size_t first = 0, y = 6; first < c.runs.size(); first += per_group, y += 3) {
+            const std::string header = inner(buf, static_cast<std::uint16_t>(y));
+            for (std::size_t k = 0; k < per_group && first + k < c.runs.size(); ++k) {
+                const std::size_t start = 18 + (w + 3) * k;
+                const std::string_view cell = std::string_view(header).substr(text::prefix_by_width(header, start).size());
+                const Head label = head_of(cell, w + 3);
+                EXPECT_LE(text::display_width(label.text), w) << "three blanks before the next: " << header;
+                shown.push_back(label.text);
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        std::vector<std::string> whole;
+        for (const CompareRunData& run : data.runs) whole.push_back(run.display_label());
+        expect_apart(shown, whole);
+    }
+}
+
 }  // namespace
 }  // namespace quillet
