@@ -69,9 +69,10 @@ public:
         state().compare = data;
         return draw_view(DiffView{Theme{}}, w, h);
     }
-    const tui::Buffer& compare(const CompareData& data, std::uint16_t w, std::uint16_t h) {
+    const tui::Buffer& compare(const CompareData& data, std::uint16_t w, std::uint16_t h,
+                               CompareSection section = CompareSection::Pivot) {
         state().compare = data;
-        state().config.compare.sections = {CompareSection::Pivot};
+        state().config.compare.sections = {section};
         return draw_view(CompareView{Theme{}}, w, h);
     }
 };
@@ -377,6 +378,90 @@ TEST_F(LabelCuts, PivotHeadersCutTheirLabelsApartToTheColumn) {
         EXPECT_EQ(shown, c.shown);
         std::vector<std::string> whole;
         for (const CompareRunData& run : data.runs) whole.push_back(run.display_label());
+        expect_apart(shown, whole);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Compare: the curves' legends
+
+// The rows of `buf` between its borders.
+std::vector<std::string> inner_rows(const tui::Buffer& buf) {
+    std::vector<std::string> rows;
+    for (std::uint16_t y = 0; y < buf.area().height; ++y) rows.push_back(inner(buf, y));
+    return rows;
+}
+
+// An entry "{run label}: {curve}" gives up the run label's experiment part, then its run
+// part, before the curve's name; the entries of a legend are cut apart, and none is wider
+// than the legend's line (the body less two blanks and "── ": 73 columns at 80).
+TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
+    struct Case {
+        const char* what;
+        std::vector<Labelled> runs;
+        std::vector<std::string> curves;  // of one chart
+        std::uint16_t width;
+        std::vector<std::string> shown;   // member by member, run by run
+    };
+    const std::vector<std::string> both = {"train/loss_step", "train/loss_epoch"};
+    // Entries member by member, run by run: "{label}{cut}: {curve}" for each curve and run.
+    const auto entries = [&](const std::vector<std::string>& labels, const std::vector<std::string>& curves) {
+        std::vector<std::string> out;
+        for (const std::string& curve : curves) {
+            for (const std::string& label : labels) out.push_back(label + ": " + curve);
+        }
+        return out;
+    };
+    const std::string a61(61, 'a'), b61(61, 'b'), a62(62, 'a'), b62(62, 'b');
+    std::vector<std::string> sweep_labels;
+    for (int i = 1; i <= 2; ++i) sweep_labels.push_back(fmt::format("{} #{}/{}", kSweep, i, sweep_run(3, i)));
+    const std::vector<Case> cases = {
+        // "{61}: loss_step" is one column narrower than the line, "{61}: loss_epoch" as wide.
+        {"one column narrower, and as wide", {{a61}, {b61}}, both, 80,
+         entries({a61, b61}, {"loss_step", "loss_epoch"})},
+        // "{62}: loss_epoch" is one column wider: the run's label gives.
+        {"as wide, and one column wider", {{a62}, {b62}}, both, 80,
+         {a62 + ": loss_step", b62 + ": loss_step", std::string(60, 'a') + "\u2026: loss_epoch",
+          std::string(60, 'b') + "\u2026: loss_epoch"}},
+        {"a sweep at 80 gives up the experiment's part", sweep(2), both, 80,
+         {"contrastive_temperatur\u2026/" + sweep_run(3, 1) + ": loss_step",
+          "contrastive_temperatur\u2026/" + sweep_run(3, 2) + ": loss_step",
+          "contrastive_temperatu\u2026/" + sweep_run(3, 1) + ": loss_epoch",
+          "contrastive_temperatu\u2026/" + sweep_run(3, 2) + ": loss_epoch"}},
+        {"a sweep at 60", sweep(2), both, 60,
+         {"co\u2026/" + sweep_run(3, 1) + ": loss_step", "co\u2026/" + sweep_run(3, 2) + ": loss_step",
+          "c\u2026/" + sweep_run(3, 1) + ": loss_epoch", "c\u2026/" + sweep_run(3, 2) + ": loss_epoch"}},
+        {"a sweep at 120 shows whole", sweep(2), both, 120, entries(sweep_labels, {"loss_step", "loss_epoch"})},
+        {"a sweep in a chart of one curve", sweep(2), {"loss"}, 60,
+         {"contrastive_t\u2026/" + sweep_run(3, 1), "contrastive_t\u2026/" + sweep_run(3, 2)}},
+        {"a sweep in a chart of one curve at 40: the labels are cut apart", sweep(2), {"loss"}, 40,
+         {"\u2026#1/temperature_value_003_co\u2026" "0001", "\u2026#2/temperature_value_003_co\u2026" "0002"}},
+        {"CJK", {{cjk(40), "a"}, {cjk(40), "b"}}, both, 80,
+         entries({cjk(29) + "\u2026/a", cjk(29) + "\u2026/b"}, {"loss_step", "loss_epoch"})},
+        {"far wider than the panel", {{std::string(300, 'x'), "a"}, {std::string(300, 'x'), "b"}}, both, 80,
+         {std::string(59, 'x') + "\u2026/a: loss_step", std::string(59, 'x') + "\u2026/b: loss_step",
+          std::string(58, 'x') + "\u2026/a: loss_epoch", std::string(58, 'x') + "\u2026/b: loss_epoch"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        for (const Labelled& run : c.runs) {
+            data.runs.push_back(run_data(run.label, run.name));
+            for (const std::string& curve : c.curves) {
+                data.runs.back().curve_series.emplace_back(curve, std::vector<SeriesPoint>{{0, 1.0}, {1, 0.5}});
+            }
+        }
+        data.curve_names = c.curves;
+        const std::vector<std::string> shown = legend_entries(inner_rows(compare(data, c.width, 40, CompareSection::Curves)));
+        EXPECT_EQ(shown, c.shown);
+        for (const std::string& entry : shown) EXPECT_LE(text::display_width(entry), c.width - 2u - 5u) << entry;
+        std::vector<std::string> whole;
+        for (const std::string& curve : c.curves) {
+            for (const CompareRunData& run : data.runs) {
+                whole.push_back(c.curves.size() == 1 ? run.display_label()
+                                                     : run.display_label() + ": " + curve.substr(curve.find('/') + 1));
+            }
+        }
         expect_apart(shown, whole);
     }
 }
