@@ -103,11 +103,18 @@ TEST(TextCut, NamesOfOneListAreCutApart) {
 
 TEST(TextCut, LabelsReadAlikeAreCutWhereTheyDiffer) {
     // Two experiments' runs of one name: the run part stays while it tells them apart; where
-    // it does not, the experiments' part shows.
+    // it does not, what tells the experiments apart shows, the rest of their part given up.
     const std::vector<CutLabel> same_run = {{"exp_one/run-1", 7}, {"exp_two/run-1", 7}};
-    EXPECT_EQ(text::cut_apart(same_run, 10), (std::vector<std::string>{"exp_one/r…", "exp_two/r…"}));
+    EXPECT_EQ(text::cut_apart(same_run, 10), (std::vector<std::string>{"…one/run-1", "…two/run-1"}));
     const std::vector<CutLabel> other_runs = {{"exp_one/run-1", 7}, {"exp_one/run-2", 7}};
     EXPECT_EQ(text::cut_apart(other_runs, 10), (std::vector<std::string>{"exp…/run-1", "exp…/run-2"}));
+    // What they share across both parts: the experiment's part goes before the run's.
+    const std::vector<CutLabel> sweep = {{"contrastive_sweep/temperature_seed_0001", 17},
+                                         {"contrastive_sweep/temperature_seed_0002", 17}};
+    EXPECT_EQ(text::cut_apart(sweep, 20), (std::vector<std::string>{"…/temperature_s…0001", "…/temperature_s…0002"}));
+    // Of three parts, the second goes before the last.
+    const std::vector<CutLabel> curves = {{"sweep/seed_0001: loss_step", 5, 15}, {"sweep/seed_0002: loss_step", 5, 15}};
+    EXPECT_EQ(text::cut_apart(curves, 19), (std::vector<std::string>{"…/s…0001: loss_step", "…/s…0002: loss_step"}));
 }
 
 // A sweep's names, alike but for one field in the middle and their ends: wherever what
