@@ -15,6 +15,7 @@
 #include "ui/compare/compare.h"
 #include "ui/compare/compare_fixture.h"
 #include "ui/compare/diff.h"
+#include "ui/compare/selection.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -463,6 +464,76 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
             }
         }
         expect_apart(shown, whole);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The selection window
+
+// Its labels "{experiment}/{run}", with what tells equal ones apart of the experiments' paths
+// in front, in the 31 columns after "★ " or "· ": the experiment's part and the path go
+// before the run's, and the labels of the window are cut apart.
+TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
+    struct Mark {
+        std::string experiment;  // its path; its name is the last part
+        std::string run;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Mark> marks;
+        std::vector<std::string> shown;
+    };
+    std::vector<Mark> sweep_marks;
+    for (int i = 1; i <= 3; ++i) sweep_marks.push_back({"sweeps/" + kSweep, sweep_run(3, i)});
+    const std::vector<Case> cases = {
+        {"one column narrower than the room", {{"exp", std::string(26, 'n')}}, {"exp/" + std::string(26, 'n')}},
+        {"as wide as it", {{"exp", std::string(27, 'n')}}, {"exp/" + std::string(27, 'n')}},
+        {"one column wider: the experiment gives", {{"exp", std::string(28, 'n')}}, {"e\u2026/" + std::string(28, 'n')}},
+        {"a sweep", sweep_marks,
+         {"\u2026/temperature_value_003_co\u2026" "0001", "\u2026/temperature_value_003_co\u2026" "0002",
+          "\u2026/temperature_value_003_co\u2026" "0003"}},
+        // The first label takes its path's last part in front, the experiment's own name.
+        {"one run name in two experiments of one name",
+         {{"a/exp_long_name_for_sweeps", "temperature_seed_0001"}, {"b/exp_long_name_for_sweeps", "temperature_seed_0001"}},
+         {"\u2026exp_long_name_for_sweeps/temp\u2026", "exp_long_name_for_sweeps/tempe\u2026"}},
+        {"CJK", {{"exp", cjk(20)}}, {"\u2026/" + cjk(14) + "\u2026"}},
+        {"far wider than the panel", {{"exp", std::string(300, 'n') + "_a"}, {"exp", std::string(300, 'n') + "_b"}},
+         {"\u2026/" + std::string(27, 'n') + "\u2026a", "\u2026/" + std::string(27, 'n') + "\u2026b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiFixture fx;
+        std::set<std::string> made;
+        std::vector<std::string> marked;
+        for (std::size_t i = 0; i < c.marks.size(); ++i) {
+            // Each experiment on the path, parents first.
+            std::string parent;
+            for (std::size_t slash = 0; slash != std::string::npos;) {
+                slash = c.marks[i].experiment.find('/', slash + 1);
+                const std::string path = c.marks[i].experiment.substr(0, slash);
+                if (made.insert(path).second) {
+                    fx.store.add_experiment("e:" + path, path,
+                                            parent.empty() ? std::nullopt : std::optional<std::string_view>(parent));
+                }
+                parent = "e:" + path;
+            }
+            marked.push_back(fmt::format("r{}", i));
+            fx.store.add_run(marked.back(), parent, "completed", "2024-01-01T00:00:00Z", c.marks[i].run);
+        }
+        AppState& state = fx.start();
+        state.marked_runs = marked;
+        const std::uint16_t w = 80, h = 24;
+        const tui::Buffer& buf = fx.draw_view(SelectionWindow{Theme{}}, w, h);
+        std::vector<std::string> shown;
+        for (std::size_t j = 0; j < c.marks.size(); ++j) {
+            const auto y = static_cast<std::uint16_t>(h - 1 - c.marks.size() + j);
+            std::string row;
+            for (std::uint16_t x = w - 35 + 3; x < w - 1; ++x) row += buf.cell(x, y)->symbol;
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            shown.push_back(row);
+        }
+        EXPECT_EQ(shown, c.shown);
+        expect_apart(shown, {});
     }
 }
 
