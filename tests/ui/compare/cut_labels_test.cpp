@@ -383,6 +383,51 @@ TEST_F(LabelCuts, PivotHeadersCutTheirLabelsApartToTheColumn) {
     }
 }
 
+// The titles of a table's blocks: each keeps to its block while blocks share a line (a table
+// of one column: blocks of 16, three on a line at 80), else it has the body's width; the
+// labels are cut apart.
+TEST_F(LabelCuts, CompareTableTitlesKeepToTheirBlocks) {
+    struct Case {
+        const char* what;
+        std::uint16_t width;
+        std::size_t table_columns;
+        std::vector<std::string> titles;
+    };
+    std::vector<std::string> whole;
+    for (int i = 1; i <= 3; ++i) whole.push_back(fmt::format("{} #{}/{}", kSweep, i, sweep_run(3, i)));
+    const std::vector<Case> cases = {
+        {"80 columns, three blocks of 16 on a line", 80, 1,
+         {"\u2026#1/tempe\u2026" "0001", "\u2026#2/tempe\u2026" "0002", "\u2026#3/tempe\u2026" "0003"}},
+        {"120 columns, one block of 86 on a line", 120, 8, whole},
+        {"60 columns, one block of 56 on a line", 60, 5,
+         {"contrastive_temp\u2026/" + sweep_run(3, 1), "contrastive_temp\u2026/" + sweep_run(3, 2),
+          "contrastive_temp\u2026/" + sweep_run(3, 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data;
+        for (const Labelled& run : sweep(3)) {
+            data.runs.push_back(run_data(run.label, run.name));
+            const std::vector<CellValue> row(c.table_columns, CellValue{1.0});
+            data.runs.back().matrix_tables.push_back({"t", table_of({row}), std::nullopt});
+        }
+        data.table_names = {"t"};
+        const tui::Buffer& buf = compare(data, c.width, 30, CompareSection::Tables);
+        std::vector<std::string> titles;
+        for (std::uint16_t y = 6; y < 30; ++y) {
+            const std::string row = inner(buf, y);
+            if (row.find("tempe") == std::string::npos) continue;
+            for (std::size_t at = row.find_first_not_of(' '); at != std::string::npos;) {
+                const std::size_t end = row.find("  ", at);
+                titles.push_back(row.substr(at, end - at));
+                at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
+            }
+        }
+        EXPECT_EQ(titles, c.titles);
+        expect_apart(titles, whole);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Compare: the curves' legends
 
