@@ -63,6 +63,22 @@ void expect_apart(const std::vector<std::string>& shown, const std::vector<std::
     }
 }
 
+// The names of the first `count` rows of a name-and-value section drawn from body line 4 on
+// (screen row 7), each checked to be followed by a blank and by the first value, 1.0000, at
+// `column` of the body.
+std::vector<std::string> names_in(const tui::Buffer& buf, std::size_t count, std::size_t column) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string row = inner(buf, static_cast<std::uint16_t>(7 + k));
+        const Head name = head_of(row, column);
+        EXPECT_TRUE(name.blank_after) << row;
+        EXPECT_EQ(name.text.substr(0, 2), "  ") << row;
+        names.push_back(name.text.size() > 2 ? name.text.substr(2) : "");
+        EXPECT_EQ(row.substr(text::prefix_by_width(row, column).size(), 6), "1.0000") << row;
+    }
+    return names;
+}
+
 class LabelCuts : public ::testing::Test, public UiFixture {
 public:
     void SetUp() override { start(); }
@@ -120,15 +136,7 @@ TEST_F(LabelCuts, DiffNamesUseTheRoomBesideTheBaseline) {
         const std::string header = inner(buf, 6);
         EXPECT_EQ(head_of(header, c.column).text, "") << header;
         EXPECT_EQ(header.substr(c.column, 4), "base") << "the header lines up with the values";
-        std::vector<std::string> shown;
-        for (std::size_t k = 0; k < c.names.size(); ++k) {
-            const std::string row = inner(buf, static_cast<std::uint16_t>(7 + k));
-            const Head name = head_of(row, c.column);
-            EXPECT_TRUE(name.blank_after) << row;
-            ASSERT_EQ(name.text.substr(0, 2), "  ") << row;
-            shown.push_back(name.text.substr(2));
-            EXPECT_EQ(row.substr(text::prefix_by_width(row, c.column).size(), 6), "1.0000") << row;
-        }
+        const std::vector<std::string> shown = names_in(buf, c.names.size(), c.column);
         EXPECT_EQ(shown, c.shown);
         expect_apart(shown, c.names);
     }
@@ -144,6 +152,45 @@ std::vector<Labelled> sweep(int runs, int value = 3) {
     std::vector<Labelled> out;
     for (int i = 1; i <= runs; ++i) out.push_back({fmt::format("{} #{}", kSweep, i), sweep_run(value, i)});
     return out;
+}
+// The whole labels of sweep(runs).
+std::vector<std::string> sweep_labels(int runs) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= runs; ++i) out.push_back(fmt::format("{} #{}/{}", kSweep, i, sweep_run(3, i)));
+    return out;
+}
+
+// Compare data of `runs`, each filled by fill(run, its index).
+template <class Fill>
+CompareData compared(const std::vector<Labelled>& runs, Fill&& fill) {
+    CompareData data;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        data.runs.push_back(run_data(runs[i].label, runs[i].name));
+        fill(data.runs.back(), i);
+    }
+    return data;
+}
+
+std::vector<std::string> labels_of(const CompareData& data) {
+    std::vector<std::string> out;
+    for (const CompareRunData& run : data.runs) out.push_back(run.display_label());
+    return out;
+}
+
+// The texts on the rows of `buf` from `first` on that hold `holding`, split where two or more
+// blanks stand between them: the titles of blocks side by side.
+std::vector<std::string> titles_in(const tui::Buffer& buf, std::uint16_t first, std::string_view holding) {
+    std::vector<std::string> titles;
+    for (std::uint16_t y = first; y < buf.area().height; ++y) {
+        const std::string row = inner(buf, y);
+        if (row.find(holding) == std::string::npos) continue;
+        for (std::size_t at = row.find_first_not_of(' '); at != std::string::npos;) {
+            const std::size_t end = row.find("  ", at);
+            titles.push_back(row.substr(at, end - at));
+            at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
+        }
+    }
+    return titles;
 }
 
 // The diff's run headers: each label in its 33-column cell keeps a blank before the next
@@ -178,11 +225,8 @@ TEST_F(LabelCuts, DiffHeaderCellsKeepABlankAndTheirLabelsApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CompareData data;
-        for (std::size_t i = 0; i < c.runs.size(); ++i) {
-            data.runs.push_back(run_data(c.runs[i].label, c.runs[i].name));
-            add_metric(data.runs.back(), "m", static_cast<double>(i));
-        }
+        CompareData data =
+            compared(c.runs, [](CompareRunData& run, std::size_t i) { add_metric(run, "m", static_cast<double>(i)); });
         data.metric_keys = {"m"};
         const tui::Buffer& buf = diff(data, c.width, 30);
         const std::size_t body = c.width - 2;
@@ -206,9 +250,7 @@ TEST_F(LabelCuts, DiffHeaderCellsKeepABlankAndTheirLabelsApart) {
             }
         }
         EXPECT_EQ(shown, c.shown);
-        std::vector<std::string> whole;
-        for (const CompareRunData& run : data.runs) whole.push_back(run.display_label());
-        expect_apart(shown, whole);
+        expect_apart(shown, labels_of(data));
     }
 }
 
@@ -243,31 +285,18 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CompareData data;
-        const std::vector<Labelled> runs = sweep(4);
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            data.runs.push_back(run_data(runs[i].label, runs[i].name));
-            data.runs.back().config = nlohmann::json{{"lr", static_cast<double>(i) / 10}};
-            std::vector<CellValue> row(c.table_columns, CellValue{static_cast<double>(i)});
-            data.runs.back().matrix_tables.push_back({"t", table_of({row}), std::nullopt});
-        }
+        CompareData data = compared(sweep(4), [&](CompareRunData& run, std::size_t i) {
+            run.config = nlohmann::json{{"lr", static_cast<double>(i) / 10}};
+            const std::vector<CellValue> row(c.table_columns, CellValue{static_cast<double>(i)});
+            run.matrix_tables.push_back({"t", table_of({row}), std::nullopt});
+        });
         data.config_keys = {ConfigKey({"lr"})};
         data.table_names = {"t"};
         const tui::Buffer& buf = diff(data, c.width, 30);
         std::vector<std::string> changes;
         for (std::uint16_t y = 6; y < 9; ++y) changes.push_back(head_of(inner(buf, y), c.width).text);
         EXPECT_EQ(changes, c.changes);
-        // The blocks' titles, "{other} - {baseline}", stand apart by more than one blank.
-        std::vector<std::string> titles;
-        for (std::uint16_t y = 9; y < 30; ++y) {
-            const std::string row = inner(buf, y);
-            if (row.find(" - ") == std::string::npos) continue;
-            for (std::size_t at = row.find_first_not_of(' '); at != std::string::npos;) {
-                const std::size_t end = row.find("  ", at);
-                titles.push_back(row.substr(at, end - at));
-                at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
-            }
-        }
+        const std::vector<std::string> titles = titles_in(buf, 9, " - ");
         EXPECT_EQ(titles, c.titles);
         expect_apart(titles, {});
     }
@@ -278,11 +307,9 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
 
 // The compared runs of a sweep, each with the metrics `names` (the first run's values 1.0).
 CompareData pivot_of(const std::vector<Labelled>& runs, const std::vector<std::string>& names) {
-    CompareData data;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        data.runs.push_back(run_data(runs[i].label, runs[i].name));
-        for (const std::string& name : names) add_metric(data.runs.back(), name, 1.0 + static_cast<double>(i));
-    }
+    CompareData data = compared(runs, [&](CompareRunData& run, std::size_t i) {
+        for (const std::string& name : names) add_metric(run, name, 1.0 + static_cast<double>(i));
+    });
     data.metric_keys = names;
     return data;
 }
@@ -316,15 +343,7 @@ TEST_F(LabelCuts, PivotNamesKeepTheirRoomBesideLongRunLabels) {
         SCOPED_TRACE(c.what);
         const tui::Buffer& buf = compare(pivot_of(sweep(2), c.names), c.width, 24);
         EXPECT_EQ(head_of(inner(buf, 6), c.column).text, "") << "the header starts at the values' column";
-        std::vector<std::string> shown;
-        for (std::size_t k = 0; k < c.names.size(); ++k) {
-            const std::string row = inner(buf, static_cast<std::uint16_t>(7 + k));
-            const Head name = head_of(row, c.column);
-            EXPECT_TRUE(name.blank_after) << row;
-            ASSERT_EQ(name.text.substr(0, 2), "  ") << row;
-            shown.push_back(name.text.substr(2));
-            EXPECT_EQ(row.substr(text::prefix_by_width(row, c.column).size(), 6), "1.0000") << row;
-        }
+        const std::vector<std::string> shown = names_in(buf, c.names.size(), c.column);
         EXPECT_EQ(shown, c.shown);
         expect_apart(shown, c.names);
     }
@@ -377,9 +396,7 @@ TEST_F(LabelCuts, PivotHeadersCutTheirLabelsApartToTheColumn) {
             }
         }
         EXPECT_EQ(shown, c.shown);
-        std::vector<std::string> whole;
-        for (const CompareRunData& run : data.runs) whole.push_back(run.display_label());
-        expect_apart(shown, whole);
+        expect_apart(shown, labels_of(data));
     }
 }
 
@@ -393,8 +410,7 @@ TEST_F(LabelCuts, CompareTableTitlesKeepToTheirBlocks) {
         std::size_t table_columns;
         std::vector<std::string> titles;
     };
-    std::vector<std::string> whole;
-    for (int i = 1; i <= 3; ++i) whole.push_back(fmt::format("{} #{}/{}", kSweep, i, sweep_run(3, i)));
+    const std::vector<std::string> whole = sweep_labels(3);
     const std::vector<Case> cases = {
         {"80 columns, three blocks of 16 on a line", 80, 1,
          {"\u2026#1/tempe\u2026" "0001", "\u2026#2/tempe\u2026" "0002", "\u2026#3/tempe\u2026" "0003"}},
@@ -405,24 +421,12 @@ TEST_F(LabelCuts, CompareTableTitlesKeepToTheirBlocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CompareData data;
-        for (const Labelled& run : sweep(3)) {
-            data.runs.push_back(run_data(run.label, run.name));
+        CompareData data = compared(sweep(3), [&](CompareRunData& run, std::size_t) {
             const std::vector<CellValue> row(c.table_columns, CellValue{1.0});
-            data.runs.back().matrix_tables.push_back({"t", table_of({row}), std::nullopt});
-        }
+            run.matrix_tables.push_back({"t", table_of({row}), std::nullopt});
+        });
         data.table_names = {"t"};
-        const tui::Buffer& buf = compare(data, c.width, 30, CompareSection::Tables);
-        std::vector<std::string> titles;
-        for (std::uint16_t y = 6; y < 30; ++y) {
-            const std::string row = inner(buf, y);
-            if (row.find("tempe") == std::string::npos) continue;
-            for (std::size_t at = row.find_first_not_of(' '); at != std::string::npos;) {
-                const std::size_t end = row.find("  ", at);
-                titles.push_back(row.substr(at, end - at));
-                at = end == std::string::npos ? end : row.find_first_not_of(' ', end);
-            }
-        }
+        const std::vector<std::string> titles = titles_in(compare(data, c.width, 30, CompareSection::Tables), 6, "tempe");
         EXPECT_EQ(titles, c.titles);
         expect_apart(titles, whole);
     }
@@ -459,8 +463,6 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
         return out;
     };
     const std::string a61(61, 'a'), b61(61, 'b'), a62(62, 'a'), b62(62, 'b');
-    std::vector<std::string> sweep_labels;
-    for (int i = 1; i <= 2; ++i) sweep_labels.push_back(fmt::format("{} #{}/{}", kSweep, i, sweep_run(3, i)));
     const std::vector<Case> cases = {
         // "{61}: loss_step" is one column narrower than the line, "{61}: loss_epoch" as wide.
         {"one column narrower, and as wide", {{a61}, {b61}}, both, 80,
@@ -477,7 +479,7 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
         {"a sweep at 60", sweep(2), both, 60,
          {"co\u2026/" + sweep_run(3, 1) + ": loss_step", "co\u2026/" + sweep_run(3, 2) + ": loss_step",
           "c\u2026/" + sweep_run(3, 1) + ": loss_epoch", "c\u2026/" + sweep_run(3, 2) + ": loss_epoch"}},
-        {"a sweep at 120 shows whole", sweep(2), both, 120, entries(sweep_labels, {"loss_step", "loss_epoch"})},
+        {"a sweep at 120 shows whole", sweep(2), both, 120, entries(sweep_labels(2), {"loss_step", "loss_epoch"})},
         {"a sweep in a chart of one curve", sweep(2), {"loss"}, 60,
          {"contrastive_t\u2026/" + sweep_run(3, 1), "contrastive_t\u2026/" + sweep_run(3, 2)}},
         {"a sweep in a chart of one curve at 40: the labels are cut apart", sweep(2), {"loss"}, 40,
@@ -490,22 +492,19 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CompareData data;
-        for (const Labelled& run : c.runs) {
-            data.runs.push_back(run_data(run.label, run.name));
+        CompareData data = compared(c.runs, [&](CompareRunData& run, std::size_t) {
             for (const std::string& curve : c.curves) {
-                data.runs.back().curve_series.emplace_back(curve, std::vector<SeriesPoint>{{0, 1.0}, {1, 0.5}});
+                run.curve_series.emplace_back(curve, std::vector<SeriesPoint>{{0, 1.0}, {1, 0.5}});
             }
-        }
+        });
         data.curve_names = c.curves;
         const std::vector<std::string> shown = legend_entries(inner_rows(compare(data, c.width, 40, CompareSection::Curves)));
         EXPECT_EQ(shown, c.shown);
         for (const std::string& entry : shown) EXPECT_LE(text::display_width(entry), c.width - 2u - 5u) << entry;
         std::vector<std::string> whole;
         for (const std::string& curve : c.curves) {
-            for (const CompareRunData& run : data.runs) {
-                whole.push_back(c.curves.size() == 1 ? run.display_label()
-                                                     : run.display_label() + ": " + curve.substr(curve.find('/') + 1));
+            for (const std::string& label : labels_of(data)) {
+                whole.push_back(c.curves.size() == 1 ? label : label + ": " + curve.substr(curve.find('/') + 1));
             }
         }
         expect_apart(shown, whole);
