@@ -72,9 +72,9 @@ std::string compare_title(const CompareData& data);
 
 // The width of a run column's text in the pivot and config sections, beside row labels
 // that leave `room` columns of the body: the widest run label in display columns, at least
-// 10, and no wider than lets its column (the text and 3 blanks) fit the room when that holds
-// 10 (and at most 65,532, so that a column stays a 16-bit count). The header cuts the labels
-// to it.
+// 10; when the room holds a column of 10 and its 3 blanks, no wider than lets its column fit
+// the room (and at most 65,532, so that a column stays a 16-bit count). The header cuts the
+// labels to it.
 std::size_t compare_run_text_width(const CompareData& data,
                                    std::size_t room = std::numeric_limits<std::size_t>::max());
 

@@ -175,7 +175,8 @@ private:
 
 // The titles "{other} - {baseline}" of a table's blocks, by run index, each in `room`
 // columns: the baseline's label takes half of what " - " leaves, or what the widest other
-// label leaves when that is more; the other labels take the rest, cut apart.
+// label leaves when that is more (never more than it needs); the other labels take the
+// rest, cut apart.
 std::vector<std::string> delta_titles(const Body& b, std::size_t room) {
     constexpr std::size_t kBetween = 3;  // " - "
     const std::size_t labels = room > kBetween ? room - kBetween : 0;
