@@ -1,6 +1,7 @@
 #pragma once
 // The marked runs loaded side by side for the compare and diff views.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct CompareRunData {
 
     // "{label}/{run name}" when the run has a name (even an empty one), else the label.
     std::string display_label() const;
+    // Where the run's part of display_label() starts (its "/"), the part a cut keeps longest;
+    // 0 for a run without a name, whose label is one part.
+    std::size_t run_part_from() const { return run.name ? label.size() : 0; }
 };
 
 // A flattened configuration key: the member names from the top object down to a leaf.

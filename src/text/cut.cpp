@@ -176,20 +176,47 @@ std::vector<Ranges> shared_words(const std::vector<std::string_view>& texts) {
     return out;
 }
 
-// `s` with its shared ranges given up, longest first, each for one "…" (a range that gives
+// Where the parts of a label after its first start (CutLabel), ascending; none for a plain name.
+std::vector<std::size_t> part_starts(const CutLabel& label) {
+    std::vector<std::size_t> starts;
+    const std::size_t size = label.text.size();
+    if (label.keep_from > 0 && label.keep_from < size) starts.push_back(label.keep_from);
+    if (label.keep_last_from > label.keep_from && label.keep_last_from < size) starts.push_back(label.keep_last_from);
+    return starts;
+}
+
+// The label's text with its shared ranges given up, each for one "…" (a range that gives
 // more than needed keeps its start), until it fits in `columns`; nothing when giving up all
-// of them is not enough. What is not shared shows whole: all that tells the texts apart.
-std::optional<std::string> without_shared(std::string_view s, const Ranges& shared, std::size_t columns) {
+// of them is not enough. The ranges of a label's part that goes first are given up before
+// those of the parts after it (a range across two parts counts as two); within a part, the
+// longest first. What is not shared shows whole: all that tells the texts apart.
+std::optional<std::string> without_shared(const CutLabel& label, const Ranges& whole_ranges, std::size_t columns) {
+    const std::string_view s = label.text;
     std::size_t excess = display_width(s);
     if (excess <= columns) return std::string(s);
     excess -= columns;
+    const std::vector<std::size_t> starts = part_starts(label);
+    Ranges shared;
+    for (auto [begin, end] : whole_ranges) {
+        for (std::size_t at : starts) {
+            if (begin < at && at < end) {
+                shared.emplace_back(begin, at);
+                begin = at;
+            }
+        }
+        shared.emplace_back(begin, end);
+    }
     std::vector<std::size_t> order(shared.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::vector<std::size_t> widths(shared.size());
+    std::vector<std::size_t> widths(shared.size()), parts(shared.size());
     for (std::size_t r = 0; r < shared.size(); ++r) {
         widths[r] = display_width(s.substr(shared[r].first, shared[r].second - shared[r].first));
+        parts[r] = static_cast<std::size_t>(
+            std::count_if(starts.begin(), starts.end(), [&](std::size_t at) { return at <= shared[r].first; }));
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return widths[a] > widths[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return parts[a] != parts[b] ? parts[a] < parts[b] : widths[a] > widths[b];
+    });
     // What each range keeps of its start before its "…"; absent: shown whole.
     std::vector<std::optional<std::string_view>> kept(shared.size());
     for (std::size_t r : order) {
@@ -255,10 +282,17 @@ std::string cut_end(std::string_view s, std::size_t columns) {
 std::string cut_label(CutLabel label, std::size_t columns) {
     const std::string_view s = label.text;
     if (display_width(s) <= columns) return std::string(s);
-    if (label.keep_from == 0 || label.keep_from >= s.size()) return cut_end(s, columns);
-    const std::string_view kept = s.substr(label.keep_from);
+    // The part that stays longest, and what goes before it, cut as a label of its own.
+    std::size_t stays = label.keep_from;
+    CutLabel before{s.substr(0, stays)};
+    if (label.keep_last_from > label.keep_from && label.keep_last_from < s.size()) {
+        stays = label.keep_last_from;
+        before = CutLabel{s.substr(0, stays), label.keep_from};
+    }
+    if (stays == 0 || stays >= s.size()) return cut_end(s, columns);
+    const std::string_view kept = s.substr(stays);
     const std::size_t kept_width = display_width(kept);
-    if (kept_width + 1 <= columns) return joined(cut_end(s.substr(0, label.keep_from), columns - kept_width), kept);
+    if (kept_width + 1 <= columns) return joined(cut_label(before, columns - kept_width), kept);
     if (columns == 0) return {};
     return joined(kEllipsis, cut_end(kept, columns - 1));
 }
@@ -296,7 +330,7 @@ std::vector<std::string> cut_apart(std::span<const CutLabel> labels, std::size_t
                 // Best, what they share given up; else a cut that shows where it differs from
                 // the one most like it.
                 std::vector<std::string> cuts;
-                if (auto apart = without_shared(labels[i].text, shared[k], columns)) cuts.push_back(std::move(*apart));
+                if (auto apart = without_shared(labels[i], shared[k], columns)) cuts.push_back(std::move(*apart));
                 for (std::string& cut : cuts_where_it_differs(labels[i].text, differs[i], columns)) {
                     cuts.push_back(std::move(cut));
                 }

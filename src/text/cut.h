@@ -29,14 +29,20 @@ std::string cut_end(std::string_view s, std::size_t columns);
 
 // A text to cut: the bytes from `keep_from` on are the part that should stay; the part before
 // them goes first. keep_from 0 (or past the end) is a plain name, cut at its end.
+// A label of three parts (a run's label and a curve's name: "{experiment}/{run}: {curve}")
+// also sets `keep_last_from`, past keep_from: the bytes from it on stay longest, and the part
+// from keep_from up to it goes second. Left 0 (or not past keep_from, or past the end), the
+// label has no third part.
 struct CutLabel {
     std::string_view text;
     std::size_t keep_from = 0;
+    std::size_t keep_last_from = 0;
 };
 
 // `label` in at most `columns`, alone: whole when it fits; else the part that may go is cut at
 // its end, down to "…" alone, before the part that stays; when that part does not fit beside
-// the one "…", it follows the "…" cut at its end ("…/temperature_val…").
+// the one "…", it follows the "…" cut at its end ("…/temperature_val…"). Of three parts, the
+// first two are cut so in the room the last leaves them, before the last is cut at its end.
 std::string cut_label(CutLabel label, std::size_t columns);
 
 // Each label of one list in at most `columns`, cut as cut_label does unless that makes two

@@ -43,6 +43,7 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
     };
     const std::string exp_run = "contrastive_temperature_sweep/run-a";
     const std::string long_run = "exp/temperature_value_003";
+    const std::string curve = "contrastive_sweep/seed_0001: loss_step";
     const std::vector<Case> cases = {
         {{exp_run, 29}, 40, "contrastive_temperature_sweep/run-a"},
         {{exp_run, 29}, 12, "contr…/run-a"},
@@ -50,6 +51,14 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
         {{exp_run, 29}, 6, "…/run…"},  // the part that stays is cut last, at its end
         {{long_run, 3}, 10, "…/tempera…"},
         {{exp_run, 0}, 12, "contrastive…"},  // a plain name is cut at its end
+        // Three parts: the experiment goes first, then the run, and the curve's name last.
+        {{curve, 17, 27}, 38, "contrastive_sweep/seed_0001: loss_step"},
+        {{curve, 17, 27}, 30, "contrast…/seed_0001: loss_step"},
+        {{curve, 17, 27}, 21, "…/seed_00…: loss_step"},
+        {{curve, 17, 27}, 12, "…: loss_step"},
+        {{curve, 17, 27}, 9, "…: loss_…"},
+        {{curve, 0, 27}, 21, "contrasti…: loss_step"},   // a run's label of one part
+        {{curve, 27, 17}, 21, "contrasti…: loss_step"},  // a last part not past the second is none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} in {}", c.label.text, c.columns));
@@ -94,11 +103,18 @@ TEST(TextCut, NamesOfOneListAreCutApart) {
 
 TEST(TextCut, LabelsReadAlikeAreCutWhereTheyDiffer) {
     // Two experiments' runs of one name: the run part stays while it tells them apart; where
-    // it does not, the experiments' part shows.
+    // it does not, what tells the experiments apart shows, the rest of their part given up.
     const std::vector<CutLabel> same_run = {{"exp_one/run-1", 7}, {"exp_two/run-1", 7}};
-    EXPECT_EQ(text::cut_apart(same_run, 10), (std::vector<std::string>{"exp_one/r…", "exp_two/r…"}));
+    EXPECT_EQ(text::cut_apart(same_run, 10), (std::vector<std::string>{"…one/run-1", "…two/run-1"}));
     const std::vector<CutLabel> other_runs = {{"exp_one/run-1", 7}, {"exp_one/run-2", 7}};
     EXPECT_EQ(text::cut_apart(other_runs, 10), (std::vector<std::string>{"exp…/run-1", "exp…/run-2"}));
+    // What they share across both parts: the experiment's part goes before the run's.
+    const std::vector<CutLabel> sweep = {{"contrastive_sweep/temperature_seed_0001", 17},
+                                         {"contrastive_sweep/temperature_seed_0002", 17}};
+    EXPECT_EQ(text::cut_apart(sweep, 20), (std::vector<std::string>{"…/temperature_s…0001", "…/temperature_s…0002"}));
+    // Of three parts, the second goes before the last.
+    const std::vector<CutLabel> curves = {{"sweep/seed_0001: loss_step", 5, 15}, {"sweep/seed_0002: loss_step", 5, 15}};
+    EXPECT_EQ(text::cut_apart(curves, 19), (std::vector<std::string>{"…/s…0001: loss_step", "…/s…0002: loss_step"}));
 }
 
 // A sweep's names, alike but for one field in the middle and their ends: wherever what

@@ -190,6 +190,26 @@ inline std::vector<std::uint16_t> rows_in_style(const tui::Buffer& buf, std::uin
     return ys;
 }
 
+// The entries of the curve legend lines among `rows` ("  ── a  ── b"), in order, each
+// without its "── " and its trailing blanks.
+inline std::vector<std::string> legend_entries(const std::vector<std::string>& rows) {
+    const std::string mark = "\u2500\u2500 ";
+    const std::string between = "  " + mark;
+    std::vector<std::string> entries;
+    for (const std::string& row : rows) {
+        if (row.rfind(between, 0) != 0) continue;
+        for (std::size_t at = 0; at != std::string::npos;) {
+            const std::size_t from = at + between.size();
+            const std::size_t next = row.find(between, from);
+            std::string entry = row.substr(from, next == std::string::npos ? next : next - from);
+            while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+            entries.push_back(std::move(entry));
+            at = next;
+        }
+    }
+    return entries;
+}
+
 // n box-drawing dashes "─", as in borders and separators.
 inline std::string dashes(std::size_t n) {
     std::string out;

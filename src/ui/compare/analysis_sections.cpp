@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
 #include "tui/block.h"
@@ -177,6 +178,19 @@ void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t colum
         }
         sink.push(std::move(line));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Run labels
+
+std::vector<std::string> cut_run_labels(const CompareData& data, std::size_t columns) {
+    std::vector<std::string> labels;
+    labels.reserve(data.runs.size());
+    for (const CompareRunData& run : data.runs) labels.push_back(run.display_label());
+    std::vector<text::CutLabel> cuts;
+    cuts.reserve(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) cuts.push_back({labels[i], data.runs[i].run_part_from()});
+    return text::cut_apart(cuts, columns);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -124,6 +124,14 @@ std::size_t wrapped_row_height(std::span<const std::string> cells, std::size_t p
 void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t column_width, std::size_t piece_width,
                       std::string_view label, std::span<const std::string> cells, std::span<const tui::Style> styles);
 
+// ---- run labels ----
+
+// The labels of the compared runs (CompareRunData::display_label) in data.runs order, each in
+// at most `columns`, cut apart as the names of one list: a label gives up its experiment's
+// part before its run's, and two runs never read the same where what tells them apart fits
+// (text/cut.h).
+std::vector<std::string> cut_run_labels(const CompareData& data, std::size_t columns);
+
 // ---- lookups by name (the first entry whose name equals it, byte for byte) ----
 
 // The run's latest value of a metric; absent when it has none (a NaN is a value).

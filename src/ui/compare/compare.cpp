@@ -80,9 +80,11 @@ std::string compare_title(const CompareData& data) {
     return " Compare: " + labels + " ";
 }
 
-std::size_t compare_run_text_width(const CompareData& data) {
-    std::size_t w = 10;
+std::size_t compare_run_text_width(const CompareData& data, std::size_t room) {
+    constexpr std::size_t kLeast = 10;
+    std::size_t w = kLeast;
     for (const CompareRunData& run : data.runs) w = std::max(w, text::display_width(run.display_label()));
+    if (room >= kLeast + 3) w = std::min(w, room - 3);
     return capped(w, 3);
 }
 
@@ -140,8 +142,9 @@ void CompareView::build_body(LineSink& sink, const CompareData& data, const Conf
 template <class Rows>
 void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint16_t width, std::size_t label_column,
                              Rows&& rows) const {
-    const std::size_t w = compare_run_text_width(data);
+    const std::size_t w = compare_run_text_width(data, width > label_column ? width - label_column : 0);
     const std::size_t column = w + 3;
+    const std::vector<std::string> labels = cut_run_labels(data, w);
     const auto groups = cut_into_groups(data.runs.size(), columns_per_group(width, label_column, column));
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const auto [begin, end] = groups[g];
@@ -149,7 +152,7 @@ void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint1
         if (sink.visible_next()) {
             Line header{Span(std::string(label_column, ' '))};
             for (std::size_t i = begin; i < end; ++i) {
-                header.push(Span(text::pad_to_width(data.runs[i].display_label(), column),
+                header.push(Span(text::pad_to_width(labels[i], column),
                                  Style{}.fg_(run_palette_color(i)).add(tui::Modifier::Bold)));
             }
             sink.push(std::move(header));
@@ -181,10 +184,11 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     push_section_opening(sink, theme_, "  Pivot Table");
     if (data.runs.empty()) return;
 
-    // One name column for the metric and the parameter rows, leaving at least one run
-    // column beside it.
-    NameColumn names(kPivotLabelWidth, name_column_limit(width, kPivotIndent + compare_run_text_width(data) + 3),
-                     FieldPadding::Columns);
+    // One name column for the metric and the parameter rows, leaving one run column beside
+    // it: as wide as the runs' labels, or half the body when they are wider (the header
+    // cuts them to what the names leave).
+    const std::size_t run_text = std::min<std::size_t>(compare_run_text_width(data), width / 2);
+    NameColumn names(kPivotLabelWidth, name_column_limit(width, kPivotIndent + run_text + 3), FieldPadding::Columns);
     for (const std::string& key : data.metric_keys) names.fit(key);
     for (const std::string& key : data.param_keys) names.fit(key);
     std::string label;  // the row's name as shown, cut to the column

@@ -6,6 +6,7 @@
 // draw; only the lines in view are built (see ui/compare/analysis_sections.h for the frame, the
 // keys and the pieces it shares with the diff view).
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,10 +52,11 @@ private:
     void tables_section(LineSink& sink, const CompareData& data, const Config& config, std::uint16_t width) const;
     void curves_section(LineSink& sink, const CompareData& data, const CompareConfig& config,
                         std::uint16_t width) const;
-    // The runs laid out as columns of their labels' width (w + 3) beside a row-label column
-    // of `label_column`, cut into groups that fit `width`: for each group, an empty line
-    // before all but the first, the header line (label_column blanks, then each run's
-    // label padded to the column in its colour, bold), then rows(begin, end, w).
+    // The runs laid out as columns of their labels' width (w + 3, within what the body
+    // leaves beside a row-label column of `label_column`: compare_run_text_width), cut into
+    // groups that fit `width`: for each group, an empty line before all but the first, the
+    // header line (label_column blanks, then each run's label, cut apart from the others' to
+    // w when wider, padded to the column in its colour, bold), then rows(begin, end, w).
     template <class Rows>
     void run_groups(LineSink& sink, const CompareData& data, std::uint16_t width, std::size_t label_column,
                     Rows&& rows) const;
@@ -68,9 +70,13 @@ private:
 // " Compare: {} " with the compared runs' labels joined by " vs ".
 std::string compare_title(const CompareData& data);
 
-// The width of a run column's text in the pivot and config sections: the longest run
-// label in bytes, at least 10 (and at most 65,532, so that a column stays a 16-bit count).
-std::size_t compare_run_text_width(const CompareData& data);
+// The width of a run column's text in the pivot and config sections, beside row labels
+// that leave `room` columns of the body: the widest run label in display columns, at least
+// 10; when the room holds a column of 10 and its 3 blanks, no wider than lets its column fit
+// the room (and at most 65,532, so that a column stays a 16-bit count). The header cuts the
+// labels to it.
+std::size_t compare_run_text_width(const CompareData& data,
+                                   std::size_t room = std::numeric_limits<std::size_t>::max());
 
 // Whether the pivot colours a metric row as differing: with at least two runs, some pair
 // of neighbouring runs has a value on one side only, or two values not closer than

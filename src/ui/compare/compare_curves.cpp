@@ -53,8 +53,15 @@ void CompareView::curves_section(LineSink& sink, const CompareData& data, const 
                 const CurveSeries* curve = find_curve(data.runs[i], member);
                 if (curve == nullptr || curve->second.empty()) continue;
                 const tui::Color color = single ? run_palette_color(i) : run_palette_color(curves.size());
+                // The run's label gives up its experiment's part, then its run's, before the
+                // curve's name.
                 const std::string label = data.runs[i].display_label();
-                legend.push_back({single ? label : fmt::format("{}: {}", label, curve_short_name(member)), color});
+                const std::size_t run_part = data.runs[i].run_part_from();
+                if (single) {
+                    legend.push_back({label, color, run_part});
+                } else {
+                    legend.push_back({fmt::format("{}: {}", label, curve_short_name(member)), color, run_part, label.size()});
+                }
                 curves.push_back({curve->second, color});
             }
         }

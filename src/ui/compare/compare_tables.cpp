@@ -1,6 +1,7 @@
 // The compare view's tables section: the runs' matrix tables of one name side by side,
 // one block per run, cells coloured by the highlight rules.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "text/number.h"
@@ -42,7 +43,12 @@ void CompareView::tables_section(LineSink& sink, const CompareData& data, const 
         std::size_t max_cols = 0;
         for (const FoundTable& f : found) max_cols = std::max<std::size_t>(max_cols, f.table->n_cols);
         const std::size_t block = kCellWidth * max_cols + kRowLabelWidth;
-        const auto groups = cut_into_groups(found.size(), blocks_per_line(width, block, kBlockGap, found.size()));
+        const std::size_t per_line = blocks_per_line(width, block, kBlockGap, found.size());
+        const auto groups = cut_into_groups(found.size(), per_line);
+        // A title keeps to its block while blocks share a line; alone on its line it has the
+        // body's width less its indent.
+        const std::vector<std::string> titles =
+            cut_run_labels(data, per_line > 1 ? block - 2 : (width > 2 ? width - 2u : 0u));
 
         for (const auto& [begin, end] : groups) {
             if (sink.visible_next()) {
@@ -51,7 +57,7 @@ void CompareView::tables_section(LineSink& sink, const CompareData& data, const 
                     if (b > begin) title.push(Span(std::string(kBlockGap, ' ')));
                     // Padding past the body's width would never show.
                     const std::size_t pad = std::min<std::size_t>(block - 2, width);
-                    title.push(Span("  " + text::pad_to_width(data.runs[found[b].run].display_label(), pad),
+                    title.push(Span("  " + text::pad_to_width(titles[found[b].run], pad),
                                     Style{}.fg_(run_palette_color(found[b].run)).add(tui::Modifier::Bold)));
                 }
                 sink.push(std::move(title));

@@ -1,7 +1,9 @@
 #include "ui/compare/diff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -26,14 +28,14 @@ using tui::Style;
 constexpr std::size_t kNameIndent = 2;    // before the metric names
 constexpr std::size_t kNameField = 16;    // the names' column, which a long name widens
 constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run's column
+// A run's label as the diff names it, in its header cell and its config changes: its column
+// less the blank that keeps it off the next one.
+constexpr std::size_t kLabelRoom = kRunColumn - 1;
 
 Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
 
-// A label in a 33-column header cell: padded to the column when it fits, else cut to the
-// clusters that fit (and padded, should a wide one have been left out at the edge).
-std::string label_cell(const std::string& label) {
-    return text::pad_to_width(text::prefix_by_width(label, kRunColumn), kRunColumn);
-}
+// A run's name (already cut to kLabelRoom) padded to its header cell.
+std::string label_cell(const std::string& name) { return text::pad_to_width(name, kRunColumn); }
 
 // One draw's borrowed inputs.
 struct Body {
@@ -42,6 +44,7 @@ struct Body {
     std::vector<std::size_t> others;  // run indices, in order
     std::size_t width;
     const Theme& theme;
+    std::vector<std::string> names;  // each run's label in kLabelRoom, cut apart from the others'
 
     const CompareRunData& run(std::size_t i) const { return data.runs[i]; }
     Style colour(std::size_t i) const { return Style{}.fg_(run_palette_color(i)); }
@@ -71,20 +74,33 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
     if (!any) return;
     push_section_opening(sink, b.theme, "  Metric Deltas");
 
-    // The names' column leaves room for the baseline and one other run beside it.
-    NameColumn names(kNameField, name_column_limit(b.width, kNameIndent + 2 * kRunColumn), FieldPadding::Columns);
+    // The names' column may take all the body leaves beside the baseline's column: the other
+    // runs' columns follow it, as far as the body shows them.
+    NameColumn names(kNameField, name_column_limit(b.width, kNameIndent + kRunColumn), FieldPadding::Columns);
     for (const std::string& key : keys) names.fit(key);
     const std::size_t name_column = kNameIndent + names.width();
     const auto groups = cut_into_groups(b.others.size(), columns_per_group(b.width, name_column + kRunColumn, kRunColumn));
     const Style bold = Style{}.add(tui::Modifier::Bold);
+    // A header cell that the body's edge cuts holds its label cut to the columns it shows,
+    // apart from the other labels cut so, rather than a label the edge would cut again (a
+    // cell wholly past the edge shows nothing to cut).
+    std::map<std::size_t, std::vector<std::string>> edge_cuts;
+    const auto header_cell = [&](std::size_t i, std::size_t start) -> std::string {
+        const std::size_t shown = b.width > start ? b.width - start : 0;
+        if (shown >= kRunColumn || shown == 0) return label_cell(b.names[i]);
+        auto [at, fresh] = edge_cuts.try_emplace(shown);
+        if (fresh) at->second = cut_run_labels(b.data, shown);
+        return label_cell(at->second[i]);
+    };
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) sink.push_empty();
         const auto [begin, end] = groups[g];
         if (sink.visible_next()) {
-            Line header{Span(std::string(name_column, ' ')), Span(label_cell(b.run(b.baseline).display_label()), bold)};
+            Line header{Span(std::string(name_column, ' ')), Span(header_cell(b.baseline, name_column), bold)};
             for (std::size_t k = begin; k < end; ++k) {
                 const std::size_t i = b.others[k];
-                header.push(Span(label_cell(b.run(i).display_label()), b.colour(i).add(tui::Modifier::Bold)));
+                const std::size_t start = name_column + (k - begin + 1) * kRunColumn;
+                header.push(Span(header_cell(i, start), b.colour(i).add(tui::Modifier::Bold)));
             }
             sink.push(std::move(header));
         } else {
@@ -116,7 +132,7 @@ void config_changes(LineSink& sink, const Body& b) {
         for (std::size_t i : b.others) {
             const std::optional<std::string> other = config_value_text(b.run(i), key);
             if (base == other) continue;  // equal texts, or both absent
-            changes.emplace_back(fmt::format("  {}: {}: {} \u2192 {}", b.run(i).display_label(), key.text,
+            changes.emplace_back(fmt::format("  {}: {}: {} \u2192 {}", b.names[i], key.text,
                                              base.value_or("-"), other.value_or("-")),
                                  b.colour(i));
         }
@@ -157,7 +173,26 @@ private:
     Line line_;
 };
 
-void delta_group(LineSink& sink, const Body& b, const TableData& base, const std::vector<std::pair<std::size_t, const TableData*>>& group) {
+// The titles "{other} - {baseline}" of a table's blocks, by run index, each in `room`
+// columns: the baseline's label takes half of what " - " leaves, or what the widest other
+// label leaves when that is more (never more than it needs); the other labels take the
+// rest, cut apart.
+std::vector<std::string> delta_titles(const Body& b, std::size_t room) {
+    constexpr std::size_t kBetween = 3;  // " - "
+    const std::size_t labels = room > kBetween ? room - kBetween : 0;
+    std::size_t widest_other = 0;
+    for (std::size_t i : b.others) widest_other = std::max(widest_other, text::display_width(b.run(i).display_label()));
+    const std::size_t base_width = text::display_width(b.run(b.baseline).display_label());
+    const std::size_t base_room =
+        std::min(base_width, std::max(labels / 2, labels > widest_other ? labels - widest_other : 0));
+    const std::string base = cut_run_labels(b.data, base_room)[b.baseline];
+    std::vector<std::string> titles = cut_run_labels(b.data, labels - base_room);
+    for (std::string& title : titles) title += " - " + base;
+    return titles;
+}
+
+void delta_group(LineSink& sink, const Body& b, const TableData& base,
+                 const std::vector<std::pair<std::size_t, const TableData*>>& group, const std::vector<std::string>& titles) {
     const std::size_t cols = base.n_cols;
     const std::size_t rows = base.n_rows;
     const Style dim = Style{}.fg_(b.theme.accent_dim);
@@ -173,10 +208,9 @@ void delta_group(LineSink& sink, const Body& b, const TableData& base, const std
         for (std::size_t k = 0; k < group.size() && !title.full(); ++k) {
             const std::size_t i = group[k].first;
             if (k > 0) title.push(Span(gap));
-            const std::string text = fmt::format("{} - {}", b.run(i).display_label(), b.run(b.baseline).display_label());
             // Padding past the body's width would never show.
             const std::size_t pad = std::min(delta_block_width(cols) - 2, b.width);
-            title.push(Span("  " + text::pad_to_width(text, pad), b.colour(i).add(tui::Modifier::Bold)));
+            title.push(Span("  " + text::pad_to_width(titles[i], pad), b.colour(i).add(tui::Modifier::Bold)));
         }
         sink.push(title.take());
     } else {
@@ -243,9 +277,16 @@ void table_deltas(LineSink& sink, const Body& b) {
         if (compared.empty()) continue;
         push_section_opening(sink, b.theme, fmt::format("  Delta: {}", name));
         const std::size_t block = delta_block_width(base->table.n_cols);
-        for (const auto& [begin, end] : cut_into_groups(compared.size(), blocks_per_line(b.width, block, kBlockGap, compared.size()))) {
-            delta_group(sink, b, base->table, {compared.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               compared.begin() + static_cast<std::ptrdiff_t>(end)});
+        const std::size_t per_line = blocks_per_line(b.width, block, kBlockGap, compared.size());
+        // A title keeps to its block while blocks share a line; alone on its line it has the
+        // body's width less its indent.
+        const std::size_t title_room = per_line > 1 ? block - 2 : (b.width > 2 ? b.width - 2 : 0);
+        const std::vector<std::string> titles = delta_titles(b, title_room);
+        for (const auto& [begin, end] : cut_into_groups(compared.size(), per_line)) {
+            delta_group(sink, b, base->table,
+                        {compared.begin() + static_cast<std::ptrdiff_t>(begin),
+                         compared.begin() + static_cast<std::ptrdiff_t>(end)},
+                        titles);
         }
     }
 }
@@ -279,7 +320,7 @@ DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
 
 void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t baseline, std::size_t width,
                           const MetricsConfig& metrics) const {
-    Body b{data, baseline, {}, width, theme_};
+    Body b{data, baseline, {}, width, theme_, cut_run_labels(data, kLabelRoom)};
     for (std::size_t i = 0; i < data.runs.size(); ++i) {
         if (i != baseline) b.others.push_back(i);
     }

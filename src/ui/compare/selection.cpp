@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/run_order.h"
+#include "text/cut.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/common/list_window.h"
@@ -18,13 +19,17 @@ using tui::Span;
 using tui::Style;
 
 constexpr std::uint16_t kWidth = 35;
+// A label's columns: the window's inner width less the "★ " or "· " before it.
+constexpr std::size_t kLabelRoom = kWidth - 2 - 2;
 
-// A marked run's label and its experiment's path components (none unless both the run and
-// its experiment were found). One run and one experiment lookup give what the label rules
-// ask for: a second lookup of the same records could only find the same rows.
+// A marked run's label, the bytes of its run's part at its end ("/{run}", given up last; 0
+// when the label is one part), and its experiment's path components (none unless both the
+// run and its experiment were found). One run and one experiment lookup give what the label
+// rules ask for: a second lookup of the same records could only find the same rows.
 struct MarkLabel {
     std::string label;
     std::vector<std::string> path;
+    std::size_t run_part = 0;
 };
 
 std::vector<std::string> split_path(const std::string& path) {
@@ -46,7 +51,8 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
     auto experiment = state.stored_experiment(r.experiment_id);
     if (experiment.ok() && experiment->has_value()) {
         const Experiment& e = **experiment;
-        return {r.name ? e.name + "/" + *r.name : e.name, split_path(e.path)};
+        if (!r.name) return {e.name, split_path(e.path)};
+        return {e.name + "/" + *r.name, split_path(e.path), r.name->size() + 1};
     }
     return {r.name ? *r.name : short_id(r.id), {}};
 }
@@ -73,14 +79,25 @@ void SelectionWindow::render(tui::Frame& frame, tui::Rect area, const AppState& 
 
     std::vector<std::string> labels;
     std::vector<std::vector<std::string>> paths;
+    std::vector<std::size_t> run_parts;
     labels.reserve(n);
     paths.reserve(n);
+    run_parts.reserve(n);
     for (const std::string& id : state.marked_runs) {
         MarkLabel mark = mark_label(id, state);
         labels.push_back(std::move(mark.label));
         paths.push_back(std::move(mark.path));
+        run_parts.push_back(mark.run_part);
     }
     labels = disambiguate_labels(paths, labels);
+    // The path components put in front go with the experiment's part, before the run's.
+    std::vector<text::CutLabel> cuts;
+    cuts.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const bool two_parts = run_parts[j] > 0 && run_parts[j] < labels[j].size();
+        cuts.push_back({labels[j], two_parts ? labels[j].size() - run_parts[j] : 0});
+    }
+    const std::vector<std::string> shown = text::cut_apart(cuts, kLabelRoom);
 
     const bool focused = state.focus() == Focus::Selection;
     const std::size_t baseline = state.baseline_mark();
@@ -93,7 +110,7 @@ void SelectionWindow::render(tui::Frame& frame, tui::Rect area, const AppState& 
         } else if (j == baseline) {
             style = Style{}.fg_(tui::colors::Yellow);
         }
-        lines.emplace_back(Span((j == baseline ? "\u2605 " : "\u00b7 ") + labels[j], style));
+        lines.emplace_back(Span((j == baseline ? "\u2605 " : "\u00b7 ") + shown[j], style));
     }
 
     frame.render_widget(tui::Clear{}, box);

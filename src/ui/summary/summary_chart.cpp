@@ -1,5 +1,6 @@
 #include "ui/summary/summary_chart.h"
 
+#include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
 #include "tui/chart.h"
@@ -25,12 +26,18 @@ tui::Color run_palette_color(std::size_t position) {
 
 void push_curve_legend(std::vector<Line>& lines, const std::vector<LegendEntry>& entries, std::uint16_t wrap_width) {
     if (entries.empty()) return;
+    constexpr std::size_t kLead = 2 + 3;  // a line's blanks and an entry's "── "
+    std::vector<text::CutLabel> names;
+    names.reserve(entries.size());
+    for (const LegendEntry& entry : entries) names.push_back({entry.name, entry.keep_from, entry.keep_last_from});
+    const std::vector<std::string> shown = text::cut_apart(names, wrap_width > kLead ? wrap_width - kLead : 0);
     Line current{Span("  ")};
     std::size_t length = 2;
     bool first = true;
-    for (const auto& entry : entries) {
-        std::string label = "\u2500\u2500 " + entry.name;
-        const std::size_t w = text::scalar_count(label);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const LegendEntry& entry = entries[k];
+        std::string label = "\u2500\u2500 " + shown[k];
+        const std::size_t w = text::display_width(label);
         if (!first) {
             if (length + w + 2 > wrap_width) {
                 lines.push_back(std::move(current));

@@ -29,11 +29,17 @@ tui::Color run_palette_color(std::size_t position);
 struct LegendEntry {
     std::string name;
     tui::Color color;
+    // Where the parts of a long name that a cut keeps longest start (text::CutLabel): the
+    // compare view's "{experiment}/{run}: {curve}" gives up its experiment's part, then its
+    // run's, before the curve's name. 0: the name is one part.
+    std::size_t keep_from = 0;
+    std::size_t keep_last_from = 0;
 };
 
 // Appends legend lines "  ── a  ── b", wrapping before an entry that would pass `wrap_width`
-// characters; each line starts with two blanks, and the first entry of a line is placed
-// even when it alone is wider.
+// display columns; each line starts with two blanks. An entry is never wider than a line:
+// the names of the legend are cut apart (text/cut.h) to what a line leaves beside its two
+// blanks and the entry's "── ".
 void push_curve_legend(std::vector<tui::Line>& lines, const std::vector<LegendEntry>& entries,
                        std::uint16_t wrap_width);
 

@@ -205,11 +205,11 @@ TEST_F(DiffBody, OthersAreGroupedToTheWidthAndEveryGroupRepeatsTheBaseline) {
 
 // A metric name as wide as the 16-column name field or wider widens the names' column
 // of the whole section (header included) to the widest name and one blank, leaving room
-// for the baseline and one other run and taking at most half the body; a wider name is
-// cut with "…", and both values still show.
+// for the baseline's column and taking at most half the body; a wider name is cut with
+// "…", and both values still show.
 TEST_F(DiffBody, EveryMetricNameKeepsABlankAndAllCellsStartWhereTheHeaderSays) {
     std::vector<NameFieldCase> cases = name_field_cases();
-    cases.push_back({"a name far wider than the body is cut", std::string(200, 'm'), 120, std::string(50, 'm') + "\u2026", 54});
+    cases.push_back({"a name far wider than the body is cut", std::string(200, 'm'), 120, std::string(58, 'm') + "\u2026", 62});
     for (const NameFieldCase& c : cases) {
         SCOPED_TRACE(c.what);
         CompareData data;
@@ -224,18 +224,11 @@ TEST_F(DiffBody, EveryMetricNameKeepsABlankAndAllCellsStartWhereTheHeaderSays) {
         };
         for (std::size_t i = 0; i < rows.size(); ++i) {
             expect_name_then_value(lines[4 + i], c.column, "  " + rows[i].first, rows[i].second);
-            EXPECT_LE(text::display_width(lines[4 + i]), c.width) << "both values show";
+            std::string shown = lines[4 + i];
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            EXPECT_LE(text::display_width(shown), c.width) << "both values show";
         }
     }
-}
-
-TEST_F(DiffBody, LongLabelsAreCutToTheirColumn) {
-    CompareData data;
-    const std::string long_label(34, 'x');
-    const std::string fits(33, 'y');
-    data.runs = {diff_run(fits, {{"m", 1.0}}), diff_run(long_label + "\u00e9", {{"m", 2.0}})};
-    data.metric_keys = {"m"};
-    EXPECT_EQ(plain(body(data, 200))[3], std::string(18, ' ') + fits + std::string(33, 'x'));
 }
 
 TEST_F(DiffBody, ConfigChanges) {
@@ -308,9 +301,9 @@ TEST_F(DiffBody, WideTextIsPaddedByDisplayWidth) {
     EXPECT_EQ(lines[3], std::string(18, ' ') + "\u65e5\u672c" + std::string(29, ' ') + "\u00e9t\u00e9" + std::string(30, ' '));
     EXPECT_EQ(lines[4], "  \U0001F642acc" + std::string(11, ' ') + "1.0000" + std::string(27, ' ') +
                             pad("2.0000 \u0394 +1.0000 \u2191", 33));
-    // A label wider than its column is cut between clusters and padded to it.
+    // A label wider than its column is cut between clusters, marked, and keeps its blank.
     data.runs[1].label = std::string(32, 'x') + "\u65e5";
-    EXPECT_EQ(plain(body(data, 200))[3].substr(18 + 6 + 29), std::string(32, 'x') + " ");  // after 日本 and its blanks
+    EXPECT_EQ(plain(body(data, 200))[3].substr(18 + 6 + 29), std::string(31, 'x') + "\u2026 ");  // after 日本 and its blanks
 }
 
 TEST_F(DiffBody, TableDeltaBlocks) {

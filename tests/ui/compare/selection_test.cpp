@@ -114,13 +114,13 @@ TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {
     EXPECT_EQ(fx.buffer.cell(6, 7)->fg, theme.highlight_style.fg.value());
     EXPECT_EQ(fx.buffer.cell(6, 7)->bg, theme.highlight_style.bg.value());
 
-    // A long label is cut at the right border, and says so.
+    // A long label gives up its experiment's part, then is cut at its end, and says so.
     state.marked_runs = {"run-a-1"};
     state.marks_changed();
     fx.store.exec("UPDATE runs SET name = '" + std::string(60, 'n') + "' WHERE id = 'run-a-1'");
     ASSERT_TRUE(state.refresh_live());
     rows(40, 10);
-    EXPECT_EQ(fx.buffer.row_text(8).substr(5), "\u2502\u2605 exp/" + std::string(26, 'n') + "\u2026\u2502");
+    EXPECT_EQ(fx.buffer.row_text(8).substr(5), "\u2502\u2605 \u2026/" + std::string(28, 'n') + "\u2026\u2502");
 }
 
 TEST_F(SelectionTest, KeysMoveTheCursorSetTheBaselineAndAskToDelete) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <functional>
+#include <set>
 #include <limits>
 
 #include <fmt/format.h>
@@ -579,18 +582,69 @@ TEST(SummaryCurves, ARendererKeepingItsChartPointsDrawsWhatAFreshOneDraws) {
     }
 }
 
-TEST(CurveLegend, WrapsByCharactersAndLeadsEveryLineWithTwoBlanks) {
+TEST(CurveLegend, WrapsByColumnsAndLeadsEveryLineWithTwoBlanks) {
     std::vector<Line> lines;
     push_curve_legend(lines, {{"aaaa", tui::colors::Cyan}, {"bbbb", tui::colors::Red}, {"cccc", tui::colors::Blue}}, 20);
     // "  ── aaaa" is 9; + 2 + 7 = 18 ≤ 20; the third would make 27.
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].plain(), "  \u2500\u2500 aaaa  \u2500\u2500 bbbb");
     EXPECT_EQ(lines[1].plain(), "  \u2500\u2500 cccc");
+    // Wide characters take two columns: "── 学习" and "── 率" (7 and 5 columns) make a line of
+    // 16, which 15 columns do not hold.
+    for (const std::uint16_t width : {16, 15}) {
+        lines.clear();
+        push_curve_legend(lines, {{"\u5b66\u4e60", tui::colors::Cyan}, {"\u7387", tui::colors::Red}}, width);
+        EXPECT_EQ(lines.size(), width == 16 ? 1u : 2u) << width;
+    }
+    // An entry wider than the line is cut to it.
     lines.clear();
-    push_curve_legend(lines, {{"a-very-long-curve-name", tui::colors::Cyan}}, 5);
+    push_curve_legend(lines, {{"a-very-long-curve-name", tui::colors::Cyan}}, 12);
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].plain(), "  \u2500\u2500 a-very\u2026");
     push_curve_legend(lines, {}, 5);
     EXPECT_EQ(lines.size(), 1u);
+}
+
+// The summary's legend, as drawn: its entries (the curves' short names) are cut apart to the
+// chart's width (80 % of the panel), less the line's two blanks and an entry's "── ".
+TEST(SummaryCurves, LegendEntriesAreCutApartToTheChartWidth) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // after "train/"
+        std::uint16_t width;             // the panel's
+        std::vector<std::string> shown;
+    };
+    const auto sweep = [](int seed) { return fmt::format("contrastive_temperature_value_003_cosine_seed_{:04}", seed); };
+    const std::string cjk = "\u5b66\u4e60\u7387\u9884\u70ed";  // 5 characters, 10 columns
+    const std::vector<Case> cases = {
+        // A panel of 80: charts of 64 columns, names of up to 59.
+        {"one column narrower than the line", {std::string(58, 'a'), "b"}, 80, {std::string(58, 'a'), "b"}},
+        {"as wide as it", {std::string(59, 'a'), "b"}, 80, {std::string(59, 'a'), "b"}},
+        {"one column wider", {std::string(60, 'a'), "b"}, 80, {std::string(58, 'a') + "\u2026", "b"}},
+        {"one a start of the other", {"loss_step_" + std::string(50, 's'), "loss_step_" + std::string(50, 's') + "_ema"},
+         80, {"loss_ste\u2026" + std::string(50, 's'), "loss_step_" + std::string(44, 's') + "\u2026_ema"}},
+        {"a sweep's curves at 60", {sweep(1), sweep(2)}, 60,
+         {"contrastive_temperature_value_003_cosi\u2026" "0001", "contrastive_temperature_value_003_cosi\u2026" "0002"}},
+        {"a sweep's curves at 120 show whole", {sweep(1), sweep(2)}, 120, {sweep(1), sweep(2)}},
+        {"CJK", {cjk + cjk + cjk + cjk + cjk + "_a", cjk + cjk + cjk + cjk + cjk + "_b"}, 60,
+         {cjk + cjk + cjk + cjk + "\u2026a", cjk + cjk + cjk + cjk + "\u2026b"}},
+        {"far wider than the panel", {std::string(300, 'x') + "_a", std::string(300, 'x') + "_b"}, 80,
+         {std::string(57, 'x') + "\u2026a", std::string(57, 'x') + "\u2026b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CurveSeries> curves;
+        for (const std::string& name : c.names) curves.push_back({"train/" + name, points({{0, 1}, {10, 0.5}})});
+        SummaryInput input;
+        input.metric_histories = curves;
+        input.width = c.width;
+        tui::Buffer buf(tui::Rect{0, 0, c.width, 30});
+        tui::Frame frame(buf);
+        (void)SummaryRenderer{Theme{}}.render(frame, buf.area(), input, {SummarySection::Curves}, 0, {}, {});
+        const std::vector<std::string> shown = ui_test::legend_entries(buf.rows());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << "two read the same";
+    }
 }
 
 TEST(BufferToLines, MergesCellsOfEqualStyle) {
