@@ -145,7 +145,12 @@ Status AppState::build_selection_summary(const Experiment& e) {
                                              [&] { return read_parent(db, e); }));
     // A parent without runs of its own reads no more than the dashboard shows of it.
     if (!runs.empty()) {
-        QTRY(p.own_runs, build_own_runs_summary(e));
+        auto own = build_own_runs_summary(e);
+        if (own.ok()) {
+            p.own_runs = std::move(own).value();
+        } else {
+            p.own_runs_error = own.error().message();
+        }
     }
     p.rankings = build_rankings(reads.child_bests, config.metrics);
     p.name = e.name;

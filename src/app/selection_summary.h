@@ -51,8 +51,11 @@ struct ParentSummary {
     std::vector<ChildRunCount> child_run_counts;
     std::vector<MetricRanking> rankings;  // configured metric order
     // The experiment's own runs, as a leaf's summary shows them: what the Summary tab draws
-    // while one of them is selected. Absent when it has no run listed.
+    // while one of them is selected. Absent when it has no run listed, or when their figures
+    // could not be read: then own_runs_error holds why, which the Summary tab says, while the
+    // dashboard still shows the parent (a run of its own it does not show cannot hide it).
     std::optional<LeafSummary> own_runs;
+    std::optional<std::string> own_runs_error;
     bool operator==(const ParentSummary&) const = default;
 
     // Other names under which the views know these fields.

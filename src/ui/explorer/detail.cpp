@@ -126,6 +126,11 @@ void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppSta
     }
     // A run is selected, so its experiment lists runs: a parent's own runs are drawn as a
     // leaf's, and a child added under the experiment changes nothing here.
+    if (const auto* parent = state.selection_summary.parent(); parent && parent->own_runs_error) {
+        render_unreadable_summary(frame, body, theme, SelectionSummary::Unreadable{parent->name, *parent->own_runs_error},
+                                  measured);
+        return;
+    }
     const auto* own_runs = state.selection_summary.own_runs();
     if (own_runs == nullptr) return;
     render_leaf_summary(renderer, frame, body, state, *own_runs, state.selected_run(), measured);

@@ -132,4 +132,25 @@ TEST_F(ParentRuns, EveryJumpOntoARunOfAParentLandsOnItsRuns) {
     }
 }
 
+// Own runs whose figures cannot be read (another tool stored a metric name that is not
+// UTF-8) cost the parent nothing it shows: its dashboard still lists its children, and only
+// the Summary tab of one of those runs says that their data could not be read.
+TEST_F(ParentRuns, OwnRunsThatCannotBeReadLeaveTheParentsDashboard) {
+    press_all({ch('j'), ch('j')});  // onto "other"
+    add_child_under_cls();
+    store.exec("UPDATE scalar_metrics SET name = CAST(X'ff' AS TEXT) WHERE run_id = 'r1'");
+    tick();
+    press_all({ch('k')});  // onto "cls", now a parent
+    ASSERT_NE(state().selection_summary.parent(), nullptr);
+    const std::string dashboard = joined(pane());
+    EXPECT_NE(dashboard.find("Children"), std::string::npos) << dashboard;
+    EXPECT_EQ(dashboard.find("could not be read"), std::string::npos) << dashboard;
+
+    press_all({ch('2')});  // the detail panel, on the newest run
+    ASSERT_NE(state().current_run(), nullptr);
+    const std::string summary = joined(pane());
+    EXPECT_NE(summary.find("This experiment's data could not be read:"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("run-1"), std::string::npos) << summary;
+}
+
 }  // namespace
