@@ -105,6 +105,12 @@ std::size_t blocks_per_line(std::size_t width, std::size_t block_width, std::siz
     return std::max<std::size_t>(1, std::min((width + gap) / step, count));
 }
 
+std::size_t block_title_room(std::size_t width, std::size_t block_width, std::size_t per_line) {
+    constexpr std::size_t kIndent = 2;
+    const std::size_t line = per_line > 1 ? block_width : width;
+    return line > kIndent ? line - kIndent : 0;
+}
+
 std::vector<std::pair<std::size_t, std::size_t>> cut_into_groups(std::size_t count, std::size_t per_group) {
     per_group = std::max<std::size_t>(1, per_group);
     std::vector<std::pair<std::size_t, std::size_t>> groups;

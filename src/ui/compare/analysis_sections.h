@@ -100,6 +100,10 @@ std::size_t columns_per_group(std::size_t width, std::size_t label_width, std::s
 // count), and at least 1.
 std::size_t blocks_per_line(std::size_t width, std::size_t block_width, std::size_t gap, std::size_t count);
 
+// The columns a block's title may take: its block's width less the title's two-blank indent
+// while blocks share a line (`per_line` above 1), else the body's width less that indent.
+std::size_t block_title_room(std::size_t width, std::size_t block_width, std::size_t per_line);
+
 // [begin, end) of the consecutive groups of `per_group` items (at least 1) among `count`;
 // the last group may be smaller. No groups for no items.
 std::vector<std::pair<std::size_t, std::size_t>> cut_into_groups(std::size_t count, std::size_t per_group);

@@ -45,10 +45,7 @@ void CompareView::tables_section(LineSink& sink, const CompareData& data, const 
         const std::size_t block = kCellWidth * max_cols + kRowLabelWidth;
         const std::size_t per_line = blocks_per_line(width, block, kBlockGap, found.size());
         const auto groups = cut_into_groups(found.size(), per_line);
-        // A title keeps to its block while blocks share a line; alone on its line it has the
-        // body's width less its indent.
-        const std::vector<std::string> titles =
-            cut_run_labels(data, per_line > 1 ? block - 2 : (width > 2 ? width - 2u : 0u));
+        const std::vector<std::string> titles = cut_run_labels(data, block_title_room(width, block, per_line));
 
         for (const auto& [begin, end] : groups) {
             if (sink.visible_next()) {

@@ -278,10 +278,7 @@ void table_deltas(LineSink& sink, const Body& b) {
         push_section_opening(sink, b.theme, fmt::format("  Delta: {}", name));
         const std::size_t block = delta_block_width(base->table.n_cols);
         const std::size_t per_line = blocks_per_line(b.width, block, kBlockGap, compared.size());
-        // A title keeps to its block while blocks share a line; alone on its line it has the
-        // body's width less its indent.
-        const std::size_t title_room = per_line > 1 ? block - 2 : (b.width > 2 ? b.width - 2 : 0);
-        const std::vector<std::string> titles = delta_titles(b, title_room);
+        const std::vector<std::string> titles = delta_titles(b, block_title_room(b.width, block, per_line));
         for (const auto& [begin, end] : cut_into_groups(compared.size(), per_line)) {
             delta_group(sink, b, base->table,
                         {compared.begin() + static_cast<std::ptrdiff_t>(begin),
