@@ -520,7 +520,8 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
 TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
     struct Mark {
         std::string experiment;  // its path; its name is the last part
-        std::string run;
+        std::optional<std::string> run;
+        std::string id = {};  // "r{index}" when not given
     };
     struct Case {
         const char* what;
@@ -541,6 +542,13 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
          {{"a/exp_long_name_for_sweeps", "temperature_seed_0001"}, {"b/exp_long_name_for_sweeps", "temperature_seed_0001"}},
          {"\u2026exp_long_name_for_sweeps/temp\u2026", "exp_long_name_for_sweeps/tempe\u2026"}},
         {"CJK", {{"exp", cjk(20)}}, {"\u2026/" + cjk(14) + "\u2026"}},
+        // A nameless run's part is its short id, the last 8 bytes of its id.
+        {"two nameless runs of one experiment",
+         {{"cls", std::nullopt, "01J9ZK3Wrun1tail"}, {"cls", std::nullopt, "01J9ZK3Wrun2tail"}},
+         {"cls/run1tail", "cls/run2tail"}},
+        {"a nameless run of a long experiment name keeps its short id",
+         {{kSweep, std::nullopt, "01J9ZK3Wrun1tail"}, {kSweep, std::nullopt, "01J9ZK3Wrun2tail"}},
+         {"contrastive_temperatu\u2026/run1tail", "contrastive_temperatu\u2026/run2tail"}},
         {"far wider than the panel", {{"exp", std::string(300, 'n') + "_a"}, {"exp", std::string(300, 'n') + "_b"}},
          {"\u2026/" + std::string(27, 'n') + "\u2026a", "\u2026/" + std::string(27, 'n') + "\u2026b"}},
     };
@@ -561,7 +569,7 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
                 }
                 parent = "e:" + path;
             }
-            marked.push_back(fmt::format("r{}", i));
+            marked.push_back(c.marks[i].id.empty() ? fmt::format("r{}", i) : c.marks[i].id);
             fx.store.add_run(marked.back(), parent, "completed", "2024-01-01T00:00:00Z", c.marks[i].run);
         }
         AppState& state = fx.start();
