@@ -225,6 +225,51 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     press(ch('j'));  // no compare data: nothing to scroll, nothing fails
 }
 
+// The line that says why a view has nothing to show wraps at the body's width, whole words
+// kept, and is measured as the rows it takes, so that no scroll key moves past it.
+TEST(AnalysisNotice, WrapsAtTheBodysWidth) {
+    struct Case {
+        const char* what;
+        ViewMode view;
+        std::size_t runs;
+        std::uint16_t width;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"compare, no run left, at 30 columns", ViewMode::Compare, 0, 30, "Nothing to compare: no marked run is left."},
+        {"diff, one run left, at 60 columns", ViewMode::Diff, 1, 60,
+         "Nothing to diff: a diff needs two runs, and only one marked run is left."},
+        {"diff, no run left, at 60 columns", ViewMode::Diff, 0, 60,
+         "Nothing to diff: a diff needs two runs, and no marked run is left."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_test::UiFixture fx;
+        AppState& state = fx.start();
+        state.compare = CompareData{};
+        for (std::size_t i = 0; i < c.runs; ++i) state.compare->runs.push_back(CompareRunData{});
+        ui_test::show(state, c.view, Focus::Tree);
+        ui_test::KeyRoad road;
+        road.resize(c.width, 12);
+        road.press_all(state, {ui_test::ch('j'), ui_test::shift('G')});
+        road.frame(state);
+        const tui::Buffer& frame = road.last_frame();
+        std::vector<std::string> rows;
+        for (std::uint16_t y = 3; y + 2 < 12; ++y) {
+            std::string row = ui_test::cells_text(frame, y, 1, static_cast<std::uint16_t>(c.width - 1));
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            if (!row.empty()) rows.push_back(row);
+        }
+        EXPECT_GE(rows.size(), 2u) << "too narrow for one row";
+        if (rows.empty()) continue;
+        std::string read = rows.front().substr(2);
+        for (std::size_t i = 1; i < rows.size(); ++i) read += " " + rows[i].substr(rows[i].find_first_not_of(' '));
+        EXPECT_EQ(read, c.why);
+        EXPECT_EQ(state.compare->total_lines, rows.size());
+        EXPECT_EQ(state.compare->scroll, 0u);
+    }
+}
+
 // At 80 x 24 the selection window of three marks covers the body's last four rows and, left
 // of them, nothing: a body that ends under it keeps what is there hidden unless it can
 // scroll its last line clear of it, whether it fits the screen (so that no key would scroll

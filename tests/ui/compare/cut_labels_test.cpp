@@ -302,6 +302,33 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
     }
 }
 
+// A delta table's title gives each of its labels the room the other leaves: a short
+// baseline leaves the rest to a long other label, a short other label the rest to a long
+// baseline, and where both fit together both show whole.
+TEST_F(LabelCuts, DiffTableTitlesGiveUnequalLabelsTheRoomTheyLeave) {
+    const std::string long_run(70, 'n');  // "cls/" and 70 columns: 74, beyond half the room
+    struct Case {
+        const char* what;
+        std::vector<Labelled> runs;  // the baseline first
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"a short baseline", {{"cls", "b"}, {"cls", long_run}}, "cls/" + long_run + " - cls/b"},
+        {"a short other run", {{"cls", long_run}, {"cls", "b"}}, "cls/b - cls/" + long_run},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data = compared(c.runs, [&](CompareRunData& run, std::size_t i) {
+            const std::vector<CellValue> row(6, CellValue{static_cast<double>(i)});
+            run.matrix_tables.push_back({"t", table_of({row}), std::nullopt});
+        });
+        data.table_names = {"t"};
+        // A body of 118: one block of 73 on a line, its title in 116 columns.
+        const tui::Buffer& buf = diff(data, 120, 20);
+        EXPECT_EQ(titles_in(buf, 3, " - "), std::vector<std::string>{c.title});
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Compare: the pivot
 
