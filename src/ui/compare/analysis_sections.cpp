@@ -9,6 +9,7 @@
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
+#include "ui/compare/selection.h"
 #include "ui/summary/summary.h"
 
 namespace quillet {
@@ -45,6 +46,11 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
     // would be the bottom border.
     if (rows[0].height > 0) frame.buffer().set_line(rows[0].x, rows[0].y, tab_bar(theme, active), rows[0].width);
     return rows[1];
+}
+
+std::uint16_t body_rows_under_selection_window(const AppState& state, tui::Rect area, tui::Rect body) {
+    if (!state.selection_window_drawn) return 0;
+    return SelectionWindow::window_area(area, state.marked_runs.size()).intersection(body).height;
 }
 
 void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& window, FrameMeasures& measured) {

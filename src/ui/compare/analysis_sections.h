@@ -8,8 +8,8 @@
 //   - the frame: a rounded block in border_focused with the view's title, a tab bar of two
 //     rows ( [C]ompare] [D]iff], the active one in tab_active_style), the body below;
 //   - the body's drawing (no wrapping, cut at the right edge, from the scroll offset kept
-//     within the body) and what it measures for CompareData (total_lines,
-//     viewport_height, scroll);
+//     within the body, its end kept blank under the selection window) and what it measures
+//     for CompareData (total_lines, viewport_height, scroll);
 //   - the keys: scrolling, the focus keys of the selection window, the switch to the
 //     other view, Esc (leaves for the explorer and drops the compare data) and q;
 //   - rows whose cells wrap onto several lines, and how many columns or blocks of a width
@@ -50,11 +50,21 @@ enum class AnalysisTab : std::uint8_t { Compare, Diff };
 tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
                               AnalysisTab active);
 
-// The body lines that `build(sink)` appends, as shown in a body `height` rows tall at the
-// data's scroll offset, or at the body's last page when the offset is past it (build_window).
+// The rows at the end of `body` that the selection window covers while it is drawn (the
+// layout puts it over the bottom-right corner of the view's `area`); 0 when it is not.
+std::uint16_t body_rows_under_selection_window(const AppState& state, tui::Rect area, tui::Rect body);
+
+// The body lines that `build(sink)` appends, then as many empty lines as the selection
+// window covers of `body`, so that the last of them always scrolls clear of it; as shown
+// at the compare data's scroll offset, or at the body's last page when the offset is past
+// it (build_window). The view is drawn in `area`; state.compare is present.
 template <class Build>
-TextWindow analysis_body_window(const CompareData& data, std::uint16_t height, Build&& build) {
-    return build_window(data.scroll, height, build);
+TextWindow analysis_body_window(const AppState& state, tui::Rect area, tui::Rect body, Build&& build) {
+    const std::uint16_t under_window = body_rows_under_selection_window(state, area, body);
+    return build_window(state.compare->scroll, body.height, [&](LineSink& sink) {
+        build(sink);
+        for (std::uint16_t i = 0; i < under_window; ++i) sink.push_empty();
+    });
 }
 
 // Draws the window's lines into `body` from its top row, each cut at the right edge, and

@@ -118,7 +118,7 @@ void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
     const CompareData& data = *state.compare;
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, compare_title(data), AnalysisTab::Compare);
     const TextWindow window = analysis_body_window(
-        data, body.height, [&](LineSink& sink) { build_body(sink, data, state.config, body.width); });
+        state, area, body, [&](LineSink& sink) { build_body(sink, data, state.config, body.width); });
     draw_analysis_body(frame, body, window, measured);
 }
 

@@ -351,7 +351,7 @@ void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, 
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, title, AnalysisTab::Diff);
 
     const TextWindow window = analysis_body_window(
-        data, body.height, [&](LineSink& sink) { build_body(sink, data, baseline, body.width, state.config.metrics); });
+        state, area, body, [&](LineSink& sink) { build_body(sink, data, baseline, body.width, state.config.metrics); });
     draw_analysis_body(frame, body, window, measured);
 }
 

@@ -7,7 +7,6 @@
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "ui/common/list_window.h"
-#include "ui/common/store_names.h"
 
 namespace quillet {
 
@@ -24,8 +23,10 @@ constexpr std::size_t kLabelRoom = kWidth - 2 - 2;
 
 // A marked run's label, the bytes of its run's part at its end ("/{run}", given up last; 0
 // when the label is one part), and its experiment's path components (none unless both the
-// run and its experiment were found). One run and one experiment lookup give what the label
-// rules ask for: a second lookup of the same records could only find the same rows.
+// run and its experiment were found). A run without a name is known by its short id, as
+// everywhere else, so two nameless runs of one experiment read apart. One run and one
+// experiment lookup give what the label rules ask for: a second lookup of the same records
+// could only find the same rows.
 struct MarkLabel {
     std::string label;
     std::vector<std::string> path;
@@ -51,8 +52,8 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
     auto experiment = state.stored_experiment(r.experiment_id);
     if (experiment.ok() && experiment->has_value()) {
         const Experiment& e = **experiment;
-        if (!r.name) return {e.name, split_path(e.path)};
-        return {e.name + "/" + *r.name, split_path(e.path), r.name->size() + 1};
+        const std::string run_part = r.name ? *r.name : short_id(r.id);
+        return {e.name + "/" + run_part, split_path(e.path), run_part.size() + 1};
     }
     return {r.name ? *r.name : short_id(r.id), {}};
 }
@@ -62,7 +63,7 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
 std::string run_label_short(const std::string& run_id, const AppState& state) {
     auto run = state.db.get_run(run_id);
     if (!run.ok() || !run->has_value()) return short_id(run_id);
-    return run_or_experiment_name(state, **run).value_or(short_id((*run)->id));
+    return (*run)->name.value_or(short_id((*run)->id));
 }
 
 tui::Rect SelectionWindow::window_area(tui::Rect area, std::size_t marks) {

@@ -37,8 +37,8 @@ private:
     Theme theme_;
 };
 
-// A run's short label: its name; for a run without a name its experiment's name; else (the
-// run or its experiment not found, or a lookup failed) the short id of the given id.
+// A run's short label: its name, else its short id (of the given id when the run is not
+// found or the lookup failed).
 std::string run_label_short(const std::string& run_id, const AppState& state);
 
 }  // namespace quillet

@@ -181,7 +181,8 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
         return AppAction::none();
     }
     // Selection window, while it has the focus: Tab, Shift-Tab and Esc give the focus back to
-    // the tree, q quits, and it takes every other key. A tick or a resize goes on to the
+    // the tree, q quits, on the explorer screen 1 and 2 focus its panels as they do from
+    // either panel, and it takes every other key. A tick or a resize goes on to the
     // full-screen view under it.
     if (key && state.focus() == Focus::Selection && state.selection_can_focus()) {
         if (key->is(KeyCode::Tab) || key->is(KeyCode::Esc) || key->is(KeyCode::BackTab, KeyModifiers::Shift)) {
@@ -189,6 +190,10 @@ AppAction AppLayout::handle_event(const AppEvent& event, AppState& state) {
             return AppAction::none();
         }
         if (key->is_char('q')) return AppAction::quit();
+        if (!typing && !is_full_screen_view(state.view()) && (key->is_char('1') || key->is_char('2'))) {
+            (void)explorer_shortcut(*key, state);
+            return AppAction::none();
+        }
         selection_.handle_event(*key, state);
         return AppAction::none();
     }

@@ -6,6 +6,9 @@
 
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -220,6 +223,108 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     EXPECT_EQ(state.focus(), Focus::Tree);
     EXPECT_FALSE(state.compare.has_value()) << "nothing left for a live refresh to reload";
     press(ch('j'));  // no compare data: nothing to scroll, nothing fails
+}
+
+// The line that says why a view has nothing to show wraps at the body's width, whole words
+// kept, and is measured as the rows it takes, so that no scroll key moves past it.
+TEST(AnalysisNotice, WrapsAtTheBodysWidth) {
+    struct Case {
+        const char* what;
+        ViewMode view;
+        std::size_t runs;
+        std::uint16_t width;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"compare, no run left, at 30 columns", ViewMode::Compare, 0, 30, "Nothing to compare: no marked run is left."},
+        {"diff, one run left, at 60 columns", ViewMode::Diff, 1, 60,
+         "Nothing to diff: a diff needs two runs, and only one marked run is left."},
+        {"diff, no run left, at 60 columns", ViewMode::Diff, 0, 60,
+         "Nothing to diff: a diff needs two runs, and no marked run is left."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_test::UiFixture fx;
+        AppState& state = fx.start();
+        state.compare = CompareData{};
+        for (std::size_t i = 0; i < c.runs; ++i) state.compare->runs.push_back(CompareRunData{});
+        ui_test::show(state, c.view, Focus::Tree);
+        ui_test::KeyRoad road;
+        road.resize(c.width, 12);
+        road.press_all(state, {ui_test::ch('j'), ui_test::shift('G')});
+        road.frame(state);
+        const tui::Buffer& frame = road.last_frame();
+        std::vector<std::string> rows;
+        for (std::uint16_t y = 3; y + 2 < 12; ++y) {
+            std::string row = ui_test::cells_text(frame, y, 1, static_cast<std::uint16_t>(c.width - 1));
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            if (!row.empty()) rows.push_back(row);
+        }
+        EXPECT_GE(rows.size(), 2u) << "too narrow for one row";
+        if (rows.empty()) continue;
+        std::string read = rows.front().substr(2);
+        for (std::size_t i = 1; i < rows.size(); ++i) read += " " + rows[i].substr(rows[i].find_first_not_of(' '));
+        EXPECT_EQ(read, c.why);
+        EXPECT_EQ(state.compare->total_lines, rows.size());
+        EXPECT_EQ(state.compare->scroll, 0u);
+    }
+}
+
+// At 80 x 24 the selection window of three marks covers the body's last four rows and, left
+// of them, nothing: a body that ends under it keeps what is there hidden unless it can
+// scroll its last line clear of it, whether it fits the screen (so that no key would scroll
+// it) or runs past it. G shows the last page: from the window's top row down, the body is
+// blank, and its last line stands whole above.
+TEST(AnalysisBody, ItsLastLineScrollsClearOfTheSelectionWindow) {
+    struct Case {
+        const char* what;
+        char32_t view_key;        // c or d from the tree
+        int config_keys;          // k01 .. kNN, then seed
+        bool curve;               // each run has a loss curve
+        std::string last;         // the text of the body's last line, when it has one
+    };
+    const std::vector<Case> cases = {
+        {"compare: the config rows fit the screen", U'c', 12, false, "  seed      12             11             11"},
+        {"diff: the config changes fit the screen", U'd', 6, false, "  cls #3/run-3: seed: 12 \u2192 11"},
+        {"diff: the config changes run past the screen", U'd', 12, false, "  cls #3/run-3: seed: 12 \u2192 11"},
+        {"compare: a curve chart", U'c', 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_test::UiFixture fx;
+        fx.store.add_experiment("e-cls", "cls");
+        for (int i = 1; i <= 3; ++i) {
+            const std::string id = fmt::format("r{}", i);
+            fx.store.add_run(id, "e-cls", "completed", fmt::format("2024-02-0{}T00:00:00Z", i), fmt::format("run-{}", i));
+            std::string config = "{";
+            for (int k = 1; k <= c.config_keys; ++k) config += fmt::format("\"k{:02}\": {}, ", k, i);
+            if (c.config_keys > 0) fx.store.exec(fmt::format("UPDATE runs SET config = '{}\"seed\": {}}}' WHERE id = '{}'",
+                                                             config, i == 1 ? 12 : 11, id));
+            for (int step = 0; c.curve && step < 10; ++step) fx.store.add_curve_point(id, "loss", step, 1.0 / (step + i));
+        }
+        AppState& state = fx.start();
+        state.marked_runs = {"r1", "r2", "r3"};
+        state.marks_changed();
+        ui_test::KeyRoad road;
+        road.resize(80, 24);
+        road.press_all(state, {ui_test::ch(c.view_key), ui_test::shift('G')});
+        const std::vector<std::string> rows = road.screen(state);
+        ASSERT_EQ(state.view(), c.view_key == U'c' ? ViewMode::Compare : ViewMode::Diff);
+
+        const tui::Buffer& frame = road.last_frame();
+        const std::uint16_t top = 24 - 1 - 5;  // the window: 5 rows over the status row
+        ASSERT_EQ(ui_test::cells_text(frame, top, 45, 58), "\u256d 3 Selected ") << rows[top];
+        for (std::uint16_t y = top; y < 22; ++y) {
+            EXPECT_EQ(ui_test::cells_text(frame, y, 1, 45), std::string(44, ' ')) << "under the window's top: " << rows[y];
+        }
+        if (c.last.empty()) continue;
+        std::uint16_t last = top;
+        while (last > 3 && ui_test::cells_text(frame, static_cast<std::uint16_t>(last - 1), 1, 45) == std::string(44, ' ')) --last;
+        ASSERT_GT(last, 3);
+        std::string line = ui_test::cells_text(frame, static_cast<std::uint16_t>(last - 1), 1, 79);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        EXPECT_EQ(line, c.last);
+    }
 }
 
 }  // namespace

@@ -302,6 +302,33 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
     }
 }
 
+// A delta table's title gives each of its labels the room the other leaves: a short
+// baseline leaves the rest to a long other label, a short other label the rest to a long
+// baseline, and where both fit together both show whole.
+TEST_F(LabelCuts, DiffTableTitlesGiveUnequalLabelsTheRoomTheyLeave) {
+    const std::string long_run(70, 'n');  // "cls/" and 70 columns: 74, beyond half the room
+    struct Case {
+        const char* what;
+        std::vector<Labelled> runs;  // the baseline first
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"a short baseline", {{"cls", "b"}, {"cls", long_run}}, "cls/" + long_run + " - cls/b"},
+        {"a short other run", {{"cls", long_run}, {"cls", "b"}}, "cls/b - cls/" + long_run},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompareData data = compared(c.runs, [&](CompareRunData& run, std::size_t i) {
+            const std::vector<CellValue> row(6, CellValue{static_cast<double>(i)});
+            run.matrix_tables.push_back({"t", table_of({row}), std::nullopt});
+        });
+        data.table_names = {"t"};
+        // A body of 118: one block of 73 on a line, its title in 116 columns.
+        const tui::Buffer& buf = diff(data, 120, 20);
+        EXPECT_EQ(titles_in(buf, 3, " - "), std::vector<std::string>{c.title});
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Compare: the pivot
 
@@ -520,7 +547,8 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
 TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
     struct Mark {
         std::string experiment;  // its path; its name is the last part
-        std::string run;
+        std::optional<std::string> run;
+        std::string id = {};  // "r{index}" when not given
     };
     struct Case {
         const char* what;
@@ -541,6 +569,13 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
          {{"a/exp_long_name_for_sweeps", "temperature_seed_0001"}, {"b/exp_long_name_for_sweeps", "temperature_seed_0001"}},
          {"\u2026exp_long_name_for_sweeps/temp\u2026", "exp_long_name_for_sweeps/tempe\u2026"}},
         {"CJK", {{"exp", cjk(20)}}, {"\u2026/" + cjk(14) + "\u2026"}},
+        // A nameless run's part is its short id, the last 8 bytes of its id.
+        {"two nameless runs of one experiment",
+         {{"cls", std::nullopt, "01J9ZK3Wrun1tail"}, {"cls", std::nullopt, "01J9ZK3Wrun2tail"}},
+         {"cls/run1tail", "cls/run2tail"}},
+        {"a nameless run of a long experiment name keeps its short id",
+         {{kSweep, std::nullopt, "01J9ZK3Wrun1tail"}, {kSweep, std::nullopt, "01J9ZK3Wrun2tail"}},
+         {"contrastive_temperatu\u2026/run1tail", "contrastive_temperatu\u2026/run2tail"}},
         {"far wider than the panel", {{"exp", std::string(300, 'n') + "_a"}, {"exp", std::string(300, 'n') + "_b"}},
          {"\u2026/" + std::string(27, 'n') + "\u2026a", "\u2026/" + std::string(27, 'n') + "\u2026b"}},
     };
@@ -561,7 +596,7 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
                 }
                 parent = "e:" + path;
             }
-            marked.push_back(fmt::format("r{}", i));
+            marked.push_back(c.marks[i].id.empty() ? fmt::format("r{}", i) : c.marks[i].id);
             fx.store.add_run(marked.back(), parent, "completed", "2024-01-01T00:00:00Z", c.marks[i].run);
         }
         AppState& state = fx.start();

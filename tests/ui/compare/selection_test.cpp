@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -67,14 +68,14 @@ TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
     state.marked_runs = {"run-a-1", "run-b-1", "run-nameless", "run-orphan-long-id", missing, split};
     const auto shown = rows(60, 12);
     EXPECT_EQ(shown[4].substr(25), "\u256d 3 Selected \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u256e");
-    const std::vector<std::string> labels = {"\u2605 exp/exp/r1", "\u00b7 exp/r1", "\u00b7 exp",
+    const std::vector<std::string> labels = {"\u2605 exp/exp/r1", "\u00b7 exp/r1", "\u00b7 exp/nameless",
                                              "\u00b7 -long-id", "\u00b7 ZZZABCDE", "\u00b7 " + split};
     for (std::size_t j = 0; j < labels.size(); ++j) {
         EXPECT_EQ(shown[5 + j].substr(25, 3 + labels[j].size()), "\u2502" + labels[j]) << j;
     }
 
     EXPECT_EQ(run_label_short("run-a-1", state), "r1");
-    EXPECT_EQ(run_label_short("run-nameless", state), "exp") << "a nameless run: its experiment's name";
+    EXPECT_EQ(run_label_short("run-nameless", state), "nameless") << "a nameless run: its short id";
     EXPECT_EQ(run_label_short("orphan", state), "orphan") << "8 bytes or fewer: the whole id";
     EXPECT_EQ(run_label_short("run-orphan-long-id", state), "-long-id");
     EXPECT_EQ(run_label_short(missing, state), "ZZZABCDE");
@@ -86,6 +87,46 @@ TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
     (void)state.refresh_live();
     const auto broken = rows(60, 12);
     EXPECT_EQ(broken[5].substr(25, 3 + 3 + 1 + 7), "\u2502\u2605 run-a-1");
+}
+
+// A run without a name is known by its short id in the window, in the question of its
+// delete and in the delete's confirmation, so that two nameless runs of one experiment never
+// read the same. Marked in the tree's run picker, deleted from the window, key by key.
+TEST(SelectionNamelessRun, ReadsAsItsShortIdInTheWindowAndItsDelete) {
+    ui_test::UiFixture fx;
+    fx.store.add_experiment("e-cls", "cls");
+    fx.store.add_run("01J9ZK3Wrun1tail", "e-cls", "completed", "2024-02-01T00:00:00Z");
+    fx.store.add_run("r-base", "e-cls", "completed", "2024-02-02T00:00:00Z", "baseline");
+    fx.store.add_run("01J9ZK3Wrun2tail", "e-cls", "completed", "2024-02-03T00:00:00Z");
+    AppState& state = fx.start();
+    ui_test::KeyRoad road;
+    const auto window_rows = [&] {
+        std::vector<std::string> rows;
+        const std::vector<std::string> screen = road.screen(state);
+        for (const std::string& row : screen) {
+            for (const char* mark : {"\u2605 ", "\u00b7 "}) {
+                const std::size_t at = row.find(mark);
+                if (at == std::string::npos) continue;
+                std::string label = row.substr(at, row.find("\u2502", at) - at);
+                while (!label.empty() && label.back() == ' ') label.pop_back();
+                rows.push_back(label);
+            }
+        }
+        return rows;
+    };
+    // The picker lists the newest first: run2tail, then baseline, then run1tail.
+    road.press_all(state, {ch('j'), ch(' '), ch(' '), ch('j'), ch(' '), ch('j'), ch(' '), key(KeyCode::Enter)});
+    ASSERT_EQ(state.marked_runs.size(), 3u);
+    EXPECT_EQ(window_rows(), (std::vector<std::string>{"\u2605 cls/run2tail", "\u00b7 cls/baseline", "\u00b7 cls/run1tail"}));
+
+    road.press_all(state, {ch('3'), ch('x')});
+    std::string screen;
+    for (const std::string& row : road.screen(state)) screen += row + "\n";
+    EXPECT_NE(screen.find(" Delete run run2tail?"), std::string::npos) << screen;
+    road.press_all(state, {ch('y')});
+    EXPECT_EQ(fx.store.query_int("SELECT COUNT(*) FROM runs WHERE id = '01J9ZK3Wrun2tail'"), 0);
+    ui_test::expect_notification(state, NotificationLevel::Ok, "Deleted run2tail");
+    EXPECT_EQ(window_rows(), (std::vector<std::string>{"\u2605 cls/baseline", "\u00b7 cls/run1tail"}));
 }
 
 TEST_F(SelectionTest, RowStylesFollowTheFocusTheCursorAndTheBaseline) {

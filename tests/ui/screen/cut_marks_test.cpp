@@ -1,6 +1,7 @@
 // A number, version, date or key hint cut at the edge of its column or panel ends in "…", so
 // that it never reads as a whole one; each is reached key by key at 60 x 20, the size where
-// they were cut to texts that read whole ("1.0.1" for 1.0.10-release-candidate).
+// they were cut to texts that read whole ("1.0.1" for 1.0.10-release-candidate). A section's
+// rule, which leaves nothing out that reads, is clipped plainly instead.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,38 @@ TEST_F(CutMarks, ACutNumberVersionDateOrKeyHintEndsInTheMark) {
         }
         ASSERT_FALSE(found.empty()) << c.row_holding;
         EXPECT_NE(found.find(c.shown), std::string::npos) << found;
+    }
+}
+
+// A section's rule is the exception: cut at the edge of its panel it is clipped plainly, as
+// it leaves nothing out that reads.
+TEST_F(CutMarks, ARuleCutAtAnEdgeIsClippedPlainly) {
+    struct Case {
+        const char* what;
+        std::vector<tui::KeyEvent> keys;
+        std::uint16_t width;
+        std::string heading;  // the row above the rule
+    };
+    const std::vector<Case> cases = {
+        {"the dashboard's Runs rule, 33 columns inside its panel", {ch('j')}, 50, "  Runs"},
+        {"the compare view's Pivot Table rule, 34 columns inside", {ch('c')}, 36, "  Pivot Table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        state().marked_runs = {"r1", "r2"};
+        state().marks_changed();
+        ui_test::KeyRoad road;
+        road.resize(c.width, 20);
+        road.press_all(state(), c.keys);
+        road.frame(state());
+        const std::vector<std::string> rows = ui_test::right_panel_rows(road.last_frame());
+        std::size_t at = 0;
+        while (at < rows.size() && rows[at].rfind(c.heading, 0) != 0) ++at;
+        ASSERT_LT(at + 1, rows.size()) << c.heading;
+        const std::size_t inner = text::display_width(rows[at + 1]);
+        ASSERT_LT(inner, 39u) << "the rule is not cut";
+        EXPECT_EQ(rows[at + 1], "  " + ui_test::dashes(inner - 2));
     }
 }
 

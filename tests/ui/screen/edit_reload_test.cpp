@@ -248,4 +248,48 @@ TEST_F(EditReload, AfterAnEditOfOursEveryPanelShowsTheStore) {
     }
 }
 
+// An edit's confirmation says the edit was done unless the reload that followed it notified
+// an error, which then stays shown: an error notified before the edit does not hold it back.
+TEST_F(EditReload, AConfirmationGivesWayOnlyToTheErrorOfItsOwnReload) {
+    struct Case {
+        const char* what;
+        std::vector<KeyEvent> onto;
+        std::function<void(EditReload&)> meanwhile;
+        std::vector<KeyEvent> edit;
+        NotificationLevel level;
+        std::string message;  // its start, for a read error (the store's own words follow)
+    };
+    const auto older_error = [](EditReload& t) { t.state().notify(NotificationLevel::Error, "Compare failed: older"); };
+    const std::vector<Case> cases = {
+        {"an older error: Shift+H still says so", {}, older_error, {shift('H')}, NotificationLevel::Ok,
+         "Showing archived"},
+        {"an older error: a delete still says so", {ch('j'), ch('j')}, older_error, {ch('x'), ch('y')},
+         NotificationLevel::Ok, "Deleted mnist"},
+        {"an older error: a delete from the selection window still says so", {}, older_error,
+         {ch('3'), ch('x'), ch('y')}, NotificationLevel::Ok, "Deleted done"},
+        {"Shift+H hides the selected attic and lands on mnist, whose runs cannot be read",
+         {shift('H'), ch('j'), ch('j'), ch('j')},
+         [](EditReload& t) {
+             ASSERT_EQ(t.state().current_experiment()->id, "e-x");
+             t.store.exec("UPDATE runs SET name = CAST(X'62ff' AS TEXT) WHERE id = 'rm'");
+         },
+         {shift('H')}, NotificationLevel::Error, "Read failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM runs; DELETE FROM experiments");
+        SetUp();
+        state().marked_runs = {"rc", "rf"};
+        state().marks_changed();
+        road.restart();
+        press_all(c.onto);
+        c.meanwhile(*this);
+        press_all(c.edit);
+        ASSERT_NO_FATAL_FAILURE(ui_test::expect_notification_prefix(state(), c.level, c.message));
+        if (c.level == NotificationLevel::Ok) {
+            EXPECT_EQ(state().notification->message, c.message);
+        }
+    }
+}
+
 }  // namespace

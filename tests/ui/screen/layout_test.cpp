@@ -732,10 +732,35 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
              EXPECT_EQ(s.run_browser->filter, std::optional<std::string>("hl"));
              EXPECT_EQ(s.focus(), Focus::Tree);
          }},
-        {"the focused selection window keeps / and 1 from the explorer's shortcuts",
-         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('/'), key('1')},
+        {"the focused selection window keeps / and M from the explorer's shortcuts",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1"}; }, {key('3'), key('/'), shift('M')},
          [](const AppState& s, const AppAction&) {
              EXPECT_FALSE(s.search.has_value());
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+             EXPECT_EQ(s.focus(), Focus::Selection);
+         }},
+        {"1 in the selection window focuses the tree, whose j then moves",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('3'), key('j'), key('1'), key('j')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.focus(), Focus::Tree);
+             EXPECT_EQ(s.selection_cursor, 1u) << "the j after 1 left the window's cursor";
+             EXPECT_EQ(s.selected_experiment(), std::optional<std::size_t>(0));
+         }},
+        {"2 in the selection window focuses the detail panel on the last run, as 2 in the tree does",
+         [](LayoutTest& t, AppState& s) {
+             t.select(s, "p/a");
+             s.marked_runs = {"r1", "r-solo"};
+         },
+         {key('3'), key('2')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.focus(), Focus::Detail);
+             EXPECT_EQ(s.selected_run(), std::optional<std::size_t>(2));
+             EXPECT_EQ(s.view(), ViewMode::Explorer);
+         }},
+        {"over the compare view, which has no panels 1 and 2, the window keeps them",
+         [](LayoutTest&, AppState& s) { s.marked_runs = {"r1", "r2"}; }, {key('c'), key('3'), key('1'), key('2')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_EQ(s.view(), ViewMode::Compare);
              EXPECT_EQ(s.focus(), Focus::Selection);
          }},
         {"a full-screen view keeps / and 2 from the explorer's shortcuts", nullptr,

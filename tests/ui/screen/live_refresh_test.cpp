@@ -164,6 +164,42 @@ TEST(LiveRefresh, AnUnreadableRecordFreezesOnlyWhatShowsItAndTheBarSaysStale) {
     EXPECT_EQ(t.status_row().find("STALE"), std::string::npos) << t.status_row();
 }
 
+// A refresh that fails in several steps says what failed first (the tree's list, here the
+// experiments' names), also over the page of a selection that could not be read: only the
+// page's own error, notified when it was selected, goes unsaid again.
+TEST(LiveRefresh, AFailedRefreshNotifiesItsFirstError) {
+    struct Case {
+        const char* what;
+        const char* spoil_first;           // before the keys
+        std::vector<tui::KeyEvent> keys;   // onto the selection
+        const char* spoil_then;            // with the experiment's name, before the tick
+        const char* later_runs_of;         // the experiment whose runs then fail too
+    };
+    const std::vector<Case> cases = {
+        {"the detail panel on a run of cls, whose list a run name then spoils", "", {ch('j'), key(KeyCode::Enter)},
+         "UPDATE runs SET name = CAST(X'62ff' AS TEXT) WHERE id = 'r2'", "e-cls"},
+        {"the page of bad, whose runs could not be read when it was selected",
+         "UPDATE runs SET name = CAST(X'62ff' AS TEXT) WHERE id = 'b1'", {ch('j'), ch('j'), ch('j')}, "", "e-bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveRoad t;
+        if (*c.spoil_first) t.store.exec(c.spoil_first);
+        t.press_all(c.keys);
+        t.store.exec("UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e-other'");
+        if (*c.spoil_then) t.store.exec(c.spoil_then);
+        const auto first = t.state().db.list_experiments();
+        const auto later = t.state().db.list_runs(c.later_runs_of);
+        ASSERT_FALSE(first.ok());
+        ASSERT_FALSE(later.ok());
+        ASSERT_NE(first.error().message(), later.error().message()) << "the two failures must read apart";
+        t.state().notification.reset();
+        t.tick();
+        EXPECT_TRUE(t.state().is_stale());
+        ui_test::expect_notification(t.state(), NotificationLevel::Error, "Refresh failed: " + first.error().message());
+    }
+}
+
 // The tree on an experiment whose runs cannot be read freezes that page only: compare, of the
 // marked runs of another experiment, still drops a run another process deletes.
 TEST(LiveRefresh, AnUnreadableSelectionLeavesCompareFollowingTheStore) {

@@ -119,7 +119,7 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
              t.press(shift('G'));
          },
          grow,
-         {{36, "p39"}},
+         {{33, "p39"}},  // above the final empty line and the 3 rows the selection window covers
          compare_window(),
          ch('k'), true},
         {"compare body, metrics deleted and reloaded",
@@ -132,7 +132,7 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
              t.store.exec("DELETE FROM run_params WHERE name >= 'p20'");
              ASSERT_TRUE(t.state().refresh_live().ok());
          },
-         {{16, "p19"}},
+         {{13, "p19"}},
          compare_window(),
          ch('k'), true},
         {"diff body, the terminal grew",
@@ -142,7 +142,7 @@ TEST(ScrollClamp, TheNextFrameShowsTheLastPageAndOneStepUpMovesAtOnce) {
              ASSERT_EQ(t.state().view(), ViewMode::Diff);
          },
          grow,
-         {{36, "m59"}},
+         {{33, "m59"}},
          compare_window(),
          key(KeyCode::Up), true},
         {"help overlay, the terminal grew",
