@@ -8,11 +8,11 @@ namespace quillet {
 
 namespace {
 
-// Members of one group of alike labels: each puts its path's last component in front, and
-// grows on while another record of the group reads as it (or until its path runs out), as
-// disambiguate_labels grows a label. A member that stopped reads as no member's value at
-// that time, and later members stop only where they read as none, so the grown labels are all
-// apart but for those whose paths ran out.
+// Members of one group of alike labels: in rounds, each puts one more component of its path
+// in front, the first round every member another record shares the label with, the later
+// ones every member another record still reads as, as disambiguate_labels grows a label;
+// until none grows. Each round is decided on the labels as they stood before it, so records
+// alike in the same way grow alike ("a/x/seed" beside "b/x/seed").
 void grow_paths(std::span<const ListRecord> records, const std::vector<std::size_t>& group,
                 std::vector<ListLabel>& out) {
     const auto alike = [&](std::size_t j) {
@@ -21,19 +21,29 @@ void grow_paths(std::span<const ListRecord> records, const std::vector<std::size
         }
         return false;
     };
-    // Every record the label calls alike shows where it is, the first ones as well as those
-    // still alike once the first have grown.
     const auto shares_label = [&](std::size_t j) {
         for (std::size_t k : group) {
             if (records[k].id != records[j].id) return true;
         }
         return false;
     };
-    for (std::size_t j : group) {
-        const std::vector<std::string>& path = records[j].path;
-        for (std::size_t d = 0; d < path.size() && (d == 0 ? shares_label(j) : alike(j)); ++d) {
+    std::vector<std::size_t> in_front(group.size(), 0);
+    std::vector<bool> grows(group.size(), false);
+    for (bool first = true;; first = false) {
+        bool any = false;
+        for (std::size_t m = 0; m < group.size(); ++m) {
+            const std::size_t j = group[m];
+            grows[m] = in_front[m] < records[j].path.size() && (first ? shares_label(j) : alike(j));
+            any = any || grows[m];
+        }
+        if (!any) break;
+        for (std::size_t m = 0; m < group.size(); ++m) {
+            if (!grows[m]) continue;
+            const std::size_t j = group[m];
+            const std::vector<std::string>& path = records[j].path;
+            ++in_front[m];
             std::string front;
-            for (std::size_t c = path.size() - (d + 1); c < path.size(); ++c) front.append(path[c]).append("/");
+            for (std::size_t c = path.size() - in_front[m]; c < path.size(); ++c) front.append(path[c]).append("/");
             out[j] = ListLabel{front + records[j].label, front.size() - 1};
         }
     }

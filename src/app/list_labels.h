@@ -3,7 +3,8 @@
 // run's name, the short id of a nameless run, an experiment's name); where two different
 // records are called alike, each of them puts the components of a path in front of its label,
 // the last one first, until it reads as no other ("cls/seed_0001" beside
-// "détection/seed_0001"), as the selection window's labels grow (disambiguate_labels). Records
+// "détection/seed_0001"; "a/x/seed" beside "b/x/seed"), as the selection window's labels grow
+// (disambiguate_labels). Records
 // still alike once their whole paths stand in front (two runs of one experiment named alike)
 // end in the short form of their id, or in their whole id where those are alike too.
 //

@@ -112,28 +112,12 @@ std::string scope_suffix(const AppState& state, const Todo& todo) {
     return parts.record ? parts.open + parts.record->label + parts.close : parts.open;
 }
 
-std::string input_title(const AppState& state) {
-    if (state.todo_pending_scope && state.todo_pending_scope->second) {
-        const auto& [type, id] = *state.todo_pending_scope;
-        if (type == TodoScopeKind::Experiment) return fmt::format(" New TODO (exp:{}) ", experiment_name(state, *id).value_or("?"));
-        if (type == TodoScopeKind::Run) return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
-    }
-    return " New TODO (global) ";
-}
-
-}  // namespace
-
-tui::Rect todo_scope_picker_area(tui::Rect area, std::size_t item_count) {
-    const std::size_t rows = std::min<std::size_t>(item_count, 10) + 2;
-    const std::uint16_t width = popup_width(area, 60);
-    const auto height = static_cast<std::uint16_t>(std::min<std::size_t>(tui::sat_sub(area.height, 2), rows));
-    return area.centered(width, height);
-}
-
-tui::Rect todo_input_area(tui::Rect area) {
-    return area.centered(popup_width(area, 50), 3);
-}
-
+// Each item's content and scope suffix as the list shows them in `row_width` columns beside
+// the priority mark and the checkbox. The suffix names the scope's experiment or run as
+// render_todo_line does, and scopes of two records called alike put their experiment's path
+// in front (labels_apart). When a row does not fit, the contents and the scope names are cut
+// apart, each among the whole list's, in two shares of the row: the suffixes take what the
+// widest content leaves, and at least half the row.
 std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& state, std::size_t row_width) {
     const std::vector<Todo>& todos = state.todos;
     std::vector<ScopeParts> parts;
@@ -187,6 +171,28 @@ std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& 
                                          : text::cut_end(parts[i].open, suffix_room);
     }
     return rows;
+}
+
+std::string input_title(const AppState& state) {
+    if (state.todo_pending_scope && state.todo_pending_scope->second) {
+        const auto& [type, id] = *state.todo_pending_scope;
+        if (type == TodoScopeKind::Experiment) return fmt::format(" New TODO (exp:{}) ", experiment_name(state, *id).value_or("?"));
+        if (type == TodoScopeKind::Run) return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
+    }
+    return " New TODO (global) ";
+}
+
+}  // namespace
+
+tui::Rect todo_scope_picker_area(tui::Rect area, std::size_t item_count) {
+    const std::size_t rows = std::min<std::size_t>(item_count, 10) + 2;
+    const std::uint16_t width = popup_width(area, 60);
+    const auto height = static_cast<std::uint16_t>(std::min<std::size_t>(tui::sat_sub(area.height, 2), rows));
+    return area.centered(width, height);
+}
+
+tui::Rect todo_input_area(tui::Rect area) {
+    return area.centered(popup_width(area, 50), 3);
 }
 
 tui::Line TodoView::render_todo_line(std::size_t index, const Todo& todo, const AppState& state) const {

@@ -63,13 +63,6 @@ private:
     mutable ListMemo<std::vector<std::string>> picker_labels_;
 };
 
-// Each item's content and scope suffix as the list shows them in `row_width` columns beside
-// the priority mark and the checkbox. The suffix names the scope's experiment or run as
-// render_todo_line does, and scopes of two records called alike put their experiment's path
-// in front (labels_apart). When a row does not fit, the contents and the scope names are cut
-// apart, each among the whole list's, in two shares of the row: the suffixes take what the
-// widest content leaves, and at least half the row.
-std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& state, std::size_t row_width);
 
 // The scope picker's box in the view's area: min(W - 4, 60) by min(H - 2, min(items, 10) + 2),
 // centred (halves rounded down).

@@ -279,6 +279,11 @@ std::vector<ListCase> list_cases() {
              t.press({ch('j'), kRight});
              return first_words(section_rows(t.pane(), "Summary"));
          }},
+        {"summary: curve legends", [](T& t) {
+             t.state().config.summary.sections = {SummarySection::Curves};
+             t.press({ch('j'), kRight});
+             return ui_test::legend_entries(t.pane());
+         }},
         {"detail title while stepping runs", [](T& t) {
              t.press({ch('j'), kRight, kEnter});
              Rows titles;
