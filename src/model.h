@@ -254,6 +254,10 @@ struct SearchResult {
     std::optional<std::string> experiment_id;  // run hits only
     std::string label;
     std::string matched_field;  // "name", "path", "tags" or "notes"
+    // Run hits only: the path of the run's experiment, and whether the run has no name (its
+    // label is then that path followed by " (run)").
+    std::optional<std::string> experiment_path;
+    bool nameless = false;
     bool operator==(const SearchResult&) const = default;
 };
 

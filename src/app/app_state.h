@@ -206,6 +206,10 @@ public:
     Result<std::optional<Run>> stored_run(const std::string& id) const;
     Result<std::optional<Experiment>> stored_experiment(const std::string& id) const;
     Result<bool> any_run_running() const;
+    // Moves whenever the records looked up while drawing may have changed (the store cache
+    // dropped them); synced as a lookup syncs. A view keeps what it made of looked-up records
+    // (ListMemo) while this stays the same.
+    std::uint64_t stored_records_generation() const;
     // False only when the store holds no row of the table with this id (deleted meanwhile);
     // a read that fails counts as stored, so nothing is dropped on a guess.
     bool record_is_stored(EditTable table, const std::string& id) const;

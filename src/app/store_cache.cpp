@@ -16,6 +16,7 @@ void StoreCache::sync_after_own_writes(const Db& db) {
 }
 
 void StoreCache::clear() {
+    ++generation_;
     version_.reset();
     runs.clear();
     latest_metrics.clear();

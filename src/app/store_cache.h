@@ -109,6 +109,10 @@ public:
     // sync, but only when no version is known or one of the program's own edits has opened
     // a write connection since the last sync (write_connections_opened moved).
     void sync_after_own_writes(const Db& db);
+    // How many times the entries were dropped: what a view that keeps something made of
+    // looked-up records (names cut apart) compares, to make it again when the records may
+    // have changed.
+    std::uint64_t generation() const { return generation_; }
 
     // The kept value for `key`, else the result of `read` (kept when it succeeded).
     template <typename Key, typename Value, typename Read>
@@ -146,6 +150,7 @@ private:
 
     std::optional<std::int64_t> version_;
     std::uint64_t writes_seen_ = 0;  // write_connections_opened at the last sync
+    std::uint64_t generation_ = 0;   // times clear() dropped the entries
 };
 
 }  // namespace quillet

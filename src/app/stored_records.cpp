@@ -13,6 +13,11 @@ Result<std::optional<Experiment>> AppState::stored_experiment(const std::string&
     return store_cache_.get(store_cache_.experiment_records, id, [&] { return db.get_experiment(id); });
 }
 
+std::uint64_t AppState::stored_records_generation() const {
+    store_cache_.sync_after_own_writes(db);
+    return store_cache_.generation();
+}
+
 Result<bool> AppState::any_run_running() const {
     store_cache_.sync_after_own_writes(db);
     return store_cache_.get(store_cache_.any_running, [&] { return db.has_running_runs(); });

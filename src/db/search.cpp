@@ -51,6 +51,8 @@ Result<std::vector<SearchResult>> Db::search(std::string_view query) const {
         QTRY(std::string path, st.text(5));
         (void)notes;  // read for its column rule; never tested (it is the fallback)
         hit.label = name ? *name : fmt::format("{} (run)", path);
+        hit.nameless = !name;
+        hit.experiment_path = std::move(path);
         hit.matched_field = contains(name) ? "name" : contains(tags) ? "tags" : "notes";
         hits.push_back(std::move(hit));
     }

@@ -61,6 +61,9 @@ class TreeState {
 public:
     const TreePath& selected() const { return selected_; }
     bool is_open(const TreePath& path) const { return opened_.contains(path); }
+    // The opened set itself, for a walk down the items that asks child by child (as a render
+    // does) rather than path by path.
+    const OpenedPaths& opened() const { return opened_; }
     std::size_t offset() const { return offset_; }
     // The rows of the last render, in display order: how many, and the path of one (costs
     // its depth; empty past the last row).

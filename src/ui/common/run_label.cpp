@@ -7,9 +7,13 @@ bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 std::string byte_prefix_or_whole(std::string_view text, std::size_t n) {
-    if (text.size() <= n) return std::string(text);
-    if (is_continuation(static_cast<unsigned char>(text[n]))) return std::string(text);
-    return std::string(text.substr(0, n));
+    return std::string(byte_prefix_view(text, n));
+}
+
+std::string_view byte_prefix_view(std::string_view text, std::size_t n) {
+    if (text.size() <= n) return text;
+    if (is_continuation(static_cast<unsigned char>(text[n]))) return text;
+    return text.substr(0, n);
 }
 
 std::string byte_suffix_or_whole(std::string_view text, std::size_t n) {

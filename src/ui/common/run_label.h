@@ -9,6 +9,8 @@ namespace quillet {
 // The first n bytes of text; the whole text when it is n bytes or shorter, or when the cut
 // would fall inside a multi-byte character.
 std::string byte_prefix_or_whole(std::string_view text, std::size_t n);
+// The same, as a view into `text`.
+std::string_view byte_prefix_view(std::string_view text, std::size_t n);
 
 // The last n bytes of text, with the same fall-back to the whole text.
 std::string byte_suffix_or_whole(std::string_view text, std::size_t n);

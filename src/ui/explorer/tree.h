@@ -1,8 +1,10 @@
 #pragma once
 // The experiment tree on the left of the explorer: one row per loaded experiment, with mark
-// dots, icons, child counts and archived rows; its keys move the selection (copied into
-// AppState after every move), open a leaf's runs, mark runs, start compare and diff, and ask
-// for deletes and archives.
+// dots, icons, child counts and archived rows. The names of one parent's rows are cut apart
+// to the room their depth leaves (text::cut_apart), the mark and the icon kept whole; a row
+// whose name does not fit whole beside its child count or " (archived)" gives that up first.
+// Its keys move the selection (copied into AppState after every move), open a leaf's runs,
+// mark runs, start compare and diff, and ask for deletes and archives.
 #include <optional>
 #include <vector>
 
@@ -11,8 +13,9 @@
 #include "tui/frame.h"
 #include "tui/keys.h"
 #include "tui/tree.h"
-#include "ui/screen/app_action.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
+#include "ui/screen/app_action.h"
 
 namespace quillet {
 
@@ -55,6 +58,10 @@ private:
     std::optional<tui::TreePath> first_shown_child(const AppState& state) const;
     void mark_runs(AppState& state);
     void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
+
+    // The names of each parent's shown rows, cut apart to the room the rows leave them: one
+    // memo per group of sibling rows, in row order.
+    std::vector<ListMemo<std::vector<std::string>>> group_cuts_;
 };
 
 // The tree items of the loaded experiments (see TreePanel): roots first, each with the

@@ -9,6 +9,7 @@
 #include "app/popups.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -18,8 +19,9 @@ public:
     PopupRenderer() = default;
     explicit PopupRenderer(Theme theme) : theme_(std::move(theme)) {}
 
-    // A box of at most 80 × 24 centred in `area`: a tick box, the name, the date and what
-    // differs in the configuration for each run. Measures the scroll that keeps the cursor
+    // A box of at most 80 × 24 centred in `area`: a tick box, the label (the name, or the
+    // short id of a nameless run, cut apart from the others'), the date and what differs in
+    // the configuration for each run. Measures the scroll that keeps the cursor
     // row visible (render_run_list), for the picker to keep.
     void render_run_picker(tui::Frame& frame, tui::Rect area, const RunPickerState& picker,
                            RunListMeasure& measured) const;
@@ -54,6 +56,8 @@ public:
 
 private:
     Theme theme_;
+    // The run labels of the open picker and browser (render_run_list).
+    mutable ListMemo<std::vector<std::string>> picker_labels_, browser_labels_;
 };
 
 }  // namespace quillet

@@ -82,7 +82,7 @@ void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, const 
                               theme_.accent, theme_.accent_dim);
     }
     render_run_list(frame, area, theme_, fmt::format(" {} \u2014 runs ", browser.title), std::move(footer), browser,
-                    [&](const Run& run, bool on_cursor) {
+                    2, browser_labels_, [&](const Run&, std::string_view label, bool on_cursor) {
                         if (on_cursor && browser.rename_input) {
                             const Style text = theme_.highlight_style;
                             std::vector<Span> spans =
@@ -93,7 +93,7 @@ void PopupRenderer::render_run_browser(tui::Frame& frame, tui::Rect area, const 
                             return spans;
                         }
                         const Style plain = on_cursor ? theme_.highlight_style : Style{};
-                        return std::vector<Span>{Span(run.name ? "  " + *run.name + " " : std::string("  "), plain)};
+                        return std::vector<Span>{Span("  " + std::string(label) + " ", plain)};
                     },
                     measured);
 }

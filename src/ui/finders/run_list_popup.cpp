@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/frame_measures.h"
+#include "app/list_labels.h"
+#include "text/cut.h"
 #include "text/edit.h"
 #include "text/width.h"
 #include "tui/paragraph.h"
@@ -22,13 +24,37 @@ const std::vector<std::string>& run_list_differing_keys(const RunListState& list
     return *measured.differing_keys;
 }
 
+const std::vector<std::string>& run_list_labels(const RunListState& list, std::size_t room, RunLabelMemo& memo) {
+    const std::vector<Run>& runs = list.runs;
+    // Two labels a run: its id, and its name, a nameless run's marked so on an empty text (a
+    // name emptied and a name removed read differently).
+    const auto label_at = [&](std::size_t k) -> text::CutLabel {
+        const Run& run = runs[k / 2];
+        if (k % 2 == 0) return {run.id};
+        return run.name ? text::CutLabel{*run.name} : text::CutLabel{"", 0, 1};
+    };
+    return memo.get(runs.size() * 2, label_at, {room}, [&](std::span<const text::CutLabel>) {
+        std::vector<ListRecord> records;
+        records.reserve(runs.size());
+        for (const Run& run : runs) records.push_back({run.id, run_list_name(run), {}});
+        const std::vector<ListLabel> apart = labels_apart(records);
+        std::vector<text::CutLabel> cuts;
+        cuts.reserve(apart.size());
+        for (const ListLabel& label : apart) cuts.push_back({label.text, label.own_from});
+        return text::cut_apart(cuts, room);
+    });
+}
+
 void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
-                     std::vector<tui::Span> footer, const RunListState& list, const RunRowStart& row_start,
-                     RunListMeasure& measured) {
+                     std::vector<tui::Span> footer, const RunListState& list, std::size_t label_from,
+                     RunLabelMemo& labels, const RunRowStart& row_start, RunListMeasure& measured) {
     const std::vector<std::string>& keys = run_list_differing_keys(list, measured);
     const tui::Rect inner =
         popup_frame(frame, run_list_popup_area(area), std::move(title), tui::Line(std::move(footer)), theme);
     if (inner.empty()) return;
+    // The label and the blank after it take what the row leaves after its start.
+    const std::size_t label_room = inner.width > label_from + 1 ? inner.width - label_from - 1 : 0;
+    const std::vector<std::string>& shown = run_list_labels(list, label_room, labels);
 
     std::vector<tui::Line> lines;
     lines.emplace_back();
@@ -49,11 +75,12 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
             scroll = list.cursor;
         }
         for (std::size_t p = scroll; p < list.filtered.size() && p < scroll + visible; ++p) {
-            const Run& run = list.runs[list.filtered[p]];
+            const std::size_t index = list.filtered[p];
+            const Run& run = list.runs[index];
             const bool on_cursor = p == list.cursor;
             const tui::Style plain = on_cursor ? theme.highlight_style : tui::Style{};
             const tui::Style dim = on_cursor ? theme.highlight_style : tui::Style{}.fg_(theme.accent_dim);
-            tui::Line row(row_start(run, on_cursor));
+            tui::Line row(row_start(run, shown[index], on_cursor));
             row.push(tui::Span(format_date(run) + " ", plain));
             row.push(tui::Span(differing_config_summary(run, keys), dim));
             lines.push_back(std::move(row));

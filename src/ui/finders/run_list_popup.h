@@ -11,6 +11,7 @@
 #include "tui/frame.h"
 #include "tui/keys.h"
 #include "tui/text.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -24,22 +25,32 @@ tui::Rect run_list_popup_area(tui::Rect area);
 // is drawn, until its runs change).
 const std::vector<std::string>& run_list_differing_keys(const RunListState& list, RunListMeasure& measured);
 
-// The spans that start a run's row, before the date and the configuration summary.
-using RunRowStart = std::function<std::vector<tui::Span>(const Run& run, bool on_cursor)>;
+// The spans that start a run's row, before the date and the configuration summary: `label`
+// is the run's label as the row shows it (run_list_labels), a blank after it.
+using RunRowStart = std::function<std::vector<tui::Span>(const Run& run, std::string_view label, bool on_cursor)>;
+
+// The labels of a list's runs, all of them (not only the filtered ones, so that a row reads the
+// same whatever the filter keeps), kept from frame to frame while the runs and the room stay.
+using RunLabelMemo = ListMemo<std::vector<std::string>>;
+
+// Each run's label in at most `room` columns: its name, or the short form of its id when it
+// has none; runs named alike end in their short ids (labels_apart); then cut apart.
+const std::vector<std::string>& run_list_labels(const RunListState& list, std::size_t room, RunLabelMemo& memo);
 
 // Clears and draws the box (border in the accent, `title` at the top, `footer` at the
 // bottom), then, unless the box has no inside: a blank line, the filter line while a
 // filter is open, the rows of the filtered runs from the adjusted scroll on, and a closing
-// blank line, cut at the right border. A row is row_start(run, on_cursor), then the run's
-// date and a blank, and what differs in its configuration over all of the list's runs
+// blank line, cut at the right border. A row is row_start(run, label, on_cursor), the label
+// cut to what the row leaves after `label_from` columns and one blank (run_list_labels),
+// then the run's date and a blank, and what differs in its configuration over all of the list's runs
 // (run_list_differing_keys), all in the highlight on the cursor row, else the date plain
 // and the rest in accent_dim. The rows start at the list's scroll, held at most at the
 // list's last page (a box that grew shows no blank rows under rows it hides) and moved so
 // the cursor row shows, or at 0 when no row fits; that scroll goes into `measured`, which
 // gets none when the box has no inside.
 void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std::string title,
-                     std::vector<tui::Span> footer, const RunListState& list, const RunRowStart& row_start,
-                     RunListMeasure& measured);
+                     std::vector<tui::Span> footer, const RunListState& list, std::size_t label_from,
+                     RunLabelMemo& labels, const RunRowStart& row_start, RunListMeasure& measured);
 
 // A key while the filter line is open (modifiers are not looked at): Backspace and
 // characters edit the filter and re-apply it; Enter closes the line, restoring every row

@@ -63,11 +63,13 @@ void PopupRenderer::render_run_picker(tui::Frame& frame, tui::Rect area, const R
                       : footer_spans({{"j/k", " nav  "}, {"Space", " toggle  "}, {"/", " search  "},
                                       {"Enter", " confirm  "}, {"Esc", " close"}},
                                      theme_.accent, theme_.accent_dim);
+    constexpr std::string_view kTicked = "[x] ", kUnticked = "[ ] ";
     render_run_list(frame, area, theme_, fmt::format(" {} \u2014 select runs ", picker.title), std::move(footer), picker,
-                    [&](const Run& run, bool on_cursor) {
+                    kTicked.size(), picker_labels_,
+                    [&](const Run& run, std::string_view label, bool on_cursor) {
                         const Style plain = on_cursor ? theme_.highlight_style : Style{};
-                        return std::vector<Span>{Span(contains(picker.selected, run.id) ? "[x] " : "[ ] ", plain),
-                                                 Span(run.name ? *run.name + " " : std::string(), plain)};
+                        return std::vector<Span>{Span(contains(picker.selected, run.id) ? kTicked : kUnticked, plain),
+                                                 Span(std::string(label) + " ", plain)};
                     },
                     measured);
 }

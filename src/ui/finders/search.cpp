@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/list_labels.h"
 #include "text/cut.h"
 #include "text/edit.h"
 #include "text/width.h"
@@ -35,19 +36,38 @@ const char* kind_tag(SearchHitKind kind) {
     return "[?]   ";
 }
 
-// The hits' labels cut apart to what every row leaves beside its kind tag, the blanks around
-// the label and its matched field, which shows whole. A nameless run's label, its
-// experiment's path and " (run)", gives up the path first.
+// The hits' labels as the rows show them: hits of one kind that would read the same show
+// their experiment's path in front as well (labels_apart; a nameless run's label holds it
+// already, and alike ones end in their short ids), then every label is cut apart to what
+// every row leaves beside its kind tag, the blanks around the label and its matched field,
+// which shows whole. A run's label gives up the path in front of it first.
 std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, std::size_t row_width) {
-    constexpr std::string_view kNameless = " (run)";
     std::size_t room = row_width;
+    std::vector<ListLabel> shown(results.size());
+    for (const SearchHitKind kind : {SearchHitKind::Experiment, SearchHitKind::Run}) {
+        std::vector<std::size_t> of_kind;
+        std::vector<ListRecord> records;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const SearchResult& hit = results[i];
+            if ((hit.kind == SearchHitKind::Run) != (kind == SearchHitKind::Run)) continue;
+            of_kind.push_back(i);
+            const bool named_run = hit.kind == SearchHitKind::Run && !hit.nameless && hit.experiment_path;
+            records.push_back({hit.id, hit.label, {}});
+            if (named_run) records.back().path = path_components(*hit.experiment_path);
+        }
+        const std::vector<ListLabel> apart = labels_apart(records);
+        for (std::size_t k = 0; k < of_kind.size(); ++k) shown[of_kind[k]] = apart[k];
+    }
     std::vector<text::CutLabel> labels;
     labels.reserve(results.size());
-    for (const SearchResult& hit : results) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const SearchResult& hit = results[i];
         const std::size_t beside = text::display_width(kind_tag(hit.kind)) + 2 + text::display_width(hit.matched_field);
         room = std::min(room, row_width > beside ? row_width - beside : 0);
-        const bool nameless = hit.kind == SearchHitKind::Run && hit.label.ends_with(kNameless);
-        labels.push_back(text::CutLabel{hit.label, nameless ? hit.label.size() - kNameless.size() : 0});
+        // A nameless run's label is its experiment's path and " (run)": the path goes first.
+        const std::size_t keep_from =
+            hit.nameless && hit.experiment_path ? hit.experiment_path->size() : shown[i].own_from;
+        labels.push_back(text::CutLabel{shown[i].text, keep_from});
     }
     return text::cut_apart(labels, room);
 }

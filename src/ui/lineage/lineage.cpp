@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "text/width.h"
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
@@ -49,10 +50,36 @@ std::size_t lineage_cursor_line(const AppState& state) {
     return first[state.lineage_cursor];
 }
 
+LineageView::RoomCuts::RoomCuts(std::span<const text::CutLabel> labels) {
+    texts_.reserve(labels.size());
+    own_from_.reserve(labels.size());
+    for (const text::CutLabel& label : labels) {
+        texts_.emplace_back(label.text);
+        own_from_.push_back(label.keep_from);
+    }
+}
+
+const std::string& LineageView::RoomCuts::at(std::size_t node, std::size_t room) const {
+    auto found = by_room_.find(room);
+    if (found == by_room_.end()) {
+        // A terminal resized again and again leaves no trail of rooms behind.
+        if (by_room_.size() >= 64) by_room_.clear();
+        std::vector<text::CutLabel> labels;
+        labels.reserve(texts_.size());
+        for (std::size_t i = 0; i < texts_.size(); ++i) labels.push_back({texts_[i], own_from_[i]});
+        found = by_room_.emplace(room, text::cut_apart(labels, room)).first;
+    }
+    return found->second[node];
+}
+
 std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t first, std::size_t count,
                                           std::size_t width) const {
     const LineageTree& tree = state.lineage_tree;
     const std::vector<std::string> connectors = lineage_connectors(tree, first, count, width);
+    const std::vector<LineageNode>& nodes = state.lineage_nodes;
+    const RoomCuts& cuts = label_cuts_.get(
+        nodes.size(), [&](std::size_t i) { return text::CutLabel{nodes[i].label, nodes[i].label_own_from}; }, {},
+        [](std::span<const text::CutLabel> labels) { return RoomCuts(labels); });
     const Style dim = Style{}.fg_(theme_.accent_dim);
     std::vector<Line> out;
     out.reserve(connectors.size());
@@ -74,8 +101,10 @@ std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t fir
         Line line;
         if (!connectors[k].empty()) line.push(Span(connectors[k], dim));
         const char* tag = kind_tag(node->kind.kind());
-        line.push(Span(fmt::format("[{}] ", tag ? tag : node->kind.text()), colour.add(tui::Modifier::Bold)));
-        line.push(Span(node->label, colour));
+        std::string tag_text = fmt::format("[{}] ", tag ? tag : node->kind.text());
+        const std::size_t used = text::display_width(connectors[k]) + text::display_width(tag_text);
+        line.push(Span(std::move(tag_text), colour.add(tui::Modifier::Bold)));
+        line.push(Span(cuts.at(entry.node, width > used ? width - used : 0), colour));
         // Each line shows the relation of its own edge: a node under two parents may have
         // been made from each in another way.
         const std::size_t relation = entry.edge;

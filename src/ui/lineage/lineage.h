@@ -4,14 +4,19 @@
 // that walks the nodes in the order the edges first named them, a status row for the cursor
 // node, and Enter to follow a model to the registry or a run to the explorer.
 #include <cstddef>
+#include <map>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "event.h"
 #include "tui/frame.h"
+#include "text/cut.h"
 #include "tui/text.h"
-#include "ui/screen/app_action.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
+#include "ui/screen/app_action.h"
 
 namespace quillet {
 
@@ -27,12 +32,28 @@ public:
     AppAction handle_event(const AppEvent& event, AppState& state) const;
 
     // The drawn lines of the layout's lines first .. first + count − 1 (fewer at its end),
-    // for a tree area `width` columns wide.
+    // for a tree area `width` columns wide. Each node's label is cut apart from every other
+    // node's to the room its line leaves it beside the connector and the kind's tag (a label
+    // reads the same wherever the window stands); its relation follows, cut at the edge.
     std::vector<tui::Line> tree_lines(const AppState& state, std::size_t first, std::size_t count,
                                       std::size_t width) const;
 
 private:
+    // The nodes' labels cut apart, one cut of the whole list per room a line leaves them (the
+    // rooms differ with the depth and the tag), each made by the first line that needs it.
+    class RoomCuts {
+    public:
+        explicit RoomCuts(std::span<const text::CutLabel> labels);
+        const std::string& at(std::size_t node, std::size_t room) const;
+
+    private:
+        std::vector<std::string> texts_;
+        std::vector<std::size_t> own_from_;
+        mutable std::map<std::size_t, std::vector<std::string>> by_room_;
+    };
+
     Theme theme_;
+    mutable ListMemo<RoomCuts> label_cuts_;
 };
 
 // The cursor node, or null when lineage_cursor is outside the nodes.

@@ -1,11 +1,11 @@
 #include "ui/registry/registry.h"
 
+#include "text/cut.h"
 #include "tui/block.h"
 #include "tui/paragraph.h"
 #include "tui/table.h"
 #include "ui/common/list_window.h"
 #include "ui/common/run_label.h"
-#include "ui/common/store_names.h"
 
 namespace quillet {
 
@@ -17,6 +17,10 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
+// The first 10 bytes of created_at (the date of an RFC 3339 timestamp); the whole text when
+// it is shorter or when the cut would split a character.
+std::string_view created_date(std::string_view created_at) { return byte_prefix_view(created_at, 10); }
+
 // Opens the model's run in the explorer. A run that cannot be read leaves everything as it was.
 void jump_to_model_run(AppState& state) {
     if (state.registry_cursor >= state.models.size()) return;
@@ -27,11 +31,24 @@ void jump_to_model_run(AppState& state) {
 
 }  // namespace
 
-std::string registry_run_cell(const AppState& state, const Model& model) {
-    if (!model.run_id) return "-";
-    auto run = state.stored_run(*model.run_id);
-    if (!run || !*run) return "-";
-    return run_or_experiment_name(state, **run).value_or((*run)->experiment_id);
+std::vector<ListLabel> registry_run_labels(const AppState& state, const std::vector<Model>& models) {
+    std::vector<ListRecord> records;
+    records.reserve(models.size());
+    for (const Model& model : models) {
+        ListRecord record{{}, "-", {}};
+        if (model.run_id) {
+            auto run = state.stored_run(*model.run_id);
+            if (run && *run) {
+                const Run& r = **run;
+                record.id = r.id;
+                record.label = run_list_name(r);
+                auto experiment = state.stored_experiment(r.experiment_id);
+                if (experiment && *experiment) record.path = path_components((*experiment)->path);
+            }
+        }
+        records.push_back(std::move(record));
+    }
+    return labels_apart(records);
 }
 
 void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& state) const {
@@ -46,7 +63,14 @@ void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& sta
             area);
         return;
     }
+    using tui::Constraint;
+    const std::vector<Constraint> widths = {Constraint::percentage(18), Constraint::percentage(10),
+                                            Constraint::percentage(12), Constraint::percentage(18),
+                                            Constraint::percentage(30), Constraint::percentage(12)};
     const tui::Rect inner = block.inner(area.intersection(frame.area()));
+    const std::vector<tui::Rect> columns = tui::Table({}, widths).column_areas(inner.width);
+    const std::vector<std::array<std::string, 6>>& cells = model_cells(state, columns, inner.width);
+
     // The header takes the first inner row; only the rows below it that show are built, from
     // the row that keeps the cursor in view.
     const std::size_t height = tui::sat_sub(inner.height, 1);
@@ -56,23 +80,63 @@ void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& sta
     std::vector<tui::Row> rows;
     rows.reserve(shown);
     for (std::size_t i = first; i < first + shown; ++i) {
-        const Model& m = state.models[i];
-        rows.emplace_back(std::vector<Line>{Line(m.name), Line(m.version), Line(m.framework.value_or("-")),
-                                            Line(registry_run_cell(state, m)), Line(m.artifact_path),
-                                            Line(byte_prefix_or_whole(m.created_at, 10))});
+        std::vector<Line> row;
+        for (const std::string& cell : cells[i]) row.emplace_back(cell);
+        rows.emplace_back(std::move(row));
     }
     std::vector<Line> header;
     for (const char* title : {"Name", "Version", "Framework", "Run", "Path", "Created"}) {
         header.emplace_back(Span(title, theme_.title_style));
     }
-    using tui::Constraint;
-    tui::Table table(std::move(rows), {Constraint::percentage(18), Constraint::percentage(10), Constraint::percentage(12),
-                                       Constraint::percentage(18), Constraint::percentage(30), Constraint::percentage(12)});
+    tui::Table table(std::move(rows), widths);
     table.header(tui::Row(std::move(header), Style{}.add(tui::Modifier::Bold)))
         .block(block)
         .highlight_style(theme_.highlight_style)
         .selected(shown > 0 ? std::optional<std::size_t>(cursor - first) : std::nullopt);
     frame.render_widget(table, area);
+}
+
+const std::vector<std::array<std::string, 6>>& RegistryView::model_cells(const AppState& state,
+                                                                           const std::vector<tui::Rect>& columns,
+                                                                           std::uint16_t inner_width) const {
+    constexpr std::size_t kColumns = 6;
+    const std::vector<Model>& models = state.models;
+    // Six labels a model: its name, version, framework, run id (a model without one marked so
+    // on an empty text), path and date; the run's cell is looked up from its id, so the
+    // lookups' generation is part of the key.
+    const auto label_at = [&](std::size_t k) -> text::CutLabel {
+        const Model& m = models[k / kColumns];
+        switch (k % kColumns) {
+            case 0: return {m.name};
+            case 1: return {m.version};
+            case 2: return m.framework ? text::CutLabel{*m.framework} : text::CutLabel{"", 0, 1};
+            case 3: return m.run_id ? text::CutLabel{*m.run_id} : text::CutLabel{"", 0, 1};
+            case 4: return {m.artifact_path};
+            default: return {created_date(m.created_at)};
+        }
+    };
+    // The columns' widths follow from the inner width.
+    const MemoKey key{state.stored_records_generation(), inner_width, 0, 0};
+    return cells_.get(models.size() * kColumns, label_at, key, [&](std::span<const text::CutLabel>) {
+        std::vector<std::array<std::string, kColumns>> out(models.size());
+        std::array<std::vector<text::CutLabel>, kColumns> texts;
+        const std::vector<ListLabel> runs = registry_run_labels(state, models);
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            const Model& m = models[i];
+            texts[0].push_back({m.name});
+            texts[1].push_back({m.version});
+            texts[2].push_back({m.framework ? std::string_view(*m.framework) : std::string_view("-")});
+            texts[3].push_back({runs[i].text, runs[i].own_from});
+            texts[4].push_back({m.artifact_path});
+            texts[5].push_back({created_date(m.created_at)});
+        }
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            const std::size_t width = c < columns.size() ? columns[c].width : 0;
+            const std::vector<std::string> cut = text::cut_apart(texts[c], width);
+            for (std::size_t i = 0; i < models.size(); ++i) out[i][c] = cut[i];
+        }
+        return out;
+    });
 }
 
 AppAction RegistryView::handle_event(const AppEvent& event, AppState& state) const {

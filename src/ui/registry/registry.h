@@ -2,13 +2,17 @@
 // The model registry: the full-screen table of registered models (M from the explorer).
 // j/k move the highlight, Enter jumps to the run that produced the model, Shift+L goes on to
 // the lineage view, Esc back to the explorer, q quits. It only reads models.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
+#include "app/list_labels.h"
 #include "event.h"
 #include "tui/frame.h"
-#include "ui/screen/app_action.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
+#include "ui/screen/app_action.h"
 
 namespace quillet {
 
@@ -17,20 +21,30 @@ public:
     RegistryView() = default;
     explicit RegistryView(Theme theme) : theme_(std::move(theme)) {}
 
-    // The bordered table " M Models " (or a hint line when nothing is registered). It does
-    // not scroll: rows below the area are not drawn, and only the drawn rows look up their
-    // run's name.
+    // The bordered table " M Models " (or a hint line when nothing is registered), its rows
+    // in the window that holds the cursor. Each column's cells are cut apart over the whole
+    // list of models to the width the table gives the column, so a row reads the same
+    // wherever the window stands; the cuts are made again only when the models, the width or
+    // the runs looked up change.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state) const;
     // Anything but a key gives AppAction::None; modifiers must match exactly.
     AppAction handle_event(const AppEvent& event, AppState& state) const;
 
 private:
+    // Every model's six cells, as the columns of `columns` (the table's, for an inner width of
+    // `inner_width`) show them.
+    const std::vector<std::array<std::string, 6>>& model_cells(const AppState& state,
+                                                               const std::vector<tui::Rect>& columns,
+                                                               std::uint16_t inner_width) const;
+
     Theme theme_;
+    mutable ListMemo<std::vector<std::array<std::string, 6>>> cells_;
 };
 
-// The Run column of a model: its run's name; for a run without a name, the run's
-// experiment's name, else the experiment id; "-" without a run id or when the run cannot be
-// read. Two point lookups at most, errors dropped.
-std::string registry_run_cell(const AppState& state, const Model& model);
+// The Run column of the models, before any cut: a model's run by its name, or by the short
+// form of its id when it has none (run_list_name); where two different runs read alike, their
+// experiments' paths stand in front (labels_apart). "-" without a run id or when the run
+// cannot be read. Two point lookups per model at most, errors dropped.
+std::vector<ListLabel> registry_run_labels(const AppState& state, const std::vector<Model>& models);
 
 }  // namespace quillet

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "text/cut.h"
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
@@ -157,14 +158,22 @@ void AppLayout::render_explorer(tui::Frame& frame, tui::Rect main, const AppStat
 
 void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, const AppState& state,
                                       FrameMeasures& measured) const {
+    // " 2 {} " between the corners: what is cut of a path gives up its leading parts before
+    // the experiment's own name.
+    const std::size_t room = tui::sat_sub(tui::sat_sub(area.width, std::uint16_t{2}), std::uint16_t{4});
+    const auto titled = [&](const std::string& name_or_path) {
+        const std::size_t last = name_or_path.rfind('/');
+        const text::CutLabel label{name_or_path, last == std::string::npos ? 0 : last};
+        return fmt::format(" 2 {} ", text::cut_label(label, room));
+    };
     std::string title = " 2 Overview ";
     if (const auto* parent = state.selection_summary.parent()) {
-        title = fmt::format(" 2 {} ", parent->path);
+        title = titled(parent->path);
     } else if (const auto* leaf = state.selection_summary.leaf()) {
-        title = fmt::format(" 2 {} ", leaf->name);
+        title = titled(leaf->name);
     } else if (const auto* unreadable = state.selection_summary.unreadable();
                unreadable && unreadable->experiment_name) {
-        title = fmt::format(" 2 {} ", *unreadable->experiment_name);
+        title = titled(*unreadable->experiment_name);
     }
     const tui::Color border = state.focus() == Focus::Detail ? theme_.border_focused : theme_.border;
     tui::Block block = tui::Block::bordered().border_style(tui::Style{}.fg_(border)).title(tui::Line(title));

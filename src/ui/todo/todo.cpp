@@ -7,8 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "app/list_labels.h"
 #include "app/run_order.h"
 #include "text/cut.h"
+#include "text/width.h"
 #include "tui/block.h"
 #include "ui/common/list_window.h"
 #include "ui/common/popup_box.h"
@@ -70,17 +72,105 @@ std::string run_name_or(const AppState& state, const std::string& id, std::strin
     return fallback;
 }
 
-std::string scope_suffix(const AppState& state, const Todo& todo) {
+// A scope suffix in its parts: what opens it (" [run:"), the scope's record and what closes it
+// ("]"). A suffix without a record (the global scope, a scope without an id, a scope type of
+// another tool) is its opening alone.
+struct ScopeParts {
+    std::string open;
+    std::optional<ListRecord> record;
+    std::string close;
+};
+
+ScopeParts scope_parts(const AppState& state, const Todo& todo) {
     if (todo.scope_type.is_global()) return {};
     if (todo.scope_type.is_experiment()) {
-        if (!todo.scope_id) return " [exp]";
-        return fmt::format(" [exp:{}]", experiment_name(state, *todo.scope_id).value_or(*todo.scope_id));
+        if (!todo.scope_id) return {" [exp]", std::nullopt, {}};
+        const std::string& id = *todo.scope_id;
+        auto experiment = state.stored_experiment(id);
+        if (!experiment.ok() || !experiment->has_value()) return {" [exp:", ListRecord{id, id, {}}, "]"};
+        std::vector<std::string> parents = path_components((*experiment)->path);
+        parents.pop_back();
+        return {" [exp:", ListRecord{id, (*experiment)->name, std::move(parents)}, "]"};
     }
     if (todo.scope_type.is_run()) {
-        if (!todo.scope_id) return " [run]";
-        return fmt::format(" [run:{}]", run_name_or(state, *todo.scope_id, short_id(*todo.scope_id)));
+        if (!todo.scope_id) return {" [run]", std::nullopt, {}};
+        const std::string& id = *todo.scope_id;
+        auto run = state.stored_run(id);
+        if (!run.ok() || !run->has_value()) return {" [run:", ListRecord{id, short_id(id), {}}, "]"};
+        const Run& r = **run;
+        std::vector<std::string> path;
+        if (auto experiment = state.stored_experiment(r.experiment_id); experiment.ok() && experiment->has_value()) {
+            path = path_components((*experiment)->path);
+        }
+        return {" [run:", ListRecord{id, r.name ? *r.name : short_id(id), std::move(path)}, "]"};
     }
-    return fmt::format(" [{}]", todo.scope_type.text());
+    return {fmt::format(" [{}]", todo.scope_type.text()), std::nullopt, {}};
+}
+
+std::string scope_suffix(const AppState& state, const Todo& todo) {
+    ScopeParts parts = scope_parts(state, todo);
+    return parts.record ? parts.open + parts.record->label + parts.close : parts.open;
+}
+
+// Each item's content and scope suffix as the list shows them in `row_width` columns beside
+// the priority mark and the checkbox. The suffix names the scope's experiment or run as
+// render_todo_line does, and scopes of two records called alike put their experiment's path
+// in front (labels_apart). When a row does not fit, the contents and the scope names are cut
+// apart, each among the whole list's, in two shares of the row: the suffixes take what the
+// widest content leaves, and at least half the row.
+std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& state, std::size_t row_width) {
+    const std::vector<Todo>& todos = state.todos;
+    std::vector<ScopeParts> parts;
+    parts.reserve(todos.size());
+    for (const Todo& todo : todos) parts.push_back(scope_parts(state, todo));
+    // The scopes of one type called alike tell their records apart; two types read apart by
+    // their openings.
+    std::vector<ListLabel> names(todos.size());
+    for (const TodoScopeKind kind : {TodoScopeKind::Experiment, TodoScopeKind::Run}) {
+        std::vector<std::size_t> members;
+        std::vector<ListRecord> records;
+        for (std::size_t i = 0; i < todos.size(); ++i) {
+            if (todos[i].scope_type.kind() != kind || !parts[i].record) continue;
+            members.push_back(i);
+            records.push_back(*parts[i].record);
+        }
+        std::vector<ListLabel> apart = labels_apart(records);
+        for (std::size_t k = 0; k < members.size(); ++k) names[members[k]] = std::move(apart[k]);
+    }
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.reserve(todos.size());
+    std::size_t widest_content = 0, widest_suffix = 0;
+    bool all_fit = true;
+    for (std::size_t i = 0; i < todos.size(); ++i) {
+        std::string suffix = parts[i].record ? parts[i].open + names[i].text + parts[i].close : parts[i].open;
+        const std::size_t content_width = text::display_width(todos[i].content);
+        const std::size_t suffix_width = text::display_width(suffix);
+        widest_content = std::max(widest_content, content_width);
+        widest_suffix = std::max(widest_suffix, suffix_width);
+        all_fit = all_fit && content_width + suffix_width <= row_width;
+        rows.emplace_back(todos[i].content, std::move(suffix));
+    }
+    if (all_fit) return rows;
+
+    const std::size_t suffix_room =
+        std::min(widest_suffix, std::max(row_width > widest_content ? row_width - widest_content : 0, row_width / 2));
+    const std::size_t content_room = row_width - suffix_room;
+    std::vector<text::CutLabel> contents;
+    contents.reserve(todos.size());
+    for (const Todo& todo : todos) contents.push_back({todo.content});
+    std::vector<std::string> cut_contents = text::cut_apart(contents, content_room);
+    // The names take what the suffix's opening and closing leave (" [run:" and "]").
+    std::vector<text::CutLabel> labels;
+    labels.reserve(todos.size());
+    for (std::size_t i = 0; i < todos.size(); ++i) labels.push_back({names[i].text, names[i].own_from});
+    constexpr std::size_t kBrackets = 7;
+    std::vector<std::string> cut_names = text::cut_apart(labels, suffix_room > kBrackets ? suffix_room - kBrackets : 0);
+    for (std::size_t i = 0; i < todos.size(); ++i) {
+        rows[i].first = std::move(cut_contents[i]);
+        rows[i].second = parts[i].record ? parts[i].open + cut_names[i] + parts[i].close
+                                         : text::cut_end(parts[i].open, suffix_room);
+    }
+    return rows;
 }
 
 std::string input_title(const AppState& state) {
@@ -106,12 +196,17 @@ tui::Rect todo_input_area(tui::Rect area) {
 }
 
 tui::Line TodoView::render_todo_line(std::size_t index, const Todo& todo, const AppState& state) const {
+    return todo_line(index, todo, todo.content, scope_suffix(state, todo), state);
+}
+
+tui::Line TodoView::todo_line(std::size_t index, const Todo& todo, std::string content_text, std::string suffix_text,
+                              const AppState& state) const {
     const bool selected = index == state.todo_cursor;
     const Style dim = Style{}.fg_(theme.accent_dim);
     Span mark = priority_mark(theme, todo.priority);
     Span checkbox(todo.done ? "[x] " : "[ ] ");
-    Span content(todo.content);
-    Span suffix(scope_suffix(state, todo), dim);
+    Span content(std::move(content_text));
+    Span suffix(std::move(suffix_text), dim);
     if (selected) {
         // The highlight alone marks the selected line, hiding the priority colour.
         for (Span* span : {&mark, &checkbox, &content, &suffix}) span->style = theme.highlight_style;
@@ -135,9 +230,25 @@ void TodoView::render(tui::Frame& frame, tui::Rect area, const AppState& state) 
         buf.set_line(inner.x, inner.y, Line{Span("No TODOs. Press 'a' to add one.", Style{}.fg_(theme.accent_dim))},
                      inner.width);
     } else {
-        // Only the rows in the window are built: each costs its scope's name lookup.
-        draw_window_rows(buf, inner, state.todo_cursor, state.todos.size(),
-                         [&](std::size_t index) { return render_todo_line(index, state.todos[index], state); });
+        // The row's room beside the priority mark and the checkbox.
+        const std::size_t row_width = tui::sat_sub(inner.width, std::uint16_t{7});
+        // Three labels an item: its content, scope type and scope id (an item without one
+        // marked so on an empty text); the scope's name is looked up from its id, so the
+        // lookups' generation is part of the key.
+        const std::vector<Todo>& todos = state.todos;
+        const auto label_at = [&](std::size_t k) -> text::CutLabel {
+            const Todo& todo = todos[k / 3];
+            switch (k % 3) {
+                case 0: return {todo.content};
+                case 1: return {todo.scope_type.text()};
+                default: return todo.scope_id ? text::CutLabel{*todo.scope_id} : text::CutLabel{"", 0, 1};
+            }
+        };
+        const auto& rows = rows_.get(todos.size() * 3, label_at, {row_width, state.stored_records_generation()},
+                                     [&](std::span<const text::CutLabel>) { return todo_row_texts(state, row_width); });
+        draw_window_rows(buf, inner, state.todo_cursor, todos.size(), [&](std::size_t index) {
+            return todo_line(index, todos[index], rows[index].first, rows[index].second, state);
+        });
     }
     if (state.todo_scope_picker) render_scope_picker(frame, area, *state.todo_scope_picker);
     if (state.todo_input) render_input(frame, area, state);
@@ -149,10 +260,10 @@ void TodoView::render_scope_picker(tui::Frame& frame, tui::Rect area, const Todo
     const tui::Rect inner = popup_frame(frame, box, title, theme);
     // The labels of the whole list are cut apart to the row after its leading blank, so that
     // paths and runs alike but for their ends tell apart.
-    std::vector<text::CutLabel> labels;
-    labels.reserve(picker.items.size());
-    for (const auto& item : picker.items) labels.push_back(text::CutLabel{item.second});
-    const std::vector<std::string> shown = text::cut_apart(labels, tui::sat_sub(inner.width, std::uint16_t{1}));
+    const std::size_t room = tui::sat_sub(inner.width, std::uint16_t{1});
+    const std::vector<std::string>& shown = picker_labels_.get(
+        picker.items.size(), [&](std::size_t i) { return text::CutLabel{picker.items[i].second}; }, {room},
+        [&](std::span<const text::CutLabel> labels) { return text::cut_apart(labels, room); });
     draw_window_rows(frame.buffer(), inner, picker.cursor, picker.items.size(), [&](std::size_t index) {
         const Style style = index == picker.cursor ? theme.highlight_style : Style{};
         return Line{Span(" " + shown[index], style)};

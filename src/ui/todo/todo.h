@@ -15,13 +15,17 @@
 // message at level Error; "No experiments found" and "No runs found" at level Warn when a
 // new item has no scope to choose from. Toggling and re-prioritising post nothing.
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_state.h"
 #include "event.h"
 #include "tui/frame.h"
 #include "tui/text.h"
-#include "ui/screen/app_action.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
+#include "ui/screen/app_action.h"
 
 namespace quillet {
 
@@ -31,12 +35,13 @@ public:
     explicit TodoView(Theme theme) : theme(std::move(theme)) {}
 
     // Draws the list block (its top border carries " TODO " and the scope tabs), then the
-    // scope picker and the input popup over it when they are open. Only the rows inside
-    // the list's window are built, so only their scope names are looked up.
+    // scope picker and the input popup over it when they are open. The rows of the list's
+    // window are drawn from the texts of the whole list (todo_row_texts), kept while the
+    // items, the width and the records looked up stay the same.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state) const;
 
-    // One item as four spans: priority mark, checkbox, content, scope suffix. `index` is
-    // the item's position in todos; the item at todo_cursor is drawn in highlight_style.
+    // One item as four spans: priority mark, checkbox, content, scope suffix, whole. `index`
+    // is the item's position in todos; the item at todo_cursor is drawn in highlight_style.
     // The suffix names the scope's experiment or run through the read connection, falling
     // back on the whole experiment id or the run's short id.
     tui::Line render_todo_line(std::size_t index, const Todo& todo, const AppState& state) const;
@@ -49,9 +54,15 @@ public:
     Theme theme;
 
 private:
+    tui::Line todo_line(std::size_t index, const Todo& todo, std::string content, std::string suffix,
+                        const AppState& state) const;
     void render_scope_picker(tui::Frame& frame, tui::Rect area, const TodoScopePicker& picker) const;
     void render_input(tui::Frame& frame, tui::Rect area, const AppState& state) const;
+
+    mutable ListMemo<std::vector<std::pair<std::string, std::string>>> rows_;
+    mutable ListMemo<std::vector<std::string>> picker_labels_;
 };
+
 
 // The scope picker's box in the view's area: min(W - 4, 60) by min(H - 2, min(items, 10) + 2),
 // centred (halves rounded down).

@@ -1,13 +1,13 @@
 // The TODO view's keys: the list, the scope picker and the input line.
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/list_labels.h"
 #include "app/run_order.h"
 #include "text/edit.h"
 #include "text/unicode.h"
@@ -54,22 +54,26 @@ ScopeItems experiment_candidates(const AppState& state) {
 }
 
 // The 50 most recent runs, newest first, labelled by their name, else their experiment's
-// name, else their short id. A failed read offers nothing; a failed lookup falls back.
+// name, else their short id; runs labelled alike tell apart by their experiments' paths
+// (labels_apart), and nameless runs of one experiment by their short ids. A failed read
+// offers nothing; a failed lookup falls back.
 ScopeItems run_candidates(const AppState& state) {
     ScopeItems items;
     auto runs = state.db.recent_runs(50);
     if (!runs) return items;
-    // Runs of one experiment share its name: look each experiment up once.
-    std::unordered_map<std::string, std::optional<std::string>> experiment_names;
+    std::vector<ListRecord> records;
+    records.reserve(runs->size());
     for (const Run& run : *runs) {
-        std::optional<std::string> label = run.name;
-        if (!label) {
-            auto [it, fresh] = experiment_names.try_emplace(run.experiment_id);
-            if (fresh) it->second = experiment_name(state, run.experiment_id);
-            label = it->second;
+        auto experiment = state.stored_experiment(run.experiment_id);
+        const Experiment* found = experiment.ok() && experiment->has_value() ? &**experiment : nullptr;
+        if (run.name) {
+            records.push_back({run.id, *run.name, found ? path_components(found->path) : std::vector<std::string>{}});
+        } else {
+            records.push_back({run.id, found ? found->name : short_id(run.id), {}});
         }
-        items.emplace_back(run.id, label ? std::move(*label) : short_id(run.id));
     }
+    std::vector<ListLabel> labels = labels_apart(records);
+    for (std::size_t i = 0; i < runs->size(); ++i) items.emplace_back((*runs)[i].id, std::move(labels[i].text));
     return items;
 }
 

@@ -84,6 +84,40 @@ TEST_F(TreeTest, NothingSelectedHasNoHighlightColumn) {
     EXPECT_EQ(rows[2].rfind(std::string("\u2502") + kLeaf + "nlp", 0), 0u) << rows[2];
 }
 
+// A row too narrow for its name and its child count gives up the count before it cuts the
+// name; the names of one parent's rows are cut to the room their depth leaves after the
+// widest mark and icon among them, which stay whole. mnist is selected (the highlight
+// column on every row), vision open, cifar marked.
+TEST_F(TreeTest, ACountGivesWayBeforeANameIsCutAndTheMarkStays) {
+    struct Case {
+        std::uint16_t width;
+        std::string vision, cifar;  // the rows, from the left border to the text's end
+    };
+    const std::string marked_leaf = std::string("\u25cf ") + kLeaf;
+    const std::vector<Case> cases = {
+        {17, std::string("   ") + kBranch + "vision [2]", "     " + marked_leaf + "cifar"},
+        {16, std::string("   ") + kBranch + "vision", "     " + marked_leaf + "cifar"},
+        {14, std::string("   ") + kBranch + "vision", "     " + marked_leaf + "ci\u2026"},
+        {10, std::string("   ") + kBranch + "vi\u2026", "     \u25cf \U000F0668"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        start();
+        state().marked_runs = {"r3"};
+        state().refresh_marked_experiments();
+        state().pending_select = "e2";
+        panel.apply_pending_select(state());
+        const auto rows = draw(c.width, 6);
+        const auto inside = [&](std::size_t y) {
+            std::string row(text::prefix_by_width(rows[y], static_cast<std::size_t>(c.width - 1)).substr(3));
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            return row;
+        };
+        EXPECT_EQ(inside(1), c.vision);
+        EXPECT_EQ(inside(3), c.cifar);
+    }
+}
+
 TEST_F(TreeTest, ArchivedRowsAndModelIcons) {
     store.exec("UPDATE experiments SET status = 'archived' WHERE id = 'e1'");
     store.exec("UPDATE experiments SET node_type = 'model' WHERE id IN ('e1', 'e3')");

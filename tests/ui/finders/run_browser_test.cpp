@@ -348,12 +348,13 @@ TEST_F(RunBrowserTest, DrawsRowsFootersAndTheEditor) {
     EXPECT_EQ(rows[2].find("\u256d a \u2014 runs \u2500"), 2u) << rows[2];
     EXPECT_NE(rows[25].find("j/k nav  Enter select  R rename  / search  x delete  Esc close"), std::string::npos);
     EXPECT_EQ(rows[4].rfind("  \u2502  \u00e9t\u00e9 2024-01-03T00:00:00 lr=0.3 ", 0), 0u) << rows[4];
-    EXPECT_EQ(rows[5].rfind("  \u2502  2024-01-02T00:00:00 lr=0.2 ", 0), 0u) << rows[5];
+    // A nameless run is labelled by its short id (the whole id, of 3 bytes).
+    EXPECT_EQ(rows[5].rfind("  \u2502  r2x 2024-01-02T00:00:00 lr=0.2 ", 0), 0u) << rows[5];
     EXPECT_EQ(rows[6].rfind("  \u2502  alpha 2024-01-01T00:00:00 lr=0.1 ", 0), 0u) << rows[6];
     const Theme theme;
     EXPECT_EQ(s.buf.cell_style(3, 4), theme.highlight_style);
     EXPECT_EQ(s.buf.cell_style(3, 5).fg, tui::colors::Reset);
-    EXPECT_EQ(s.buf.cell_style(26, 5).fg, theme.accent_dim);  // the summary of another row
+    EXPECT_EQ(s.buf.cell_style(30, 5).fg, theme.accent_dim);  // the summary of another row
 
     // The editor at the end of the name: a reversed, blinking blank after it.
     (void)press(shift('R'));

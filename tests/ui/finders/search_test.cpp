@@ -194,10 +194,10 @@ TEST_F(SearchTest, ResultRowsWithKindsLabelsAndFields) {
     SearchState search;
     search.query = "a";
     search.results = {
-        SearchResult{SearchHitKind::Experiment, "e1", std::nullopt, "vision/mnist", "path"},
-        SearchResult{SearchHitKind::Run, "r1", "e1", "vision/mnist (run)", "tags"},
+        SearchResult{SearchHitKind::Experiment, "e1", std::nullopt, "vision/mnist", "path", std::nullopt, false},
+        SearchResult{SearchHitKind::Run, "r1", "e1", "vision/mnist (run)", "tags", "vision/mnist", true},
         // A value outside the named kinds.
-        SearchResult{static_cast<SearchHitKind>(7), "m1", std::nullopt, "odd", "name"},
+        SearchResult{static_cast<SearchHitKind>(7), "m1", std::nullopt, "odd", "name", std::nullopt, false},
     };
     search.cursor = 1;
     const Screen s = draw(popup, search, 80, 24);
@@ -304,7 +304,10 @@ TEST_F(SearchTest, EmptyResultsAndOverflowingResults) {
     EXPECT_EQ(s.buf.cell_style(13, 4).fg, Theme{}.accent_dim);
 
     SearchState many;
-    for (int i = 0; i < 30; ++i) many.results.push_back(SearchResult{SearchHitKind::Run, fmt::format("r{}", i), "e", fmt::format("hit{:02}", i), "name"});
+    for (int i = 0; i < 30; ++i) {
+        many.results.push_back(
+            SearchResult{SearchHitKind::Run, fmt::format("r{}", i), "e", fmt::format("hit{:02}", i), "name", "e", false});
+    }
     // min(12 - 4, 34) = 8 rows: the input and five hits, the window of hits holding the
     // cursor's row, which is highlighted.
     struct Case {

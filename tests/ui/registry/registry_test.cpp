@@ -53,12 +53,14 @@ public:
     RegistryView view{Theme{}};
 };
 
+// A nameless run reads as its short id, whether its experiment is there or gone: two nameless
+// runs of one experiment never read as that experiment's name twice.
 TEST_F(RegistryTest, RunCellsAndTheirFallBacks) {
-    const std::vector<std::string> expected = {"alpha", "-", "-", "mnist", "e-gone", "old", "zeta"};
+    const std::vector<std::string> expected = {"alpha", "-", "-", "r-anon", "r-orphan", "old", "zeta"};
     ASSERT_EQ(state().models.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(registry_run_cell(state(), state().models[i]), expected[i]) << state().models[i].name;
-    }
+    const std::vector<ListLabel> labels = registry_run_labels(state(), state().models);
+    ASSERT_EQ(labels.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(labels[i].text, expected[i]) << state().models[i].name;
 }
 
 TEST_F(RegistryTest, TableRowsAndHighlight) {
@@ -74,7 +76,7 @@ TEST_F(RegistryTest, TableRowsAndHighlight) {
     EXPECT_NE(rows[3].find("  2024 "), std::string::npos);
     // Ten bytes would split the é: the whole text, cut at the column with its mark.
     EXPECT_NE(rows[5].find(" 2024-03-0\u00e9T00:00\u2026\u2502"), std::string::npos) << rows[5];
-    EXPECT_NE(rows[6].find(" e-gone "), std::string::npos);
+    EXPECT_NE(rows[6].find(" r-orphan "), std::string::npos);
     const Theme theme;
     EXPECT_EQ(s.buf.cell(1, 1)->fg, *theme.title_style.fg);
     EXPECT_EQ(s.buf.cell(1, 1)->modifier, tui::Modifier::Bold);

@@ -1,0 +1,46 @@
+#pragma once
+// Labels that tell the records of one list apart. A list calls its records by their names (a
+// run's name, the short id of a nameless run, an experiment's name); where two different
+// records are called alike, each of them puts the components of a path in front of its label,
+// the last one first, until it reads as no other ("cls/seed_0001" beside
+// "détection/seed_0001"; "a/x/seed" beside "b/x/seed"), as the selection window's labels grow
+// (disambiguate_labels). Records
+// still alike once their whole paths stand in front (two runs of one experiment named alike)
+// end in the short form of their id, or in their whole id where those are alike too.
+//
+// Records of one id are one record: they read the same wherever the list shows them twice.
+// The work is a pass over the list plus, for each group of alike labels, the group's size
+// squared times the components it grows: meant to run when the list changes, not per frame.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model.h"
+
+namespace quillet {
+
+struct ListRecord {
+    std::string id;                 // who the record is
+    std::string label;              // what the list calls it
+    std::vector<std::string> path;  // what may stand in front of the label, outermost first
+};
+
+struct ListLabel {
+    std::string text;
+    // Where the part that stays longest starts in `text`: the "/" before the record's own
+    // label, when a path stands in front (the part a cut gives up first, text::CutLabel::
+    // keep_from); 0 when none does.
+    std::size_t own_from = 0;
+};
+
+std::vector<ListLabel> labels_apart(std::span<const ListRecord> records);
+
+// A path split at every "/" (empty pieces kept).
+std::vector<std::string> path_components(std::string_view path);
+
+// What a list calls a run: its name, or the short form of its id when it has none.
+std::string run_list_name(const Run& run);
+
+}  // namespace quillet
