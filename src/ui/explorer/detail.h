@@ -9,6 +9,7 @@
 #include "tui/frame.h"
 #include "ui/screen/app_action.h"
 #include "ui/summary/summary.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -67,6 +68,10 @@ public:
     Theme theme;
     DetailTab tab = DetailTab::Summary;
 
+    // The experiment's run names cut apart to the room the title's counter leaves, by run
+    // (empty for a run without a name).
+    using TitleCuts = ListMemo<std::vector<std::string>>;
+
 private:
     // Keys while a popup is open: every key goes to it (handled in detail_popups.cpp).
     static void handle_tag_picker_key(const tui::KeyEvent& key, AppState& state);
@@ -76,6 +81,9 @@ private:
     void step_run(AppState& state, std::size_t index);
     void scroll_down(AppState& state) const;
     void scroll_up(AppState& state) const;
+
+    // Made again only when the names or the room change, not on every frame.
+    mutable TitleCuts title_cuts_;
 };
 
 // The label of a run in questions and counters: its name when set, else its short id.
