@@ -479,25 +479,27 @@ void BM_ComparePivotLongNamesKey(benchmark::State& st) {
 }
 BENCHMARK(BM_ComparePivotLongNamesKey)->Arg(100)->Arg(20'000)->Unit(benchmark::kMicrosecond);
 
-// The detail panel at 80 x 24 over a leaf of range(0) runs named alike, focused on a run in
-// the middle: Left and Right in turn, each key (the run's preview loaded) timed with its
-// frame.
+// The detail panel at 80 x 24 over a leaf of range(0) runs named alike, focused on run
+// range(1) (the middle one when 0): Left and Right in turn, each key (the run's preview
+// loaded) timed with its frame. From run 999 Left goes to run 998, whose counter " 999/n "
+// leaves the name one column more than " 1000/n " does.
 void BM_DetailRunStepNamedAlike(benchmark::State& st) {
     const auto runs = static_cast<std::size_t>(st.range(0));
+    const auto first = st.range(1) > 0 ? static_cast<std::size_t>(st.range(1)) : runs / 2;
     auto screen = Screen::open(names_store(), 80, 24);
     if (!screen) return st.SkipWithError("no bench store");
     AppState& state = screen->state;
     if (!state.open_leaf_runs(fmt::format("bench-names-runs-{}", runs)) || state.runs.size() != runs) {
         return st.SkipWithError("the leaf of runs named alike is missing");
     }
-    (void)state.select_run(runs / 2, RunLoad::PreviewAndLatestMetrics);
+    (void)state.select_run(first, RunLoad::PreviewAndLatestMetrics);
     screen->frame();
     if (state.focus() != Focus::Detail) return st.SkipWithError("the detail panel is not focused");
     alternate_frames(st, *screen, true, [&](bool left) {
         screen->press(tui::KeyEvent::key(left ? tui::KeyCode::Left : tui::KeyCode::Right));
     });
 }
-BENCHMARK(BM_DetailRunStepNamedAlike)->Arg(100)->Arg(8'001)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetailRunStepNamedAlike)->Args({100, 0})->Args({8'001, 0})->Args({8'001, 999})->Unit(benchmark::kMicrosecond);
 
 // The Summary tab at 80 x 24 of a leaf of range(0) metrics, scrolled by one line and back in
 // turn: the frame alone.

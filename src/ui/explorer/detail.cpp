@@ -34,8 +34,8 @@ std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<st
 // over two runs or more by the counter " {name} {i}/{n} " (" run {i}/{n} " for a run without
 // a name). The name gives way first: it is cut apart from the names of the experiment's
 // other runs to what the counter leaves, so that runs alike but for their ends tell apart
-// and " {i}/{n} " shows whole. The cut of the names is kept in `cuts` while they and the
-// room stay the same.
+// and " {i}/{n} " shows whole. The cut of the names is kept in `cuts`, by the counter's
+// width, while they and the room stay the same.
 std::string detail_title(const AppState& state, bool focused, std::size_t room, DetailPanel::TitleCuts& cuts) {
     const std::string head = " 2 Detail";
     const std::size_t n = state.runs.size();
@@ -57,7 +57,7 @@ std::string detail_title(const AppState& state, bool focused, std::size_t room, 
         return text::CutLabel{named(k) ? std::string_view(*state.runs[k].name) : std::string_view()};
     };
     const std::vector<std::string>& shown =
-        cuts.get(n, name_at, {name_room}, [&](std::span<const text::CutLabel> names) {
+        cuts[count.size()].get(n, name_at, {name_room}, [&](std::span<const text::CutLabel> names) {
             std::vector<text::CutLabel> cut;
             std::vector<std::size_t> run_of;  // the run of each name in `cut`
             for (std::size_t k = 0; k < names.size(); ++k) {

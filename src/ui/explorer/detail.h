@@ -3,6 +3,11 @@
 // counter, the Summary/Info tab bar, the active tab's body, and the panel keys (tabs,
 // scrolling, stepping through runs, status edits, delete, compare, editor), plus the three
 // popups it opens: rename (Shift+R), append note (n) and tag picker (t).
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
 #include "event.h"
 #include "tui/keys.h"
@@ -69,8 +74,9 @@ public:
     DetailTab tab = DetailTab::Summary;
 
     // The experiment's run names cut apart to the room the title's counter leaves, by run
-    // (empty for a run without a name).
-    using TitleCuts = ListMemo<std::vector<std::string>>;
+    // (empty for a run without a name), one memo for each width of the counter " i/n " (a
+    // few, as i passes 9, 99, ...), so that stepping across such a run cuts nothing again.
+    using TitleCuts = std::map<std::size_t, ListMemo<std::vector<std::string>>>;
 
 private:
     // Keys while a popup is open: every key goes to it (handled in detail_popups.cpp).

@@ -284,6 +284,44 @@ TEST_F(DiffRoomTest, BesideACutNameBothValuesAndTheWholeDeltaShow) {
     }
 }
 
+// The room the other runs' cells need follows the baseline: from a baseline of 2 the other
+// run's delta of a loss of 1000 takes 23 columns, from a baseline of 1000 it takes 20, and the
+// names' column takes the rest in the frame after the baseline changes.
+TEST_F(DiffRoomTest, TheNamesTakeWhatTheDeltasFromTheBaselineLeave) {
+    const std::string accuracy = "validation/accuracy_top1_exponential_moving_avg";
+    store.add_experiment("e", "sweep");
+    store.add_run("r1", "e", "completed", "2024-03-01T00:00:00Z");
+    store.add_run("r2", "e", "completed", "2024-03-02T00:00:00Z");
+    store.add_metric("r1", "train/loss", 1, 2.0);
+    store.add_metric("r2", "train/loss", 1, 1000.0);
+    store.add_metric("r1", accuracy, 1, 0.5);
+    store.add_metric("r2", accuracy, 1, 0.5);
+    AppState& s = start();
+    s.marked_runs = {"r1", "r2"};
+    ASSERT_TRUE(s.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Notify));
+    KeyRoad road;
+    road.resize(80, 24);
+    struct Shown {
+        std::size_t baseline;  // the mark
+        std::string accuracy;  // the long name as drawn
+        std::string base, delta;
+    };
+    const std::vector<Shown> shown = {
+        {0, "validation/accurac\u2026", "2.0000", "1000.0000 \u0394 +998.0000 \u2191"},
+        {1, "validation/accuracy_t\u2026", "1000.0000", "2.0000 \u0394 -998.0000 \u2193"},
+        {0, "validation/accurac\u2026", "2.0000", "1000.0000 \u0394 +998.0000 \u2191"},
+    };
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.baseline);
+        s.set_baseline(c.baseline);
+        const std::vector<std::string> rows = road.screen(s);
+        const std::size_t name_column = 2 + text::display_width(c.accuracy) + 1;
+        const auto body_row = [&](std::size_t y) { return rows[y].substr(3, rows[y].size() - 6); };
+        EXPECT_EQ(body_row(7), pad("  train/loss", name_column) + pad(c.base, 33) + pad(c.delta, 78 - name_column - 33));
+        EXPECT_EQ(body_row(8).rfind(pad("  " + c.accuracy, name_column) + "0.5000", 0), 0u) << body_row(8);
+    }
+}
+
 TEST_F(DiffBody, ConfigChanges) {
     CompareData data;
     data.runs = {
