@@ -10,7 +10,10 @@
 // 50,000 points each and a leaf of 2,000 runs. The deep-chain cases run on another copy
 // (bench-deep-chain-store/) given a chain of 5,000 experiments, each the child of the one
 // before, and a session.json that selects the deepest; the pivot case on a third
-// (bench-pivot-store/) given two runs of 100 parameters and two of 20,000.
+// (bench-pivot-store/) given two runs of 100 parameters and two of 20,000. The cases of long
+// names alike (a pivot of such parameters, a leaf of runs named alike, a leaf of many
+// metrics) run at 80 x 24 on a fourth copy (bench-names-store/), each beside the same case
+// over 100 names.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,7 +55,8 @@ struct Screen {
     AppLayout layout;
     tui::Terminal terminal = tui::Terminal::in_memory(200, 60);
 
-    static std::optional<Screen> open(const std::filesystem::path& dir = store_dir()) {
+    static std::optional<Screen> open(const std::filesystem::path& dir = store_dir(), std::uint16_t width = 200,
+                                      std::uint16_t height = 60) {
         auto db = Db::open(dir / "quillet.db");
         if (!db.ok()) {
             std::cerr << "cannot open the bench store: " << db.error().message() << "\n";
@@ -64,7 +68,7 @@ struct Screen {
             return std::nullopt;
         }
         const Theme theme = Theme::from_config(state->config.theme);
-        return Screen{std::move(state).value(), AppLayout(theme)};
+        return Screen{std::move(state).value(), AppLayout(theme), tui::Terminal::in_memory(width, height)};
     }
 
     std::size_t frame() {
@@ -355,6 +359,165 @@ void BM_ComparePivotFrame(benchmark::State& st) {
     st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
 }
 BENCHMARK(BM_ComparePivotFrame)->Arg(100)->Arg(20'000)->Unit(benchmark::kMicrosecond);
+
+// ---- long names alike, at 80 x 24 ----
+// Names a cut must tell apart: alike but for their middles, longer than the columns they
+// get at 80 x 24, as a tracker's sweeps and model parameters name them.
+
+// A parameter name of a deep model: layer `p / 20`, head `p % 20`.
+std::string model_param_name(int p) {
+    return fmt::format("model.encoder.layers.{:03}.attention.head_{:02}.dropout_probability", p / 20, p % 20);
+}
+
+// Two runs of `params` such parameters in the leaf "bench-names-pivot-<params>".
+void add_long_param_runs(sqlite3* db, int params) {
+    const std::string experiment = fmt::format("bench-names-pivot-{}", params);
+    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
+                                         "VALUES ('{0}', '{0}', '{0}', '2031-05-01T00:00:00Z', 'active', 'method');",
+                                         experiment));
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO run_params (run_id, name, value) VALUES (?, ?, ?)", -1, &insert, nullptr);
+    for (int r = 0; r < 2; ++r) {
+        const std::string run = fmt::format("{}-r{}", experiment, r);
+        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
+                                             "VALUES ('{}', '{}', 'sweep {}', '2031-05-02T00:00:0{}Z', "
+                                             "'2031-05-03T00:00:00Z', 'completed');",
+                                             run, experiment, r, r));
+        for (int p = 0; p < params; ++p) {
+            const std::string name = model_param_name(p);
+            const std::string value = p % 7 == 0 ? fmt::format("0.{}", r + 1) : std::string("0.1");
+            sqlite3_bind_text(insert, 1, run.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, value.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+}
+
+// The leaf "bench-names-runs-<runs>": `runs` runs named alike but for their middles, but
+// for one named apart.
+void add_runs_named_alike(sqlite3* db, int runs) {
+    const std::string experiment = fmt::format("bench-names-runs-{}", runs);
+    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
+                                         "VALUES ('{0}', '{0}', '{0}', '2031-05-01T00:00:00Z', 'active', 'method');",
+                                         experiment));
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
+                       "VALUES (?, ?, ?, ?, ?, 'completed')",
+                       -1, &insert, nullptr);
+    for (int r = 0; r < runs; ++r) {
+        const std::string id = fmt::format("{}-r{:05}", experiment, r);
+        const std::string name =
+            r == 0 ? std::string("baseline") : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r);
+        const std::string started = fmt::format("2031-05-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
+        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, experiment.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, started.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 5, started.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+// The leaf "bench-names-metrics-<metrics>": two runs, each with a final value of `metrics`
+// metrics named alike but for their middles.
+void add_many_metrics(sqlite3* db, int metrics) {
+    const std::string experiment = fmt::format("bench-names-metrics-{}", metrics);
+    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
+                                         "VALUES ('{0}', '{0}', '{0}', '2031-05-01T00:00:00Z', 'active', 'method');",
+                                         experiment));
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES (?, 10, ?, ?)", -1, &insert,
+                       nullptr);
+    for (int r = 0; r < 2; ++r) {
+        const std::string run = fmt::format("{}-r{}", experiment, r);
+        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
+                                             "VALUES ('{}', '{}', 'seed {}', '2031-05-02T00:00:0{}Z', "
+                                             "'2031-05-03T00:00:00Z', 'completed');",
+                                             run, experiment, r, r));
+        for (int m = 0; m < metrics; ++m) {
+            const std::string name = fmt::format("eval/task_{:04}/accuracy_top1_exponential_moving_avg", m);
+            sqlite3_bind_text(insert, 1, run.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 3, 0.5 + 0.01 * r + 0.0001 * m);
+            if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+}
+
+const std::filesystem::path& names_store() {
+    static const std::filesystem::path dir = bench_store::augmented_copy("bench-names-store", [](sqlite3* db) {
+        for (const int n : {100, 20'000}) add_long_param_runs(db, n);
+        for (const int n : {100, 8'001}) add_runs_named_alike(db, n);
+        for (const int n : {100, 3'000}) add_many_metrics(db, n);
+    });
+    return dir;
+}
+
+// The compare view at 80 x 24 of two runs with range(0) long parameters alike: j and k in
+// turn, each key timed with its frame.
+void BM_ComparePivotLongNamesKey(benchmark::State& st) {
+    const auto params = static_cast<int>(st.range(0));
+    auto screen = Screen::open(names_store(), 80, 24);
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    for (int r = 0; r < 2; ++r) state.marked_runs.push_back(fmt::format("bench-names-pivot-{}-r{}", params, r));
+    if (!state.reload_compare_data().ok() || state.compare->param_keys.size() != static_cast<std::size_t>(params)) {
+        return st.SkipWithError("compare data not built");
+    }
+    state.show_compare_as(ViewMode::Compare);
+    screen->frame();
+    alternate_frames(st, *screen, true, [&](bool down) { screen->step(down); });
+    st.counters["body_lines"] = static_cast<double>(state.compare->total_lines);
+}
+BENCHMARK(BM_ComparePivotLongNamesKey)->Arg(100)->Arg(20'000)->Unit(benchmark::kMicrosecond);
+
+// The detail panel at 80 x 24 over a leaf of range(0) runs named alike, focused on run
+// range(1) (the middle one when 0): Left and Right in turn, each key (the run's preview
+// loaded) timed with its frame. From run 999 Left goes to run 998, whose counter " 999/n "
+// leaves the name one column more than " 1000/n " does.
+void BM_DetailRunStepNamedAlike(benchmark::State& st) {
+    const auto runs = static_cast<std::size_t>(st.range(0));
+    const auto first = st.range(1) > 0 ? static_cast<std::size_t>(st.range(1)) : runs / 2;
+    auto screen = Screen::open(names_store(), 80, 24);
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    if (!state.open_leaf_runs(fmt::format("bench-names-runs-{}", runs)) || state.runs.size() != runs) {
+        return st.SkipWithError("the leaf of runs named alike is missing");
+    }
+    (void)state.select_run(first, RunLoad::PreviewAndLatestMetrics);
+    screen->frame();
+    if (state.focus() != Focus::Detail) return st.SkipWithError("the detail panel is not focused");
+    alternate_frames(st, *screen, true, [&](bool left) {
+        screen->press(tui::KeyEvent::key(left ? tui::KeyCode::Left : tui::KeyCode::Right));
+    });
+}
+BENCHMARK(BM_DetailRunStepNamedAlike)->Args({100, 0})->Args({8'001, 0})->Args({8'001, 999})->Unit(benchmark::kMicrosecond);
+
+// The Summary tab at 80 x 24 of a leaf of range(0) metrics, scrolled by one line and back in
+// turn: the frame alone.
+void BM_SummaryManyMetricsFrame(benchmark::State& st) {
+    const auto metrics = static_cast<std::size_t>(st.range(0));
+    auto screen = Screen::open(names_store(), 80, 24);
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    if (!state.open_leaf_runs(fmt::format("bench-names-metrics-{}", metrics))) {
+        return st.SkipWithError("the leaf of many metrics is missing");
+    }
+    const auto* leaf = state.selection_summary.own_runs();
+    if (leaf == nullptr || leaf->aggregates.size() != metrics) return st.SkipWithError("no summary of the metrics");
+    screen->frame();
+    alternate_frames(st, *screen, false, [&](bool down) { screen->step(down); });
+    st.counters["summary_lines"] = static_cast<double>(state.summary_content_height);
+}
+BENCHMARK(BM_SummaryManyMetricsFrame)->Arg(100)->Arg(3'000)->Unit(benchmark::kMicrosecond);
 
 // A lineage graph of `edges` edges among runs and models, as a tracker might record it:
 // a forest in which most nodes derive from a recent one, a root now and then, and a quarter

@@ -74,6 +74,32 @@ struct CompareRowIndex {
     std::vector<std::size_t> config_widest;
 };
 
+// Which build of the compare data a CompareData holds: a number taken anew whenever its rows
+// are indexed (index_compare_rows, which the loader calls once per load and whoever changes
+// the runs or keys calls again), and for a copy; a move hands it over and leaves the source
+// a new one. No two CompareData alive hold the same number, so what a view keeps from frame
+// to frame for one build (the pivot's name column, say) is never taken for another's, and
+// the view need not compare the lists again on every frame to know it.
+class LoadIdentity {
+public:
+    LoadIdentity() : value_(next()) {}
+    LoadIdentity(const LoadIdentity&) : value_(next()) {}
+    LoadIdentity(LoadIdentity&& other) noexcept : value_(std::exchange(other.value_, next())) {}
+    LoadIdentity& operator=(const LoadIdentity&) {
+        value_ = next();
+        return *this;
+    }
+    LoadIdentity& operator=(LoadIdentity&& other) noexcept {
+        value_ = std::exchange(other.value_, next());
+        return *this;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    static std::uint64_t next();
+    std::uint64_t value_;
+};
+
 struct CompareData {
     std::vector<CompareRunData> runs;       // in marking order
     std::vector<std::string> metric_keys;   // configured metric order
@@ -85,6 +111,7 @@ struct CompareData {
     std::uint64_t viewport_height = 0;      // measured by the frame, kept across reloads
     std::uint16_t scroll = 0;               // kept across reloads
     CompareRowIndex rows;                   // index_compare_rows of the fields above
+    LoadIdentity load;                      // this build's number
 
     // Whether `rows` was built for the runs and keys held now.
     bool rows_indexed() const;
@@ -94,8 +121,9 @@ struct CompareData {
 // infinity. A NaN equals nothing.
 bool same_metric_value(double a, double b);
 
-// Builds data.rows from the runs and the key lists; the loader calls it once per load, and
-// whoever changes the runs or keys afterwards calls it again.
+// Builds data.rows from the runs and the key lists, and gives the data a new load identity;
+// the loader calls it once per load, and whoever changes the runs or keys afterwards calls
+// it again.
 void index_compare_rows(CompareData& data);
 
 // The value at a configuration path: each member name selects a member of an object,

@@ -1,5 +1,6 @@
 // The row index of the compare data: every pivot and config cell read out of the runs once
 // per load, so that a frame costs the rows it shows, not parameters × parameters × runs.
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -38,6 +39,11 @@ bool texts_equal(const std::vector<std::string>& texts, std::size_t row, std::si
 }
 
 }  // namespace
+
+std::uint64_t LoadIdentity::next() {
+    static std::atomic<std::uint64_t> taken{0};
+    return ++taken;
+}
 
 bool same_metric_value(double a, double b) {
     if (std::isinf(a) || std::isinf(b)) return a == b;
@@ -109,6 +115,7 @@ void index_compare_rows(CompareData& data) {
         index.config_widest, index.config_same);
 
     data.rows = std::move(index);
+    data.load = LoadIdentity{};
 }
 
 }  // namespace quillet

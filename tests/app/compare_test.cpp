@@ -8,6 +8,24 @@ namespace {
 using nlohmann::json;
 using testing::AppStore;
 
+// What a view keeps for one build of the compare data is known by the data's load identity:
+// no two CompareData alive share one, whether copied, moved or indexed again after a change.
+TEST(LoadIdentity, NoTwoCompareDataAliveShareOne) {
+    CompareData built;
+    index_compare_rows(built);
+    const std::uint64_t load = built.load.value();
+    CompareData copy = built;
+    EXPECT_NE(copy.load.value(), load) << "a copy may be changed apart from what it copies";
+    CompareData moved = std::move(built);
+    EXPECT_EQ(moved.load.value(), load) << "a move hands the build over";
+    EXPECT_NE(built.load.value(), load) << "and leaves the source another";
+    copy = moved;
+    EXPECT_NE(copy.load.value(), load);
+    moved.param_keys.push_back("lr");
+    index_compare_rows(moved);
+    EXPECT_NE(moved.load.value(), load) << "whoever changes the keys indexes them again";
+}
+
 TEST(FormatJsonValue, OneLineTexts) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"null", "null"},

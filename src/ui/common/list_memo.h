@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "text/cut.h"
@@ -85,5 +86,14 @@ private:
     std::optional<Value> value_;
     std::size_t computed_ = 0;
 };
+
+// A number's own bytes as a memo's label, for a value that depends on numbers besides names
+// (the width of a column of numbers): compared byte for byte, a number counts as the same
+// only when it is the same bit for bit. The label views `number`, which must outlive get().
+template <class Number>
+    requires std::is_arithmetic_v<Number>
+text::CutLabel bytes_label(const Number& number) {
+    return text::CutLabel{std::string_view(reinterpret_cast<const char*>(&number), sizeof number)};
+}
 
 }  // namespace quillet

@@ -2,41 +2,45 @@
 
 #include <algorithm>
 
-#include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
 
 namespace quillet {
 
-NameColumn::NameColumn(std::size_t field, std::size_t limit, FieldPadding padding)
-    : field_(std::max<std::size_t>(1, field)), limit_(std::max(field_, limit)), width_(field_), padding_(padding) {}
-
-void NameColumn::fit(std::string_view name) {
-    names_.emplace_back(name);
-    cuts_.reset();
-    const std::size_t w = text::display_width(name);
-    // Padded by scalar values, a name of combining marks fills the field before its columns do.
-    const bool fills = w >= field_ || (padding_ == FieldPadding::Scalars && text::scalar_count(name) >= field_);
-    if (!fills) return;
-    widened_ = true;
-    // w + 1 cannot wrap: a text is never as long as the largest size.
-    width_ = std::max(width_, std::min(limit_, w + 1));
-}
-
-std::string NameColumn::fitted(std::string_view name) const {
-    const std::size_t room = width_ - 1;
-    if (text::display_width(name) <= room) return std::string(name);
-    if (!cuts_) {
-        std::vector<std::string> shown = text::cut_apart(names_, room);
-        cuts_.emplace();
-        for (std::size_t i = 0; i < names_.size(); ++i) cuts_->emplace(names_[i], std::move(shown[i]));
+NameColumn::NameColumn(std::span<const text::CutLabel> names, std::size_t field, std::size_t limit,
+                       FieldPadding padding)
+    : padding_(padding) {
+    field = std::max<std::size_t>(1, field);
+    limit = std::max(field, limit);
+    width_ = field;
+    std::vector<std::size_t> widths;
+    widths.reserve(names.size());
+    std::size_t widest = 0;
+    for (const text::CutLabel& name : names) {
+        const std::size_t w = text::display_width(name.text);
+        widths.push_back(w);
+        widest = std::max(widest, w);
+        // Padded by scalar values, a name of combining marks fills the field before its columns do.
+        const bool fills = w >= field || (padding == FieldPadding::Scalars && text::scalar_count(name.text) >= field);
+        if (!fills) continue;
+        widened_ = true;
+        // w + 1 cannot wrap: a text is never as long as the largest size.
+        width_ = std::max(width_, std::min(limit, w + 1));
     }
-    const auto found = cuts_->find(std::string(name));
-    return found != cuts_->end() ? found->second : text::cut_end(name, room);
+    const std::size_t room = width_ - 1;
+    shown_.reserve(names.size());
+    if (widest <= room) {
+        for (const text::CutLabel& name : names) shown_.emplace_back(name.text);
+        return;
+    }
+    std::vector<std::string> cut = text::cut_apart(names, room);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        shown_.push_back(widths[i] <= room ? std::string(names[i].text) : std::move(cut[i]));
+    }
 }
 
-std::string NameColumn::cell(std::string_view name) const {
-    const std::string shown = fitted(name);
+std::string NameColumn::cell(std::size_t i) const {
+    const std::string& shown = shown_[i];
     if (!widened_ && padding_ == FieldPadding::Scalars) return text::pad_right(shown, width_);
     return text::pad_to_width(shown, width_);
 }

@@ -208,6 +208,13 @@ std::vector<std::string> cut_run_labels(const CompareData& data, std::size_t col
 // ---------------------------------------------------------------------------------------
 // Lookups
 
+const CompareRowIndex& compare_row_index(const CompareData& data, std::optional<CompareData>& scratch) {
+    if (data.rows_indexed()) return data.rows;
+    scratch = data;
+    index_compare_rows(*scratch);
+    return scratch->rows;
+}
+
 std::optional<double> metric_value(const CompareRunData& run, std::string_view name) {
     for (const ScalarMetric& m : run.latest_metrics) {
         if (m.name == name) return m.value;

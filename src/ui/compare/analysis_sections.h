@@ -146,7 +146,11 @@ void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t colum
 // (text/cut.h).
 std::vector<std::string> cut_run_labels(const CompareData& data, std::size_t columns);
 
-// ---- lookups by name (the first entry whose name equals it, byte for byte) ----
+// ---- the row index and lookups by name (the first entry whose name equals it, byte for byte) ----
+
+// The row index of `data`. Hand-made data may come without one (loaded data always has it):
+// then it is built into `scratch`, which must outlive the use of the result.
+const CompareRowIndex& compare_row_index(const CompareData& data, std::optional<CompareData>& scratch);
 
 // The run's latest value of a metric; absent when it has none (a NaN is a value).
 std::optional<double> metric_value(const CompareRunData& run, std::string_view name);

@@ -44,29 +44,49 @@ std::size_t row_height(std::size_t widest, std::span<const std::string> texts, s
     return wrapped_row_height(texts.subspan(begin, end - begin), w);
 }
 
-// The rows [0, count) of a section in one run group. Rows out of view are counted and
-// skipped without building their cells; `texts(row)` gives the row's cells of every run,
-// `style(row)` the style of all its cells.
+// The rows [0, count) of a section in one run group. `tall` holds, in order, the rows whose
+// widest cell is wider than w (the only ones that may take more than one line): the rows
+// between two of them are one line each and are counted, or skipped, as one block, so a frame
+// costs the rows in view and the tall rows, not the section. Rows out of view are not built;
+// `texts(row)` gives the row's cells of every run, `style(row)` the style of all its cells.
 template <class Texts, class RowStyle>
-void emit_rows(LineSink& sink, std::size_t count, const std::vector<std::size_t>& widest, std::size_t begin,
-               std::size_t end, std::size_t w, std::size_t label_width, Texts&& texts,
-               const std::function<std::string_view(std::size_t)>& label, RowStyle&& style) {
+void emit_rows(LineSink& sink, std::size_t count, std::span<const std::size_t> tall,
+               const std::vector<std::size_t>& widest, std::size_t begin, std::size_t end, std::size_t w,
+               std::size_t label_width, Texts&& texts, const std::function<std::string_view(std::size_t)>& label,
+               RowStyle&& style) {
     std::vector<std::string> cells;
-    for (std::size_t row = 0; row < count; ++row) {
-        if (widest[row] <= w && !sink.visible_next()) {  // one line, out of view
-            sink.skip(1);
-            continue;
-        }
-        const std::span<const std::string> all = texts(row);
-        const std::size_t height = row_height(widest[row], all, begin, end, w);
-        if (!sink.any_visible(height)) {
-            sink.skip(height);
-            continue;
-        }
+    const auto emit = [&](std::size_t row, std::span<const std::string> all) {
         cells.assign(all.begin() + static_cast<std::ptrdiff_t>(begin), all.begin() + static_cast<std::ptrdiff_t>(end));
         const std::vector<Style> styles(cells.size(), style(row));
         emit_wrapped_row(sink, label_width, w + 3, w, label(row), cells, styles);
+    };
+    std::size_t row = 0;
+    for (std::size_t t = 0; t <= tall.size(); ++t) {
+        // The one-line rows up to the next tall row (or the end), then that row.
+        const std::size_t next = t < tall.size() ? tall[t] : count;
+        const LineSink::Part part = sink.visible_part(next - row);
+        sink.skip(part.before);
+        for (std::size_t k = row + part.before; k < row + part.before + part.count; ++k) emit(k, texts(k));
+        sink.skip(next - row - part.before - part.count);
+        if (next == count) break;
+        const std::span<const std::string> all = texts(next);
+        const std::size_t height = row_height(widest[next], all, begin, end, w);
+        if (sink.any_visible(height)) {
+            emit(next, all);
+        } else {
+            sink.skip(height);
+        }
+        row = next + 1;
     }
+}
+
+// The rows of a section whose widest cell is wider than `w`, in order.
+std::vector<std::size_t> rows_wider_than(const std::vector<std::size_t>& widest, std::size_t w) {
+    std::vector<std::size_t> tall;
+    for (std::size_t row = 0; row < widest.size(); ++row) {
+        if (widest[row] > w) tall.push_back(row);
+    }
+    return tall;
 }
 
 }  // namespace
@@ -163,18 +183,13 @@ void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint1
     }
 }
 
-namespace {
-
-// The row index of `data`. Hand-made data may come without one (loaded data always has
-// it): then it is built into `scratch`, which must outlive the use of the result.
-const CompareRowIndex& row_index(const CompareData& data, std::optional<CompareData>& scratch) {
-    if (data.rows_indexed()) return data.rows;
-    scratch = data;
-    index_compare_rows(*scratch);
-    return scratch->rows;
+const std::vector<std::size_t>& CompareView::tall_rows(ListMemo<std::vector<std::size_t>>& memo,
+                                                      const CompareData& data, const std::vector<std::size_t>& widest,
+                                                      std::size_t w) {
+    return memo.get(
+        0, [](std::size_t) { return text::CutLabel{}; }, {static_cast<std::size_t>(data.load.value()), w},
+        [&](std::span<const text::CutLabel>) { return rows_wider_than(widest, w); });
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Pivot: metrics and parameters
@@ -184,36 +199,39 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     push_section_opening(sink, theme_, "  Pivot Table");
     if (data.runs.empty()) return;
 
-    // One name column for the metric and the parameter rows, leaving one run column beside
-    // it: as wide as the runs' labels, or half the body when they are wider (the header
-    // cuts them to what the names leave).
-    const std::size_t run_text = std::min<std::size_t>(compare_run_text_width(data), width / 2);
-    NameColumn names(kPivotLabelWidth, name_column_limit(width, kPivotIndent + run_text + 3), FieldPadding::Columns);
-    for (const std::string& key : data.metric_keys) names.fit(key);
-    for (const std::string& key : data.param_keys) names.fit(key);
-    std::string label;  // the row's name as shown, cut to the column
-    const auto shown = [&](const std::string& key) -> std::string_view {
-        label = names.fitted(key);
-        return label;
-    };
+    // One name column for the metric and the parameter rows, widened only into what the run
+    // columns leave: as many of them as a group holds beside names at their field.
+    const std::size_t field_column = kPivotIndent + kPivotLabelWidth;
+    const std::size_t run_column = compare_run_text_width(data, width > field_column ? width - field_column : 0) + 3;
+    const std::size_t run_columns = std::min(data.runs.size(), columns_per_group(width, field_column, run_column));
+    const std::size_t metrics = data.metric_keys.size();
+    // The keys change only with a new build of the data (its load identity).
+    const NameColumn& names = pivot_names_.get_by_identity(
+        data.load.value(), metrics + data.param_keys.size(),
+        [&](std::size_t i) {
+            return text::CutLabel{i < metrics ? data.metric_keys[i] : data.param_keys[i - metrics]};
+        },
+        kPivotLabelWidth, name_column_limit(width, kPivotIndent + run_columns * run_column), FieldPadding::Columns);
 
     std::optional<CompareData> indexed;
-    const CompareRowIndex& rows = row_index(data, indexed);
+    const CompareRowIndex& rows = compare_row_index(data, indexed);
     const std::size_t n = data.runs.size();
     std::vector<std::string> metric_cells(n);
     run_groups(sink, data, width, kPivotIndent + names.width(), [&](std::size_t begin, std::size_t end, std::size_t w) {
         emit_rows(
-            sink, data.metric_keys.size(), rows.metric_widest, begin, end, w, names.width(),
+            sink, data.metric_keys.size(), tall_rows(tall_metrics_, data, rows.metric_widest, w), rows.metric_widest,
+            begin, end, w, names.width(),
             [&](std::size_t row) -> std::span<const std::string> {
                 for (std::size_t i = 0; i < n; ++i) metric_cells[i] = metric_text(rows.metric_values[row * n + i]);
                 return metric_cells;
             },
-            [&](std::size_t row) { return shown(data.metric_keys[row]); },
+            [&](std::size_t row) -> std::string_view { return names.fitted(row); },
             [&](std::size_t row) { return rows.metric_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
         emit_rows(
-            sink, data.param_keys.size(), rows.param_widest, begin, end, w, names.width(),
+            sink, data.param_keys.size(), tall_rows(tall_params_, data, rows.param_widest, w), rows.param_widest, begin,
+            end, w, names.width(),
             [&](std::size_t row) { return std::span<const std::string>(rows.param_texts).subspan(row * n, n); },
-            [&](std::size_t row) { return shown(data.param_keys[row]); },
+            [&](std::size_t row) -> std::string_view { return names.fitted(metrics + row); },
             [&](std::size_t row) { return Style{}.fg_(rows.param_same[row] ? theme_.accent_dim : theme_.accent); });
     });
 }
@@ -224,17 +242,24 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
 void CompareView::config_section(LineSink& sink, const CompareData& data, std::uint16_t width) const {
     if (data.config_keys.empty()) return;
     push_section_opening(sink, theme_, "  Config");
-    std::size_t k = 8;
-    for (const ConfigKey& key : data.config_keys) k = std::max(k, text::display_width(key.text));
-    k = capped(k, 4);
+    // The keys' column: the widest key, at least 8 columns, measured once per build of the
+    // data (its load identity).
+    const std::size_t k = config_key_width_.get(
+        0, [](std::size_t) { return text::CutLabel{}; }, {static_cast<std::size_t>(data.load.value())},
+        [&](std::span<const text::CutLabel>) {
+            std::size_t widest = 8;
+            for (const ConfigKey& key : data.config_keys) widest = std::max(widest, text::display_width(key.text));
+            return capped(widest, 4);
+        });
     if (data.runs.empty()) return;
 
     std::optional<CompareData> indexed;
-    const CompareRowIndex& rows = row_index(data, indexed);
+    const CompareRowIndex& rows = compare_row_index(data, indexed);
     const std::size_t n = data.runs.size();
     run_groups(sink, data, width, k + 4, [&](std::size_t begin, std::size_t end, std::size_t w) {
         emit_rows(
-            sink, data.config_keys.size(), rows.config_widest, begin, end, w, k + 2,
+            sink, data.config_keys.size(), tall_rows(tall_configs_, data, rows.config_widest, w), rows.config_widest,
+            begin, end, w, k + 2,
             [&](std::size_t row) { return std::span<const std::string>(rows.config_texts).subspan(row * n, n); },
             [&](std::size_t row) -> std::string_view { return data.config_keys[row].text; },
             [&](std::size_t row) { return rows.config_same[row] ? Style{} : Style{}.fg_(theme_.warning); });

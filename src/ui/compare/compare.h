@@ -18,6 +18,8 @@
 #include "ui/screen/app_action.h"
 #include "ui/summary/curve_cache.h"
 #include "ui/common/line_sink.h"
+#include "ui/common/list_memo.h"
+#include "ui/common/name_column.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -65,6 +67,20 @@ private:
     // The overlaid curves' chart points, made once per change of the curves rather than
     // per frame; what is drawn is the same either way.
     mutable CurveCache curve_cache_;
+    // The rows of a section (their widest cells, `widest`) that may wrap in a run column of
+    // `w`, found once per build of the data and width in `memo`.
+    static const std::vector<std::size_t>& tall_rows(ListMemo<std::vector<std::size_t>>& memo,
+                                                     const CompareData& data, const std::vector<std::size_t>& widest,
+                                                     std::size_t w);
+
+    // What the pivot and config sections measure over their whole lists, made again only for
+    // another build of the data (its load identity) or another width: the pivot's name column,
+    // the config keys' width, and each section's rows that may wrap.
+    mutable NameColumnMemo pivot_names_;
+    mutable ListMemo<std::size_t> config_key_width_;
+    mutable ListMemo<std::vector<std::size_t>> tall_metrics_;
+    mutable ListMemo<std::vector<std::size_t>> tall_params_;
+    mutable ListMemo<std::vector<std::size_t>> tall_configs_;
 };
 
 // " Compare: {} " with the compared runs' labels joined by " vs ".

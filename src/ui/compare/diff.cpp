@@ -45,6 +45,7 @@ struct Body {
     std::size_t width;
     const Theme& theme;
     std::vector<std::string> names;  // each run's label in kLabelRoom, cut apart from the others'
+    ListMemo<MetricDeltaNames>& layout_memo;  // what Metric Deltas lays out over every metric
 
     const CompareRunData& run(std::size_t i) const { return data.runs[i]; }
     Style colour(std::size_t i) const { return Style{}.fg_(run_palette_color(i)); }
@@ -52,32 +53,59 @@ struct Body {
 
 // ---- Metric Deltas ----
 
-bool metric_differs(const Body& b, const std::string& key) {
-    const std::optional<double> base = metric_value(b.run(b.baseline), key);
+// Whether a row differs from the baseline in any other run: a value on one side only, or two
+// values not exactly equal (a NaN never equals anything).
+bool metric_differs(const Body& b, const CompareRowIndex& rows, std::size_t row) {
+    const std::size_t n = b.data.runs.size();
+    const std::optional<double>& base = rows.metric_values[row * n + b.baseline];
     for (std::size_t i : b.others) {
-        const std::optional<double> other = metric_value(b.run(i), key);
+        const std::optional<double>& other = rows.metric_values[row * n + i];
         if (base.has_value() != other.has_value()) return true;
-        if (base && !(*base == *other)) return true;  // a NaN never equals anything
+        if (base && !(*base == *other)) return true;
     }
     return false;
 }
 
-void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) {
+// What the section lays out over every metric: whether it shows at all, and the names'
+// column, which widens only into what the body leaves beside the baseline's column and the
+// widest cell of the other runs, so that beside a cut name both values and the whole delta
+// show.
+MetricDeltaNames lay_out_metric_deltas(const Body& b, const CompareRowIndex& rows) {
     const auto& keys = b.data.metric_keys;
+    const std::size_t n = b.data.runs.size();
     bool any = false;
-    for (const std::string& key : keys) {
-        if (metric_differs(b, key)) {
-            any = true;
-            break;
+    std::size_t widest = 0;
+    for (std::size_t row = 0; row < keys.size(); ++row) {
+        any = any || metric_differs(b, rows, row);
+        const std::optional<double>& base = rows.metric_values[row * n + b.baseline];
+        for (std::size_t i : b.others) {
+            // The arrow's direction is the delta's sign, so the text's width does not depend on
+            // which way the metric improves.
+            const DiffCell cell = metric_delta_cell(base, rows.metric_values[row * n + i], true, b.theme);
+            widest = std::max(widest, text::display_width(cell.text));
         }
     }
-    if (!any) return;
+    std::vector<text::CutLabel> names;
+    names.reserve(keys.size());
+    for (const std::string& key : keys) names.push_back(text::CutLabel{key});
+    return {any, NameColumn(names, kNameField, name_column_limit(b.width, kNameIndent + kRunColumn + widest),
+                            FieldPadding::Columns)};
+}
+
+void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) {
+    const auto& keys = b.data.metric_keys;
+    std::optional<CompareData> indexed;
+    const CompareRowIndex& rows = compare_row_index(b.data, indexed);
+    const std::size_t n = b.data.runs.size();
+    // Made once per build of the data (its load identity), baseline and body width.
+    const MetricDeltaNames& layout = b.layout_memo.get(
+        0, [](std::size_t) { return text::CutLabel{}; },
+        {static_cast<std::size_t>(b.data.load.value()), b.baseline, b.width},
+        [&](std::span<const text::CutLabel>) { return lay_out_metric_deltas(b, rows); });
+    if (!layout.any_differs) return;
     push_section_opening(sink, b.theme, "  Metric Deltas");
 
-    // The names' column may take all the body leaves beside the baseline's column: the other
-    // runs' columns follow it, as far as the body shows them.
-    NameColumn names(kNameField, name_column_limit(b.width, kNameIndent + kRunColumn), FieldPadding::Columns);
-    for (const std::string& key : keys) names.fit(key);
+    const NameColumn& names = layout.names;
     const std::size_t name_column = kNameIndent + names.width();
     const auto groups = cut_into_groups(b.others.size(), columns_per_group(b.width, name_column + kRunColumn, kRunColumn));
     const Style bold = Style{}.add(tui::Modifier::Bold);
@@ -106,20 +134,20 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
         } else {
             sink.skip(1);
         }
-        for (const std::string& key : keys) {
-            if (!sink.visible_next()) {
-                sink.skip(1);
-                continue;
-            }
-            const std::optional<double> base = metric_value(b.run(b.baseline), key);
-            const bool lower = is_lower_better(key, metrics.minimize, metrics.maximize);
-            Line row{Span("  " + names.cell(key)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
+        // Only the rows in view are built; each is one line.
+        const LineSink::Part part = sink.visible_part(keys.size());
+        sink.skip(part.before);
+        for (std::size_t row = part.before; row < part.before + part.count; ++row) {
+            const std::optional<double>& base = rows.metric_values[row * n + b.baseline];
+            const bool lower = is_lower_better(keys[row], metrics.minimize, metrics.maximize);
+            Line line{Span("  " + names.cell(row)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
             for (std::size_t k = begin; k < end; ++k) {
-                const DiffCell cell = metric_delta_cell(base, metric_value(b.run(b.others[k]), key), lower, b.theme);
-                row.push(Span(text::pad_to_width(cell.text, kRunColumn), fg(cell.color)));
+                const DiffCell cell = metric_delta_cell(base, rows.metric_values[row * n + b.others[k]], lower, b.theme);
+                line.push(Span(text::pad_to_width(cell.text, kRunColumn), fg(cell.color)));
             }
-            sink.push(std::move(row));
+            sink.push(std::move(line));
         }
+        sink.skip(keys.size() - part.before - part.count);
     }
 }
 
@@ -317,7 +345,7 @@ DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
 
 void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t baseline, std::size_t width,
                           const MetricsConfig& metrics) const {
-    Body b{data, baseline, {}, width, theme_, cut_run_labels(data, kLabelRoom)};
+    Body b{data, baseline, {}, width, theme_, cut_run_labels(data, kLabelRoom), metric_deltas_};
     for (std::size_t i = 0; i < data.runs.size(); ++i) {
         if (i != baseline) b.others.push_back(i);
     }

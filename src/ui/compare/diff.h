@@ -19,9 +19,19 @@
 #include "tui/style.h"
 #include "ui/screen/app_action.h"
 #include "ui/common/line_sink.h"
+#include "ui/common/list_memo.h"
+#include "ui/common/name_column.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
+
+// What the Metric Deltas section lays out over every metric of one build of the compare data:
+// whether any metric differs from the baseline (else the section is left out), and the
+// metric names' column.
+struct MetricDeltaNames {
+    bool any_differs = false;
+    NameColumn names;
+};
 
 class DiffView {
 public:
@@ -40,6 +50,8 @@ public:
 
 private:
     Theme theme_;
+    // Made again only for another build of the data, another baseline or another width.
+    mutable ListMemo<MetricDeltaNames> metric_deltas_;
 };
 
 // A cell of the diff: its text (not padded) and its foreground (none: the default colour).

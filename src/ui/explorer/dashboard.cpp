@@ -20,6 +20,51 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+    const auto [end_a, end_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(end_a - a.begin());
+}
+
+// The recent runs' labels: a run's name, or the first 8 bytes of its id. A nameless run's
+// label that would read as another row's takes more of its id, up to the byte where it
+// differs from the other id (runs made within a quarter second share their ids' first 8
+// bytes) or past the other's name; the whole id when the cut would split a character.
+std::vector<std::string> recent_labels(const std::vector<Run>& runs) {
+    std::vector<std::string> labels;
+    labels.reserve(runs.size());
+    for (const Run& run : runs) {
+        if (run.name) {
+            labels.push_back(*run.name);
+            continue;
+        }
+        std::size_t bytes = 8;
+        for (const Run& other : runs) {
+            if (!other.name && other.id != run.id) bytes = std::max(bytes, common_prefix(run.id, other.id) + 1);
+        }
+        // Past a name it reads as; each step takes more of the id, so this ends with it.
+        for (bool grown = true; grown && bytes < run.id.size();) {
+            grown = false;
+            for (const Run& other : runs) {
+                if (!other.name || *other.name != byte_prefix_or_whole(run.id, bytes)) continue;
+                bytes = other.name->size() + 1;
+                grown = true;
+            }
+        }
+        labels.push_back(byte_prefix_or_whole(run.id, bytes));
+    }
+    return labels;
+}
+
+// The widest of `count` texts, text_at(i) each, in display columns.
+template <class TextAt>
+std::size_t widest_text(std::size_t count, TextAt&& text_at) {
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < count; ++i) widest = std::max(widest, text::display_width(text_at(i)));
+    return widest;
+}
+
+std::string run_count_text(std::int64_t count) { return fmt::format("{} {}", count, count == 1 ? "run" : "runs"); }
+
 }  // namespace
 
 void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
@@ -46,16 +91,18 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
         lines.emplace_back();
         lines.push_back(Line{Span("  Recent Activity", Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
         lines.push_back(separator_line(theme.border, 39));
-        const auto label_of = [](const Run& run) { return run.name ? *run.name : byte_prefix_or_whole(run.id, 8); };
+        const std::vector<std::string> labels = recent_labels(overview.recent_runs);
         // The names take what the row leaves beside the indent, the status, its blank and the
         // date, and always a blank before the date.
-        NameColumn names(16, tui::sat_sub(width, std::uint16_t{2 + 11 + 1 + 10}), FieldPadding::Columns);
-        for (const auto& run : overview.recent_runs) names.fit(label_of(run));
-        for (const auto& run : overview.recent_runs) {
+        const NameColumn& names = recent_names_.get(
+            labels.size(), [&](std::size_t i) { return text::CutLabel{labels[i]}; }, 16,
+            tui::sat_sub(width, std::uint16_t{2 + 11 + 1 + 10}), FieldPadding::Columns);
+        for (std::size_t i = 0; i < overview.recent_runs.size(); ++i) {
+            const Run& run = overview.recent_runs[i];
             lines.push_back(Line{
                 Span("  "),
                 Span(text::pad_right(run.status.text(), 11), theme.run_status_style(run.status)),
-                Span(" " + names.cell(label_of(run))),
+                Span(" " + names.cell(i)),
                 Span(byte_prefix_or_whole(run.started_at, 10), dim),
             });
         }
@@ -91,12 +138,20 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         lines.emplace_back();
         lines.push_back(Line{Span("  Children", heading)});
         lines.push_back(separator_line(theme.border, 39));
-        NameColumn names(28, name_column_limit(width, 2), FieldPadding::Scalars);
-        for (const auto& child : parent.child_run_counts) names.fit(child.child_name);
-        for (const auto& child : parent.child_run_counts) {
+        const auto& children = parent.child_run_counts;
+        // The names widen only into what the widest count of runs leaves.
+        const std::size_t counts = child_counts_width_.get(
+            children.size(), [&](std::size_t i) { return bytes_label(children[i].run_count); }, {},
+            [&](std::span<const text::CutLabel>) {
+                return widest_text(children.size(), [&](std::size_t i) { return run_count_text(children[i].run_count); });
+            });
+        const NameColumn& names = child_names_.get(
+            children.size(), [&](std::size_t i) { return text::CutLabel{children[i].child_name}; }, 28,
+            name_column_limit(width, 2 + counts), FieldPadding::Scalars);
+        for (std::size_t i = 0; i < children.size(); ++i) {
             lines.push_back(Line{
-                Span("  " + names.cell(child.child_name)),
-                Span(fmt::format("{} {}", child.run_count, child.run_count == 1 ? "run" : "runs"), dim),
+                Span("  " + names.cell(i)),
+                Span(run_count_text(children[i].run_count), dim),
             });
         }
     }
@@ -106,25 +161,35 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         lines.push_back(Line{Span(node_type ? fmt::format("  Rankings ({}s)", *node_type) : std::string("  Rankings"), heading)});
         lines.push_back(separator_line(theme.border, 39));
         // One width for the rank numbers of every ranking, right-aligned, and one name column
-        // after them, so that the names and the values of the block each start in one column.
+        // after them, so that the names and the values of the block each start in one column;
+        // the names widen only into what the widest value leaves.
+        std::vector<const std::pair<std::string, double>*> entries;
+        for (const auto& ranking : parent.rankings) {
+            for (const auto& entry : ranking.entries) entries.push_back(&entry);
+        }
         std::size_t most_entries = 0;
         for (const auto& ranking : parent.rankings) most_entries = std::max(most_entries, ranking.entries.size());
         const std::size_t rank_width = fmt::formatted_size("{}", most_entries);
-        NameColumn names(24, name_column_limit(width, 4 + rank_width + 2), FieldPadding::Scalars);
-        for (const auto& ranking : parent.rankings) {
-            for (const auto& entry : ranking.entries) names.fit(entry.first);
-        }
+        const std::size_t values = ranked_values_width_.get(
+            entries.size(), [&](std::size_t i) { return bytes_label(entries[i]->second); }, {},
+            [&](std::span<const text::CutLabel>) {
+                return widest_text(entries.size(), [&](std::size_t i) { return text::fixed_text(entries[i]->second, 4); });
+            });
+        const NameColumn& names = ranked_names_.get(
+            entries.size(), [&](std::size_t i) { return text::CutLabel{entries[i]->first}; }, 24,
+            name_column_limit(width, 4 + rank_width + 2 + values), FieldPadding::Scalars);
+        std::size_t at = 0;  // the entry's position in `entries`
         for (const auto& ranking : parent.rankings) {
             lines.push_back(Line{Span(fmt::format("  {} {}", ranking.metric, ranking.lower_is_better ? "\u2193" : "\u2191"),
                                       Style{}.add(tui::Modifier::Bold))});
-            for (std::size_t k = 0; k < ranking.entries.size(); ++k) {
-                const auto& [name, value] = ranking.entries[k];
+            for (std::size_t k = 0; k < ranking.entries.size(); ++k, ++at) {
+                const double value = ranking.entries[k].second;
                 // A child whose runs all diverged (NaN) ranks last, and is no best even when
                 // every child diverged.
                 const bool best = k == 0 && !std::isnan(value);
                 lines.push_back(Line{
                     Span(fmt::format("    {:>{}}. ", k + 1, rank_width), dim),
-                    Span(names.cell(name), best ? theme.completed_style : Style{}),
+                    Span(names.cell(at), best ? theme.completed_style : Style{}),
                     Span(text::fixed_text(value, 4)),
                 });
             }

@@ -7,6 +7,8 @@
 #include "app/app_state.h"
 #include "tui/frame.h"
 #include "ui/summary/summary.h"
+#include "ui/common/list_memo.h"
+#include "ui/common/name_column.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -23,10 +25,12 @@ public:
 
     // The lines of the overview and parent pages (each drawn from its top, never scrolled),
     // for a pane `width` columns wide. The recent runs' names share a column that widens for
-    // a long name up to what the row leaves beside its status and date. The parent page's
-    // names of children and of ranked children share a column per block, widened for a long
-    // name up to what the pane can spare; the rank numbers of the block take one width.
-    // Names that do not fit their column are cut apart.
+    // a long name up to what the row leaves beside its status and date; a run without a name
+    // shows the first 8 bytes of its id, more of it where that would read as another row's
+    // label. The parent page's names of children and of ranked children share a column per
+    // block, widened for a long name only into what the pane spares beside the block's widest
+    // value (at most half the pane); the rank numbers of the block take one width. Names that
+    // do not fit their column are cut apart.
     std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width) const;
     std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const;
 
@@ -36,6 +40,14 @@ public:
 private:
     void render_leaf(tui::Frame& frame, tui::Rect area, const AppState& state, const SelectionSummary::Leaf& leaf,
                      FrameMeasures& measured) const;
+
+    // The name columns of the pages' lists and the widths of their values, made again only
+    // when the lists change.
+    mutable NameColumnMemo recent_names_;
+    mutable NameColumnMemo child_names_;
+    mutable NameColumnMemo ranked_names_;
+    mutable ListMemo<std::size_t> child_counts_width_;
+    mutable ListMemo<std::size_t> ranked_values_width_;
 };
 
 }  // namespace quillet

@@ -34,8 +34,9 @@ std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<st
 // over two runs or more by the counter " {name} {i}/{n} " (" run {i}/{n} " for a run without
 // a name). The name gives way first: it is cut apart from the names of the experiment's
 // other runs to what the counter leaves, so that runs alike but for their ends tell apart
-// and " {i}/{n} " shows whole.
-std::string detail_title(const AppState& state, bool focused, std::size_t room) {
+// and " {i}/{n} " shows whole. The cut of the names is kept in `cuts`, by the counter's
+// width, while they and the room stay the same.
+std::string detail_title(const AppState& state, bool focused, std::size_t room, DetailPanel::TitleCuts& cuts) {
     const std::string head = " 2 Detail";
     const std::size_t n = state.runs.size();
     if (!focused || n < 2) return head;
@@ -51,14 +52,25 @@ std::string detail_title(const AppState& state, bool focused, std::size_t room) 
         const std::string whole = head + " " + name;
         return text::cut_label(text::CutLabel{whole + count, whole.size()}, room);
     }
-    std::vector<std::string> names;
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!named(k)) continue;
-        if (k == i) at = names.size();
-        names.push_back(*state.runs[k].name);
-    }
-    return head + " " + text::cut_apart(names, name_room)[at] + count;
+    // A run without a name counts as an empty one: it has no name to tell apart.
+    const auto name_at = [&](std::size_t k) {
+        return text::CutLabel{named(k) ? std::string_view(*state.runs[k].name) : std::string_view()};
+    };
+    const std::vector<std::string>& shown =
+        cuts[count.size()].get(n, name_at, {name_room}, [&](std::span<const text::CutLabel> names) {
+            std::vector<text::CutLabel> cut;
+            std::vector<std::size_t> run_of;  // the run of each name in `cut`
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                if (names[k].text.empty()) continue;
+                run_of.push_back(k);
+                cut.push_back(names[k]);
+            }
+            std::vector<std::string> readings = text::cut_apart(cut, name_room);
+            std::vector<std::string> by_run(names.size());
+            for (std::size_t j = 0; j < run_of.size(); ++j) by_run[run_of[j]] = std::move(readings[j]);
+            return by_run;
+        });
+    return head + " " + shown[i] + count;
 }
 
 }  // namespace
@@ -71,7 +83,7 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& stat
     const std::size_t title_room = tui::sat_sub(area.width, std::uint16_t{2});
     const auto block = tui::Block::bordered()
                            .border_style(Style{}.fg_(focused ? theme.border_focused : theme.border))
-                           .title(Line{Span(detail_title(state, focused, title_room))});
+                           .title(Line{Span(detail_title(state, focused, title_room, title_cuts_))});
     block.render(area, frame.buffer());
     const tui::Rect inner = block.inner(area);
 

@@ -3,12 +3,18 @@
 // counter, the Summary/Info tab bar, the active tab's body, and the panel keys (tabs,
 // scrolling, stepping through runs, status edits, delete, compare, editor), plus the three
 // popups it opens: rename (Shift+R), append note (n) and tag picker (t).
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
 #include "event.h"
 #include "tui/keys.h"
 #include "tui/frame.h"
 #include "ui/screen/app_action.h"
 #include "ui/summary/summary.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -67,6 +73,11 @@ public:
     Theme theme;
     DetailTab tab = DetailTab::Summary;
 
+    // The experiment's run names cut apart to the room the title's counter leaves, by run
+    // (empty for a run without a name), one memo for each width of the counter " i/n " (a
+    // few, as i passes 9, 99, ...), so that stepping across such a run cuts nothing again.
+    using TitleCuts = std::map<std::size_t, ListMemo<std::vector<std::string>>>;
+
 private:
     // Keys while a popup is open: every key goes to it (handled in detail_popups.cpp).
     static void handle_tag_picker_key(const tui::KeyEvent& key, AppState& state);
@@ -76,6 +87,9 @@ private:
     void step_run(AppState& state, std::size_t index);
     void scroll_down(AppState& state) const;
     void scroll_up(AppState& state) const;
+
+    // Made again only when the names or the room change, not on every frame.
+    mutable TitleCuts title_cuts_;
 };
 
 // The label of a run in questions and counters: its name when set, else its short id.

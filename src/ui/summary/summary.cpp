@@ -164,34 +164,48 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
 
     const Style dim = fg(theme_.accent_dim);
     const std::size_t m = window.others.size();
-    // The labels of the rows shown share a column of the label's 12 columns and the blank
-    // before the dot, widened for a long name within what the row leaves beside the indent,
-    // the dot, the start time and the blank after it (where the mark of cut metrics stands).
-    NameColumn labels(12 + 1, name_column_limit(input.width, 2 + 2 + 19 + 1), FieldPadding::Scalars);
-    labels.fit(run_label(input.runs[window.selected]));
-    for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
-        labels.fit(run_label(input.runs[window.others[pos]]));
+    const std::vector<std::size_t> rows = window.rows();
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    std::size_t first_metric = 0;  // the widest first metric of a row, with its blank before
+    for (const std::size_t index : rows) {
+        names.push_back(run_label(input.runs[index]));
+        first_metric = std::max(first_metric, first_metric_width(input, index));
     }
-    run_row(sink, input, labels, window.selected, false);
-    for (std::size_t pos = window.start; pos < window.end && pos < m; ++pos) {
+    // The labels of the rows shown share a column of the label's 12 columns and the blank
+    // before the dot, widened for a long name only into what the rows leave beside the
+    // indent, the dot, the start time and the blank after it (where the mark of cut metrics
+    // stands), and their first metric with its value.
+    const NameColumn& labels = run_labels_.get(
+        names.size(), [&](std::size_t k) { return text::CutLabel{names[k]}; }, 12 + 1,
+        name_column_limit(input.width, 2 + 2 + 19 + 1 + first_metric), FieldPadding::Scalars);
+    run_row(sink, input, labels.cell(0), rows[0], false);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const std::size_t pos = window.start + k - 1;
         if (pos == window.start && window.start > 0) {
             sink.push(Line{Span(fmt::format("  \u25b2 {} more above", window.start), dim)});
         }
-        run_row(sink, input, labels, window.others[pos], n > 1);
+        run_row(sink, input, labels.cell(k), rows[k], n > 1);
         if (pos + 1 == window.end && m > window.end) {
             sink.push(Line{Span(fmt::format("  \u25bc {} more below", m - window.end), dim)});
         }
     }
 }
 
-void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, const NameColumn& labels, std::size_t index,
+std::size_t SummaryRenderer::first_metric_width(const SummaryInput& input, std::size_t index) {
+    if (index >= input.run_metrics.size() || input.run_metrics[index].empty()) return 0;
+    const ScalarMetric& first = input.run_metrics[index].front();
+    return 1 + text::display_width(first.name) + 2 + text::fixed_text(first.value, 3).size();
+}
+
+void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::string label_cell, std::size_t index,
                               bool dimmed) const {
     const Run& run = input.runs[index];
     const Style dim = fg(theme_.accent_dim);
 
     Line row;
     row.push(Span("  "));
-    row.push(Span(labels.cell(run_label(run)), dimmed ? dim : Style{}));
+    row.push(Span(std::move(label_cell), dimmed ? dim : Style{}));
     row.push(Span("\u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
     row.push(Span(summary_start_time(run.started_at) + " ", dim));
     if (index < input.run_metrics.size() && !input.run_metrics[index].empty()) {
@@ -256,47 +270,82 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, const N
     }
 }
 
+const SummaryRenderer::MetricValueWidths& SummaryRenderer::metric_value_widths(const SummaryInput& input) const {
+    // Keyed on every number a value column shows, bit for bit, and on the parameters' values.
+    constexpr std::size_t kFields = 5;
+    const std::size_t numbers = input.aggregates.size() * kFields;
+    const auto label_at = [&](std::size_t i) -> text::CutLabel {
+        if (i >= numbers) return text::CutLabel{input.run_params[i - numbers].value};
+        const MetricAggregate& agg = input.aggregates[i / kFields];
+        switch (i % kFields) {
+            case 0: return bytes_label(agg.mean);
+            case 1: return bytes_label(agg.std);
+            case 2: return bytes_label(agg.min);
+            case 3: return bytes_label(agg.max);
+            default: return bytes_label(agg.count);
+        }
+    };
+    return metric_values_.get(numbers + input.run_params.size(), label_at, {}, [&](std::span<const text::CutLabel>) {
+        const auto& aggs = input.aggregates;
+        MetricValueWidths widths;
+        const auto spread = [&](std::size_t i) { return aggs[i].count > 1; };
+        widths.mean = number_column_width(8, aggs.size(), [&](std::size_t i) {
+            return spread(i) ? text::fixed_text(aggs[i].mean, 4).size() : 0;
+        });
+        widths.std = number_column_width(8, aggs.size(), [&](std::size_t i) {
+            return spread(i) ? text::fixed_text(aggs[i].std, 4).size() : 0;
+        });
+        for (const MetricAggregate& agg : aggs) {
+            const std::size_t need =
+                agg.count > 1 ? 6 + widths.mean + 1 + widths.std + 1 + text::fixed_text(agg.min, 4).size() + 2 +
+                                    text::fixed_text(agg.max, 4).size() + 1
+                              : text::fixed_text(agg.mean, 4).size();
+            widths.values = std::max(widths.values, need);
+        }
+        for (const RunParam& param : input.run_params) {
+            widths.values = std::max(widths.values, text::display_width(param.value));
+        }
+        return widths;
+    });
+}
+
 void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input) const {
     if (input.aggregates.empty() && input.run_params.empty()) return;
     push_section_opening(sink, theme_, "  Summary");
     const Style dim = fg(theme_.accent_dim);
-    // One name column for the aggregates and the parameters; the mean and the std keep a
-    // blank after them too, so a wide number never runs into the next one.
-    NameColumn names(14, name_column_limit(input.width, 2), FieldPadding::Scalars);
-    NameColumn means(8, NameColumn::kUnbounded, FieldPadding::Scalars);
-    NameColumn stds(8, NameColumn::kUnbounded, FieldPadding::Scalars);
-    for (const auto& agg : input.aggregates) {
-        names.fit(agg.name);
-        if (agg.count > 1) {
-            means.fit(text::fixed_text(agg.mean, 4));
-            stds.fit(text::fixed_text(agg.std, 4));
-        }
-    }
-    for (const auto& param : input.run_params) names.fit(param.name);
+    // One name column for the aggregates and the parameters, widened only into what their
+    // values leave; the mean and the std keep a blank after them too, so a wide number never
+    // runs into the next one.
+    const MetricValueWidths& widths = metric_value_widths(input);
+    const std::size_t aggregates = input.aggregates.size();
+    const NameColumn& names = metric_names_.get(
+        aggregates + input.run_params.size(),
+        [&](std::size_t i) {
+            return text::CutLabel{i < aggregates ? input.aggregates[i].name : input.run_params[i - aggregates].name};
+        },
+        14, name_column_limit(input.width, 2 + widths.values), FieldPadding::Scalars);
 
-    for (const auto& agg : input.aggregates) {
-        if (!sink.visible_next()) {
-            sink.skip(1);
-            continue;
-        }
-        if (agg.count > 1) {
-            sink.push(Line{
-                Span("  " + names.cell(agg.name)),
-                Span("mean: " + means.cell(text::fixed_text(agg.mean, 4))),
-                Span("\u00b1" + stds.cell(text::fixed_text(agg.std, 4)), dim),
-                Span("[" + text::fixed_text(agg.min, 4) + ", " + text::fixed_text(agg.max, 4) + "]", dim),
-            });
-        } else {
-            sink.push(Line{Span("  " + names.cell(agg.name) + text::fixed_text(agg.mean, 4))});
-        }
-    }
-    for (const auto& param : input.run_params) {
-        if (!sink.visible_next()) {
-            sink.skip(1);
-            continue;
-        }
-        sink.push(Line{Span("  " + names.cell(param.name)), Span(param.value, fg(theme_.accent))});
-    }
+    // Only the rows in view are built; each is one line.
+    const auto rows_in_view = [&](std::size_t count, auto&& row) {
+        const LineSink::Part part = sink.visible_part(count);
+        sink.skip(part.before);
+        for (std::size_t i = part.before; i < part.before + part.count; ++i) sink.push(row(i));
+        sink.skip(count - part.before - part.count);
+    };
+    rows_in_view(aggregates, [&](std::size_t i) {
+        const MetricAggregate& agg = input.aggregates[i];
+        if (agg.count <= 1) return Line{Span("  " + names.cell(i) + text::fixed_text(agg.mean, 4))};
+        return Line{
+            Span("  " + names.cell(i)),
+            Span("mean: " + text::pad_right(text::fixed_text(agg.mean, 4), widths.mean)),
+            Span("\u00b1" + text::pad_right(text::fixed_text(agg.std, 4), widths.std), dim),
+            Span("[" + text::fixed_text(agg.min, 4) + ", " + text::fixed_text(agg.max, 4) + "]", dim),
+        };
+    });
+    rows_in_view(input.run_params.size(), [&](std::size_t i) {
+        const RunParam& param = input.run_params[i];
+        return Line{Span("  " + names.cell(aggregates + i)), Span(param.value, fg(theme_.accent))};
+    });
 }
 
 void SummaryRenderer::tables_section(LineSink& sink, const SummaryInput& input,

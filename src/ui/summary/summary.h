@@ -72,13 +72,31 @@ private:
     void metrics_section(LineSink& sink, const SummaryInput& input) const;
     void tables_section(LineSink& sink, const SummaryInput& input, const std::vector<HighlightRule>& highlight) const;
     void curves_section(LineSink& sink, const SummaryInput& input, const SummaryCurveOptions& curves) const;
-    void run_row(LineSink& sink, const SummaryInput& input, const NameColumn& labels, std::size_t index,
+    // A run's row (its tag chips' lines after it), its label already padded to its column.
+    void run_row(LineSink& sink, const SummaryInput& input, std::string label_cell, std::size_t index,
                  bool dimmed) const;
+    // The columns run `index`'s first metric takes in its row, the blank before it included;
+    // 0 for a run without metrics.
+    static std::size_t first_metric_width(const SummaryInput& input, std::size_t index);
+
+    // What the Summary section's values take: the mean's and the std's columns, and the widest
+    // values of a row (the name column widens only into the rest).
+    struct MetricValueWidths {
+        std::size_t mean = 8;
+        std::size_t std = 8;
+        std::size_t values = 0;
+    };
+    const MetricValueWidths& metric_value_widths(const SummaryInput& input) const;
 
     Theme theme_;
     // The curves' chart points, made once per change of the curves rather than per frame;
     // what is drawn is the same either way.
     mutable CurveCache curve_cache_;
+    // The name columns of the run rows and of the Summary section, and the widths of its
+    // values, made again only when their lists change.
+    mutable NameColumnMemo run_labels_;
+    mutable NameColumnMemo metric_names_;
+    mutable ListMemo<MetricValueWidths> metric_values_;
 };
 
 // The separator under section headings: two blanks and `dashes` "─" in `color`.

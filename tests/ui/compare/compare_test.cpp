@@ -11,6 +11,7 @@
 
 #include "ui/compare/compare_fixture.h"
 #include "text/width.h"
+#include "ui/screen/key_road.h"
 #include "ui/compare/analysis_sections.h"
 #include "ui/summary/summary.h"
 #include "ui/summary/summary_chart.h"
@@ -519,6 +520,51 @@ TEST(ComparePivot, ALongPivotShowsOnlyTheRowsInViewWithTheSameOutput) {
         const auto end = all.lines().begin() + static_cast<std::ptrdiff_t>(std::min(first + 20, all.lines().size()));
         EXPECT_EQ(window.lines(), std::vector<Line>(begin, end));
     }
+}
+
+// The pivot keeps its name column from frame to frame, and makes it again for compare data
+// loaded again: after a parameter is renamed in the store, the live refresh's reload shows
+// the names as they are now, cut apart at 80 x 24 where they differ.
+class ComparePivotReload : public ::testing::Test, public UiFixture {};
+
+TEST_F(ComparePivotReload, AReloadedPivotShowsTheNamesAsTheyAreNow) {
+    const auto param = [](int head) {
+        return fmt::format("model.encoder.layers.000.attention.head_{:02}.dropout_probability", head);
+    };
+    store.add_experiment("e", "sweep");
+    store.add_run("r1", "e", "completed", "2024-03-01T00:00:00Z", "a");
+    store.add_run("r2", "e", "completed", "2024-03-02T00:00:00Z", "b");
+    for (const char* run : {"r1", "r2"}) {
+        for (const int head : {0, 1}) {
+            store.exec(fmt::format("INSERT INTO run_params (run_id, name, value) VALUES ('{}', '{}', '0.1')", run, param(head)));
+        }
+    }
+    AppState& s = start();
+    s.marked_runs = {"r1", "r2"};
+    ASSERT_TRUE(s.open_compare(ViewMode::Compare, AppState::CompareLoadFailure::Notify));
+    KeyRoad road;
+    road.resize(80, 24);
+    // The names as the pivot's rows (after the header, screen row 6) show them, before the
+    // values of the runs.
+    const auto names = [&] {
+        const std::vector<std::string> rows = road.screen(s);
+        std::vector<std::string> shown;
+        for (std::size_t y = 7; y < 9; ++y) {
+            const std::string row = rows[y].substr(3 + 2);  // the border and the indent
+            shown.push_back(row.substr(0, row.find(" 0.1")));
+        }
+        return shown;
+    };
+    const std::vector<std::string> before = names();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_NE(before[1].find("01"), std::string::npos) << before[1];
+
+    store.exec(fmt::format("UPDATE run_params SET name = '{}' WHERE name = '{}'", param(7), param(1)));
+    road.tick(s);
+    const std::vector<std::string> after = names();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_NE(after[1].find("07"), std::string::npos) << after[1];
+    EXPECT_NE(after[1], after[0]);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "text/cut.h"
+#include "text/number.h"
 #include "text/width.h"
 #include "ui/compare/compare.h"
 #include "ui/compare/compare_fixture.h"
@@ -97,9 +98,10 @@ public:
 // ---------------------------------------------------------------------------------------
 // Diff: Metric Deltas
 
-// The names' column takes what the body leaves beside the baseline's column (half the body
-// at most): at 80 columns, a body of 78, names of up to 38 columns show whole.
-TEST_F(LabelCuts, DiffNamesUseTheRoomBesideTheBaseline) {
+// The names' column takes only what the body leaves beside the baseline's column and the
+// other runs' widest cell (half the body at most): at 80 columns, a body of 78 beside cells
+// of 18 columns ("2.0000 Δ +1.0000 ↑"), names of up to 24 columns show whole.
+TEST_F(LabelCuts, DiffNamesUseTheRoomTheValuesLeave) {
     struct Case {
         const char* what;
         std::vector<std::string> names;
@@ -110,17 +112,19 @@ TEST_F(LabelCuts, DiffNamesUseTheRoomBesideTheBaseline) {
     const std::vector<Case> cases = {
         {"top1 and top5 show whole at 80", {"val/accuracy_top1", "val/accuracy_top5"}, 80,
          {"val/accuracy_top1", "val/accuracy_top5"}, 20},
-        {"one column narrower than the room", {std::string(37, 'm')}, 80, {std::string(37, 'm')}, 40},
-        {"as wide as the room", {std::string(38, 'm')}, 80, {std::string(38, 'm')}, 41},
-        {"one column wider", {std::string(39, 'm')}, 80, {std::string(37, 'm') + "\u2026"}, 41},
-        {"CJK", {cjk(20)}, 80, {cjk(18) + "\u2026"}, 41},
-        {"far wider than the panel", {std::string(300, 'm')}, 80, {std::string(37, 'm') + "\u2026"}, 41},
+        {"one column narrower than the room", {std::string(23, 'm')}, 80, {std::string(23, 'm')}, 26},
+        {"as wide as the room", {std::string(24, 'm')}, 80, {std::string(24, 'm')}, 27},
+        {"one column wider", {std::string(25, 'm')}, 80, {std::string(23, 'm') + "\u2026"}, 27},
+        {"CJK", {cjk(20)}, 80, {cjk(11) + "\u2026"}, 27},
+        {"far wider than the panel", {std::string(300, 'm')}, 80, {std::string(23, 'm') + "\u2026"}, 27},
         {"far wider, at 120", {std::string(300, 'm')}, 120, {std::string(57, 'm') + "\u2026"}, 61},
-        {"a sweep at 80 shows whole", {sweep_run(3, 1), sweep_run(3, 2)}, 80, {sweep_run(3, 1), sweep_run(3, 2)}, 41},
-        {"a sweep at 60 is cut apart", {sweep_run(3, 1), sweep_run(3, 2)}, 60,
-         {"temperature_value\u2026" "0001", "temperature_value\u2026" "0002"}, 25},
-        {"alike but for a suffix, at 60", {"val/accuracy_top1_ema_averaged", "val/accuracy_top1_ema_averaged_v2"}, 60,
-         {"val/accuracy_\u2026" "averaged", "val/accuracy_top1_\u2026_v2"}, 25},
+        {"a sweep at 120 shows whole", {sweep_run(3, 1), sweep_run(3, 2)}, 120, {sweep_run(3, 1), sweep_run(3, 2)}, 41},
+        {"a sweep at 80 is cut apart", {sweep_run(3, 1), sweep_run(3, 2)}, 80,
+         {"temperature_value_0\u2026" "0001", "temperature_value_0\u2026" "0002"}, 27},
+        {"alike but for a suffix, at 80", {"val/accuracy_top1_ema_averaged", "val/accuracy_top1_ema_averaged_v2"}, 80,
+         {"val/accuracy_to\u2026" "averaged", "val/accuracy_top1_em\u2026_v2"}, 27},
+        {"at 60 the names keep their field", {sweep_run(3, 1), sweep_run(3, 2)}, 60,
+         {"temperatur\u2026" "0001", "temperatur\u2026" "0002"}, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,39 +345,58 @@ CompareData pivot_of(const std::vector<Labelled>& runs, const std::vector<std::s
     return data;
 }
 
-// Long run labels claim at most half the body: the names' column keeps the rest of its half,
-// and what it still cuts it cuts apart. With a sweep's labels (80 columns), a body of 78 at
-// 80 columns leaves the names 33 columns.
-TEST_F(LabelCuts, PivotNamesKeepTheirRoomBesideLongRunLabels) {
+// The names' column widens only into what the run columns leave: as many of them as a group
+// holds beside names at their field, each as wide as the runs' labels and 3 blanks (half the
+// body at most); what it cuts it cuts apart. Beside a sweep's labels (83 columns) one run
+// column of 60 fills a body of 78 at 80 columns, and the names keep their field; beside short
+// labels two columns of 13 leave them half the body.
+TEST_F(LabelCuts, PivotNamesLeaveTheRunColumnsTheirRoom) {
     struct Case {
         const char* what;
+        std::vector<Labelled> runs;
         std::vector<std::string> names;
         std::uint16_t width;
         std::vector<std::string> shown;
         std::size_t column;  // where the first run's values start in the body
     };
     const std::string averaged = "val/accuracy_top1_ema_averaged";
+    const std::vector<Labelled> short_labels = {{"a"}, {"b"}};
     const std::vector<Case> cases = {
-        {"one column narrower than the room", {std::string(32, 'm')}, 80, {std::string(32, 'm')}, 35},
-        {"as wide as the room", {std::string(33, 'm')}, 80, {std::string(33, 'm')}, 36},
-        {"one column wider", {std::string(34, 'm')}, 80, {std::string(32, 'm') + "\u2026"}, 36},
-        {"alike but for a suffix, at 80", {averaged, averaged + "_v2"}, 80, {averaged, averaged + "_v2"}, 36},
-        {"alike but for a suffix, at 60", {averaged, averaged + "_v2"}, 60,
-         {"val/accuracy_t\u2026averaged", "val/accuracy_top1_e\u2026_v2"}, 26},
-        {"a sweep's names", {sweep_run(3, 1), sweep_run(3, 2)}, 80,
-         {"temperature_value_003_cosine\u2026" "0001", "temperature_value_003_cosine\u2026" "0002"}, 36},
-        {"CJK", {cjk(20)}, 80, {cjk(16) + "\u2026"}, 36},
-        {"far wider than the panel", {std::string(300, 'm')}, 80, {std::string(32, 'm') + "\u2026"}, 36},
-        {"far wider, at 120", {std::string(300, 'm')}, 120, {std::string(52, 'm') + "\u2026"}, 56},
+        {"beside long labels a name of the field shows whole", sweep(2), {std::string(15, 'm')}, 80,
+         {std::string(15, 'm')}, 18},
+        {"beside long labels a longer one is cut to the field", sweep(2), {std::string(34, 'm')}, 80,
+         {std::string(14, 'm') + "\u2026"}, 18},
+        {"beside long labels names alike are cut apart", sweep(2), {averaged, averaged + "_v2"}, 80,
+         {"val/ac\u2026" "averaged", "val/accurac\u2026_v2"}, 18},
+        {"long labels at 120 leave what their column does not take", sweep(2), {std::string(300, 'm')}, 120,
+         {std::string(28, 'm') + "\u2026"}, 32},
+        {"short labels leave half the body", short_labels, {std::string(300, 'm')}, 80,
+         {std::string(37, 'm') + "\u2026"}, 41},
+        {"short labels, a sweep's names", short_labels, {sweep_run(3, 1), sweep_run(3, 2)}, 80,
+         {sweep_run(3, 1), sweep_run(3, 2)}, 41},
+        {"short labels, CJK", short_labels, {cjk(20)}, 80, {cjk(18) + "\u2026"}, 41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const tui::Buffer& buf = compare(pivot_of(sweep(2), c.names), c.width, 24);
+        const tui::Buffer& buf = compare(pivot_of(c.runs, c.names), c.width, 24);
         EXPECT_EQ(head_of(inner(buf, 6), c.column).text, "") << "the header starts at the values' column";
         const std::vector<std::string> shown = names_in(buf, c.names.size(), c.column);
         EXPECT_EQ(shown, c.shown);
         expect_apart(shown, c.names);
     }
+}
+
+// Beside labels of 22 columns two run columns of 25 fit a body of 78 beside names at their
+// field: a long name leaves them both on its rows (26 columns for the names) rather than
+// push the second run into a group of its own below every row.
+TEST_F(LabelCuts, PivotNamesNeverPushARunColumnIntoAnotherGroup) {
+    const std::vector<Labelled> runs = {{"sweep_experiment", "run-a"}, {"sweep_experiment", "run-b"}};
+    const std::string name = "model.encoder.layers.000.attention.head_00.dropout_probability";
+    const tui::Buffer& buf = compare(pivot_of(runs, {name}), 80, 24);
+    EXPECT_EQ(inner(buf, 6), std::string(28, ' ') + text::pad_right("sweep_experiment/run-a", 25) +
+                                 text::pad_right("sweep_experiment/run-b", 25));
+    EXPECT_EQ(inner(buf, 7), "  " + text::pad_to_width(names_in(buf, 1, 28).front(), 26) + text::pad_right("1.0000", 25) +
+                                 text::pad_right("2.0000", 25));
 }
 
 // The pivot's header: each run's label in a column as wide as the widest and 3 blanks, within

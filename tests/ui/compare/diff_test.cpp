@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "ui/compare/compare_fixture.h"
 #include "text/number.h"
+#include "ui/screen/key_road.h"
 #include "ui/common/run_label.h"
 #include "ui/summary/summary_chart.h"
 #include "ui/ui_fixture.h"
@@ -228,6 +230,95 @@ TEST_F(DiffBody, EveryMetricNameKeepsABlankAndAllCellsStartWhereTheHeaderSays) {
             while (!shown.empty() && shown.back() == ' ') shown.pop_back();
             EXPECT_LE(text::display_width(shown), c.width) << "both values show";
         }
+    }
+}
+
+// Two runs of one experiment whose metrics are two long names alike at their start and a
+// short one, in the diff as the terminal draws it: the names' column widens only into what
+// the baseline's column and the other run's delta leave, so that beside a cut name both
+// values and the whole delta show, and the header's cells read as the runs.
+class DiffRoomTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(DiffRoomTest, BesideACutNameBothValuesAndTheWholeDeltaShow) {
+    const std::string accuracy = "validation/accuracy_top1_exponential_moving_avg";
+    const std::string entropy = "validation/cross_entropy_loss_per_token";
+    store.add_experiment("e", "sweep");
+    store.add_run("r1", "e", "completed", "2024-03-01T00:00:00Z");
+    store.add_run("r2", "e", "completed", "2024-03-02T00:00:00Z");
+    for (const auto& [run, values] : {std::pair{"r1", std::array{0.8, 0.5, 2.0}}, std::pair{"r2", std::array{0.85, 0.45, 1.9}}}) {
+        store.add_metric(run, accuracy, 1, values[0]);
+        store.add_metric(run, entropy, 1, values[1]);
+        store.add_metric(run, "train/loss", 1, values[2]);
+    }
+    struct Case {
+        std::uint16_t width;   // the terminal's
+        std::string accuracy;  // the long names as drawn
+        std::string entropy;
+    };
+    const std::vector<Case> cases = {
+        {80, "validation/accuracy_top\u2026", "validation/cross_entrop\u2026"},
+        {100, "validation/accuracy_top1_exponential_moving\u2026", "validation/cross_entropy_loss_per_token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        AppState& s = start();
+        s.marked_runs = {"r1", "r2"};
+        ASSERT_TRUE(s.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Notify));
+        KeyRoad road;
+        road.resize(c.width, 24);
+        const std::vector<std::string> rows = road.screen(s);
+        // The body starts on the screen's fourth row: the section's heading is its second line.
+        ASSERT_GE(rows.size(), 10u);
+        ASSERT_EQ(rows[4].substr(0, 3 + 15), "\u2502  Metric Deltas") << rows[4];
+        const std::size_t body = c.width - 2u;
+        const auto body_row = [&](std::size_t y) { return rows[y].substr(3, rows[y].size() - 6); };
+        // Where the baseline's column starts: after the indent and the names' column.
+        const std::size_t name_column = 2 + text::display_width(c.accuracy) + 1;
+        const auto row = [&](const std::string& name, const std::string& base, const std::string& delta) {
+            return pad("  " + name, name_column) + pad(base, 33) + pad(delta, body - name_column - 33);
+        };
+        EXPECT_EQ(body_row(6), pad(pad("", name_column) + pad("sweep #1", 33) + "sweep #2", body));
+        EXPECT_EQ(body_row(7), row("train/loss", "2.0000", "1.9000 \u0394 -0.1000 \u2193"));
+        EXPECT_EQ(body_row(8), row(c.accuracy, "0.8000", "0.8500 \u0394 +0.0500 \u2191"));
+        EXPECT_EQ(body_row(9), row(c.entropy, "0.5000", "0.4500 \u0394 -0.0500 \u2193"));
+    }
+}
+
+// The room the other runs' cells need follows the baseline: from a baseline of 2 the other
+// run's delta of a loss of 1000 takes 23 columns, from a baseline of 1000 it takes 20, and the
+// names' column takes the rest in the frame after the baseline changes.
+TEST_F(DiffRoomTest, TheNamesTakeWhatTheDeltasFromTheBaselineLeave) {
+    const std::string accuracy = "validation/accuracy_top1_exponential_moving_avg";
+    store.add_experiment("e", "sweep");
+    store.add_run("r1", "e", "completed", "2024-03-01T00:00:00Z");
+    store.add_run("r2", "e", "completed", "2024-03-02T00:00:00Z");
+    store.add_metric("r1", "train/loss", 1, 2.0);
+    store.add_metric("r2", "train/loss", 1, 1000.0);
+    store.add_metric("r1", accuracy, 1, 0.5);
+    store.add_metric("r2", accuracy, 1, 0.5);
+    AppState& s = start();
+    s.marked_runs = {"r1", "r2"};
+    ASSERT_TRUE(s.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Notify));
+    KeyRoad road;
+    road.resize(80, 24);
+    struct Shown {
+        std::size_t baseline;  // the mark
+        std::string accuracy;  // the long name as drawn
+        std::string base, delta;
+    };
+    const std::vector<Shown> shown = {
+        {0, "validation/accurac\u2026", "2.0000", "1000.0000 \u0394 +998.0000 \u2191"},
+        {1, "validation/accuracy_t\u2026", "1000.0000", "2.0000 \u0394 -998.0000 \u2193"},
+        {0, "validation/accurac\u2026", "2.0000", "1000.0000 \u0394 +998.0000 \u2191"},
+    };
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.baseline);
+        s.set_baseline(c.baseline);
+        const std::vector<std::string> rows = road.screen(s);
+        const std::size_t name_column = 2 + text::display_width(c.accuracy) + 1;
+        const auto body_row = [&](std::size_t y) { return rows[y].substr(3, rows[y].size() - 6); };
+        EXPECT_EQ(body_row(7), pad("  train/loss", name_column) + pad(c.base, 33) + pad(c.delta, 78 - name_column - 33));
+        EXPECT_EQ(body_row(8).rfind(pad("  " + c.accuracy, name_column) + "0.5000", 0), 0u) << body_row(8);
     }
 }
 

@@ -136,6 +136,58 @@ TEST_F(DashboardRecentTest, NamesTakeTheRoomOfThePaneAndAreCutApart) {
     }
 }
 
+// A run without a name shows the first 8 bytes of its id; runs made within a quarter second
+// share them (their ULIDs share the first 8 characters), so a label that would read as another
+// row's shows more of its id: up to the byte where it differs from the other's id, or past
+// the other's name. Named rows are as they were.
+TEST_F(DashboardRecentTest, NamelessLabelsThatWouldReadAlikeShowMoreOfTheirIds) {
+    struct Run {
+        std::string id;
+        std::optional<std::string> name;
+        std::string label;  // as shown
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;  // newest first
+    };
+    const std::vector<Case> cases = {
+        {"ids apart in their first 8 bytes",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C"}, {"01KB0B2C3D4E5F6G7H8J9K0M1N", {}, "01KB0B2C"}}},
+        {"ids that share 8 bytes",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}, {"01KA0B2C7D4E5F6G7H8J9K0M1N", {}, "01KA0B2C7"}}},
+        {"three ids, two of which share 11 bytes",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3D4E"},
+          {"01KA0B2C3D4X5F6G7H8J9K0M1N", {}, "01KA0B2C3D4X"},
+          {"01KA0B2C9D4E5F6G7H8J9K0M1N", {}, "01KA0B2C9"}}},
+        {"an id whose 8 bytes are another run's name",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}, {"r2", "01KA0B2C", "01KA0B2C"}}},
+        {"named runs alike are left as they are",
+         {{"r1", "01KA0B2C", "01KA0B2C"}, {"r2", "01KA0B2C", "01KA0B2C"}, {"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}}},
+    };
+    store.add_experiment("e", "exp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM runs");
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            const Run& run = c.runs[i];
+            store.add_run(run.id, "e", "completed", fmt::format("2025-03-{:02}T00:00:00Z", 20 - i),
+                          run.name ? std::optional<std::string_view>(*run.name) : std::nullopt);
+        }
+        app.reset();
+        start();
+        KeyRoad road;
+        road.resize(80, 24);
+        road.frame(state());
+        const std::vector<std::string> rows = right_panel_rows(road.last_frame());
+        ASSERT_GE(rows.size(), 9 + c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            std::string row = rows[9 + i];
+            row.erase(row.find_last_not_of(' ') + 1);
+            expect_name_then_value(row, 30, "  completed   " + c.runs[i].label, fmt::format("2025-03-{:02}", 20 - i));
+        }
+    }
+}
+
 TEST(DashboardParent, CountsChildrenAndRankings) {
     Dashboard dash{Theme{}};
     SelectionSummary::Parent p;
@@ -322,6 +374,42 @@ TEST_F(DashboardRankingsTest, RankNumbersTakeOneWidthSoNamesAndValuesLineUp) {
         check_ranking("  loss \u2193", c.children, shown_name, [](std::size_t k) { return 0.01 * static_cast<double>(k + 1); });
         check_ranking("  acc \u2191", 3, shown_name, [](std::size_t k) { return 0.9 - 0.1 * static_cast<double>(k); });
     }
+}
+
+// The parent page at the pane of an 80 x 24 screen (54 columns): the names of children alike
+// but for their ends are cut apart in both blocks, and the rankings' names widen only into
+// what their widest value leaves, so that a value of 22 columns shows whole.
+TEST_F(DashboardRankingsTest, NamesAreCutApartAndLeaveTheirValuesWhole) {
+    const std::string first = "temperature_value_003_cosine_seed_0001";
+    const std::string second = "temperature_value_003_cosine_seed_0002";
+    store.add_experiment("p", "group");
+    store.add_experiment("c1", "group/" + first, "p", "2024-01-02T00:00:01Z");
+    store.add_experiment("c2", "group/" + second, "p", "2024-01-02T00:00:02Z");
+    store.add_run("r1", "c1", "completed", "2024-02-01T00:00:00Z", "run");
+    store.add_run("r2", "c2", "completed", "2024-02-01T00:00:00Z", "run");
+    store.add_metric("r1", "loss", 1, 0.5);
+    store.add_metric("r2", "loss", 1, 1e16);
+    AppState& s = start();
+    test_support::select_experiment_at(s, 0);
+    ASSERT_TRUE(s.refresh_selection_summary());
+    Dashboard dash{Theme{}};
+    const std::vector<std::string> rows = draw_view(dash, 54, 40).rows();
+    const auto row_after = [&](const std::string& heading, std::size_t k) {
+        const auto at = std::find(rows.begin(), rows.end(), text::pad_right(heading, 54));
+        EXPECT_NE(at, rows.end()) << heading;
+        if (at == rows.end() || at + static_cast<std::ptrdiff_t>(k) >= rows.end()) return std::string();
+        std::string row = *(at + static_cast<std::ptrdiff_t>(k));
+        row.erase(row.find_last_not_of(' ') + 1);
+        return row;
+    };
+    // Children: the field of 28 columns, names cut to 27 and apart.
+    const std::vector<std::string> children = {row_after("  Children", 2), row_after("  Children", 3)};
+    expect_name_then_value(children[0], 30, "  temperature_value_003_\u20260001", "1 run");
+    expect_name_then_value(children[1], 30, "  temperature_value_003_\u20260002", "1 run");
+    // Rankings: 7 columns of rank, 25 of names, the value's 22.
+    expect_name_then_value(row_after("  loss \u2193", 1), 32, "    1. temperature_value_0\u20260001", "0.5000");
+    expect_name_then_value(row_after("  loss \u2193", 2), 32, "    2. temperature_value_0\u20260002",
+                           "10000000000000000.0000");
 }
 
 class DashboardLeafTest : public ::testing::Test, public UiFixture {};

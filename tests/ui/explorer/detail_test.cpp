@@ -115,6 +115,44 @@ TEST_F(DetailTest, TheRunsNameGivesWayBeforeTheCounter) {
     }
 }
 
+// The name is cut apart from the names of the experiment's other named runs: a run without a
+// name has none to tell apart, also when it stands before the selected run, and each title
+// reads its own run's name. After a rename the title reads the new name, cut apart from the
+// names as they are now.
+TEST_F(DetailTest, TheTitleReadsTheSelectedRunsOwnNameAmongTheNamedRuns) {
+    store.exec("DELETE FROM runs");
+    store.add_run("r1", "e1", "completed", "2024-02-01T00:00:00Z");
+    store.add_run("r2", "e1", "completed", "2024-02-02T00:00:00Z", "temperature_value_003_cosine_seed_0001");
+    store.add_run("r3", "e1", "completed", "2024-02-03T00:00:00Z");
+    store.add_run("r4", "e1", "completed", "2024-02-04T00:00:00Z", "temperature_value_003_cosine_seed_0002");
+    const auto title = [&] {
+        draw(42, 12);
+        const std::string top = cells_text(buffer, 0, 1, 41);
+        return top.substr(0, top.find("\u2500"));
+    };
+    const std::vector<std::pair<std::size_t, std::string>> titles = {
+        {0, " 2 Detail run 1/4 "},
+        {1, " 2 Detail temperature_value_00\u20260001 2/4 "},
+        {2, " 2 Detail run 3/4 "},
+        {3, " 2 Detail temperature_value_00\u20260002 4/4 "},
+    };
+    for (const auto& [index, shown] : titles) {
+        open(index);
+        EXPECT_EQ(title(), shown) << index;
+    }
+
+    // Renamed in its popup to a name that differs from the other only at its end again.
+    open(3);
+    EXPECT_EQ(title(), " 2 Detail temperature_value_00\u20260002 4/4 ");
+    press(shift('R'));
+    ASSERT_TRUE(state().run_rename.has_value());
+    press(key(KeyCode::Backspace));
+    press(ch('9'));
+    press(key(KeyCode::Enter));
+    ASSERT_EQ(stored("runs", "name", "r4"), "temperature_value_003_cosine_seed_0009");
+    EXPECT_EQ(title(), " 2 Detail temperature_value_00\u20260009 4/4 ");
+}
+
 TEST_F(DetailTest, SingleRunHasNoCounter) {
     store.exec("DELETE FROM runs WHERE id <> 'r0'");
     open(0);

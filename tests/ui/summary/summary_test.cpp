@@ -204,8 +204,9 @@ TEST(SummaryRuns, TagChipsStayInsideANarrowPane) {
 
 // The labels of the rows shown share one column: the 12-column field and the blank before
 // the dot while every label is narrower than 13, else the widest label and that blank, within
-// what the row leaves beside the dot and the start time. Labels that do not fit are cut
-// apart, and the start time always shows whole, the mark of cut metrics after it.
+// what the row leaves beside the dot, the start time and the first metric with its value
+// (" loss: 0.500"). Labels that do not fit are cut apart, and the start time always shows
+// whole, then the first metric wherever the field leaves it room.
 TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
     struct Shown {
         std::size_t dot_column;
@@ -226,16 +227,17 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
     const std::vector<Case> cases = {
         {"one narrower than the field", with_others("label-smoot"), {15, {}}, {15, {}}, {15, {}}},
         {"as wide as the field", with_others("label-smooth"), {15, {}}, {15, {}}, {15, {}}},
-        {"longer", with_others("label-smoothing-0.10"), {23, {}}, {23, {}}, {18, with_others("label-smoothin\u2026")}},
+        {"longer", with_others("label-smoothing-0.10"), {23, {}}, {20, with_others("label-smoothing-\u2026")},
+         {15, with_others("label-smoot\u2026")}},
         {"a sweep alike but for its middle", sweep("temperature_value_00{}_cosine_seed_0001"), {41, {}},
-         {29, sweep("temperature_value_00{}_cos\u2026")}, {18, sweep("\u202600{}_cosine_se\u2026")}},
+         {20, sweep("\u202600{}_cosine_seed\u2026")}, {15, sweep("\u202600{}_cosine\u2026")}},
         {"a sweep alike but for its end", sweep("temperature_value_003_cosine_seed_000{}"), {41, {}},
-         {29, sweep("temperature_value_003\u2026000{}")}, {18, sweep("temperatur\u2026000{}")}},
+         {20, sweep("temperature_\u2026000{}")}, {15, sweep("tempera\u2026000{}")}},
         {"wide characters count two columns", with_others(cjk), {31, {}},
-         {29, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u2026")},
-         {18, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u2026")}},
+         {20, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u2026")},
+         {15, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u2026")}},
         {"far wider than the pane", with_others(std::string(200, 'x')), {43, with_others(std::string(39, 'x') + "\u2026")},
-         {29, with_others(std::string(25, 'x') + "\u2026")}, {18, with_others(std::string(14, 'x') + "\u2026")}},
+         {20, with_others(std::string(16, 'x') + "\u2026")}, {15, with_others(std::string(11, 'x') + "\u2026")}},
     };
     const Theme theme;
     SummaryRenderer renderer{theme};
@@ -308,8 +310,9 @@ TEST(SummaryMetrics, AggregatesAndParams) {
 }
 
 // A name as wide as the 14-column field or wider widens the name column of the whole
-// section (aggregates and parameters alike) to the widest name and one blank, within half
-// the pane; a wider name is cut with "…". Names that fit draw as they always have.
+// section (aggregates and parameters alike) to the widest name and one blank, within what
+// the widest values leave of the pane (half of it at most); a wider name is cut with "…",
+// and the values show whole. Names that fit draw as they always have.
 TEST(SummaryMetrics, EveryNameKeepsABlankAndTheSectionsValuesLineUp) {
     struct Case {
         const char* what;
@@ -328,7 +331,8 @@ TEST(SummaryMetrics, EveryNameKeepsABlankAndTheSectionsValuesLineUp) {
         {"wide characters count two columns", "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570", 80,
          "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570", 17},
         {"14 characters of 7 columns fill the field's characters, not its columns", combining, 80, combining, 16},
-        {"a name far wider than the pane is cut to half of it", far, 60, std::string(28, 'x') + "\u2026", 32},
+        {"a name far wider than the pane is cut to what the values leave", far, 60, std::string(17, 'x') + "\u2026", 21},
+        {"at 120 it is cut to half the pane", far, 120, std::string(58, 'x') + "\u2026", 62},
     };
     for (const Case& c : cases) {
         // The long name on an aggregate, then on a parameter: either way it moves them all.
@@ -355,6 +359,7 @@ TEST(SummaryMetrics, EveryNameKeepsABlankAndTheSectionsValuesLineUp) {
             };
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 ui_test::expect_name_then_value(lines[6 + i], c.column, "  " + rows[i].first, rows[i].second);
+                EXPECT_LE(text::display_width(lines[6 + i]), c.width) << "the values show whole: " << lines[6 + i];
             }
         }
     }

@@ -1,0 +1,104 @@
+// The Summary tab at 80 x 24 as the terminal draws it: the name columns of the run rows and
+// of the Summary section widen only into the room their values leave, and what they keep
+// from frame to frame follows the names and values on screen after a step or a reload.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/width.h"
+#include "ui/screen/key_road.h"
+#include "ui/ui_fixture.h"
+
+namespace quillet {
+namespace {
+
+using namespace ui_test;
+using tui::KeyCode;
+
+// Trailing blanks dropped.
+std::string trimmed(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+// The rows of the right-hand panel (its title row dropped) that hold `text`, trimmed.
+std::vector<std::string> panel_rows_holding(const tui::Buffer& frame, std::string_view text) {
+    std::vector<std::string> found;
+    const std::vector<std::string> rows = right_panel_rows(frame);
+    for (std::size_t y = 1; y < rows.size(); ++y) {
+        if (rows[y].find(text) != std::string::npos) found.push_back(trimmed(rows[y]));
+    }
+    return found;
+}
+
+// One leaf "mnist" whose runs are shown in the detail panel at 80 x 24 (a pane of 54).
+class SummaryRoom : public ::testing::Test, public UiFixture {
+public:
+    SummaryRoom() { store.add_experiment("e1", "mnist"); }
+    // Opens the leaf on its most recent run, as Enter in the tree does.
+    void open() {
+        AppState& s = start();
+        ASSERT_TRUE(s.open_leaf_runs("e1"));
+        road.resize(80, 24);
+    }
+    const tui::Buffer& frame() {
+        road.frame(state());
+        return road.last_frame();
+    }
+    KeyRoad road;
+};
+
+// Every run row shows its first metric with its value: a long name is cut to what the row
+// leaves beside the dot, the start time and that metric, and the other rows keep it too.
+TEST_F(SummaryRoom, EveryRunRowShowsItsFirstMetricBesideALongName) {
+    const std::string forty = "contrastive-temperature-sweep-seed-00001";
+    ASSERT_EQ(forty.size(), 40u);
+    store.add_run("r1", "e1", "completed", "2024-03-03T10:00:00Z", "wide-\u00fcn\u00ef");
+    store.add_run("r2", "e1", "completed", "2024-03-04T10:00:00Z", forty);
+    store.add_metric("r1", "accuracy", 1, 0.93);
+    store.add_metric("r2", "accuracy", 1, 0.91);
+    open();
+    const std::vector<std::string> rows = panel_rows_holding(frame(), "\u25cf");
+    ASSERT_EQ(rows.size(), 2u);
+    // The selected (most recent) run's row first; the label column is 14 columns wide.
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"contrastive-\u2026", "accuracy: 0.910"},
+        {"wide-\u00fcn\u00ef", "accuracy: 0.930"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i]);
+        const std::string_view head = text::prefix_by_width(rows[i], 2 + 14);
+        EXPECT_EQ(head, "  " + text::pad_to_width(shown[i].first, 14));
+        EXPECT_EQ(std::string_view(rows[i]).substr(head.size(), 3), "\u25cf");
+        EXPECT_EQ(rows[i].substr(rows[i].size() - shown[i].second.size()), shown[i].second);
+        EXPECT_EQ(text::display_width(rows[i]), 54u) << "the row fills the pane, its metric whole";
+    }
+}
+
+// The Summary section's names and values as the run shown has them: after Left shows the other
+// run, its parameter's name (the same count of names, the same width) is cut anew; after a
+// reload that widens the mean, the mean's column widens and a blank still stands before the
+// std.
+TEST_F(SummaryRoom, TheSummarySectionFollowsTheRunShownAndItsValues) {
+    store.add_run("r1", "e1", "completed", "2024-03-03T10:00:00Z", "first");
+    store.add_run("r2", "e1", "completed", "2024-03-04T10:00:00Z", "second");
+    store.add_metric("r1", "loss", 1, 0.5);
+    store.add_metric("r2", "loss", 1, 0.25);
+    store.exec("INSERT INTO run_params (run_id, name, value) VALUES ('r1', 'learning_rate_warmup_steps', '500'), "
+               "('r2', 'weight_decay_coefficient', '0.01')");
+    open();
+    // The names keep their field: the aggregate's values take the rest of the pane.
+    EXPECT_EQ(panel_rows_holding(frame(), "\u2026 0.01"), std::vector<std::string>{"  weight_decay\u2026 0.01"});
+    (void)road.press(state(), ui_test::key(KeyCode::Left));
+    EXPECT_EQ(panel_rows_holding(frame(), "\u2026 500"), std::vector<std::string>{"  learning_rat\u2026 500"});
+
+    store.add_metric("r2", "loss", 2, 123456.25);
+    road.tick(state());
+    const std::vector<std::string> loss = panel_rows_holding(frame(), "mean:");
+    ASSERT_EQ(loss.size(), 1u);
+    EXPECT_EQ(loss[0].substr(0, loss[0].find("\u00b1")), "  loss          mean: 61728.3750 ") << loss[0];
+}
+
+}  // namespace
+}  // namespace quillet
