@@ -17,12 +17,14 @@ void sort_runs_newest_first(std::vector<Run>& runs) {
     std::stable_sort(runs.begin(), runs.end(), run_sort_newest_first);
 }
 
-std::string short_id(std::string_view id) {
+std::string_view short_id_view(std::string_view id) {
     constexpr std::size_t kShort = 8;
-    if (id.size() <= kShort) return std::string(id);
+    if (id.size() <= kShort) return id;
     const std::size_t cut = id.size() - kShort;
-    if (is_continuation_byte(id[cut])) return std::string(id);
-    return std::string(id.substr(cut));
+    if (is_continuation_byte(id[cut])) return id;
+    return id.substr(cut);
 }
+
+std::string short_id(std::string_view id) { return std::string(short_id_view(id)); }
 
 }  // namespace quillet

@@ -22,5 +22,7 @@ void sort_runs_newest_first(std::vector<Run>& runs);
 // The last 8 bytes of an id; the whole id when it has 8 bytes or fewer, or when
 // the cut would fall inside a multi-byte UTF-8 character.
 std::string short_id(std::string_view id);
+// The same, as a view into `id`: a short id is always an end of its id.
+std::string_view short_id_view(std::string_view id);
 
 }  // namespace quillet

@@ -31,44 +31,33 @@ std::uint16_t step_down(std::uint16_t offset, std::uint64_t content, std::uint64
 std::uint16_t step_up(std::uint16_t offset) { return offset > 0 ? static_cast<std::uint16_t>(offset - 1) : 0; }
 
 // The panel's title in `room` columns: " 2 Detail", followed while the panel has the focus
-// over two runs or more by the counter " {name} {i}/{n} " (" run {i}/{n} " for a run without
-// a name). The name gives way first: it is cut apart from the names of the experiment's
-// other runs to what the counter leaves, so that runs alike but for their ends tell apart
-// and " {i}/{n} " shows whole. The cut of the names is kept in `cuts`, by the counter's
-// width, while they and the room stay the same.
+// over two runs or more by the counter " {label} {i}/{n} ": the run's name, or its short id
+// for a run without one (an empty name counts as none). The label gives way first: it is cut
+// apart from the labels of the experiment's other runs to what the counter leaves, so that
+// runs alike but for their ends tell apart and " {i}/{n} " shows whole. The cut of the labels
+// is kept in `cuts`, by the counter's width, while they and the room stay the same.
 std::string detail_title(const AppState& state, bool focused, std::size_t room, DetailPanel::TitleCuts& cuts) {
     const std::string head = " 2 Detail";
     const std::size_t n = state.runs.size();
     if (!focused || n < 2) return head;
     const std::size_t i = state.selected_run().value_or(0);
     const std::string count = fmt::format(" {}/{} ", i + 1, n);
-    const auto named = [&](std::size_t k) { return k < n && state.runs[k].name && !state.runs[k].name->empty(); };
-    if (!named(i)) return head + " run" + count;
-    const std::string& name = *state.runs[i].name;
+    const auto label_at = [&](std::size_t k) {
+        const Run& run = state.runs[k];
+        return text::CutLabel{run.name && !run.name->empty() ? std::string_view(*run.name) : short_id_view(run.id)};
+    };
+    if (i >= n) return head + count;
+    const std::string_view label = label_at(i).text;
     const std::size_t used = head.size() + 1 + count.size();  // ASCII: bytes are columns
-    const std::size_t name_room = room > used ? room - used : 0;
-    if (text::display_width(name) <= name_room) return head + " " + name + count;
-    if (name_room == 0) {
-        const std::string whole = head + " " + name;
+    const std::size_t label_room = room > used ? room - used : 0;
+    if (text::display_width(label) <= label_room) return head + " " + std::string(label) + count;
+    if (label_room == 0) {
+        const std::string whole = head + " " + std::string(label);
         return text::cut_label(text::CutLabel{whole + count, whole.size()}, room);
     }
-    // A run without a name counts as an empty one: it has no name to tell apart.
-    const auto name_at = [&](std::size_t k) {
-        return text::CutLabel{named(k) ? std::string_view(*state.runs[k].name) : std::string_view()};
-    };
     const std::vector<std::string>& shown =
-        cuts[count.size()].get(n, name_at, {name_room}, [&](std::span<const text::CutLabel> names) {
-            std::vector<text::CutLabel> cut;
-            std::vector<std::size_t> run_of;  // the run of each name in `cut`
-            for (std::size_t k = 0; k < names.size(); ++k) {
-                if (names[k].text.empty()) continue;
-                run_of.push_back(k);
-                cut.push_back(names[k]);
-            }
-            std::vector<std::string> readings = text::cut_apart(cut, name_room);
-            std::vector<std::string> by_run(names.size());
-            for (std::size_t j = 0; j < run_of.size(); ++j) by_run[run_of[j]] = std::move(readings[j]);
-            return by_run;
+        cuts[count.size()].get(n, label_at, {label_room}, [&](std::span<const text::CutLabel> labels) {
+            return text::cut_apart(labels, label_room);
         });
     return head + " " + shown[i] + count;
 }

@@ -73,8 +73,8 @@ public:
     Theme theme;
     DetailTab tab = DetailTab::Summary;
 
-    // The experiment's run names cut apart to the room the title's counter leaves, by run
-    // (empty for a run without a name), one memo for each width of the counter " i/n " (a
+    // The labels of the experiment's runs (names, or short ids) cut apart to the room the
+    // title's counter leaves, by run, one memo for each width of the counter " i/n " (a
     // few, as i passes 9, 99, ...), so that stepping across such a run cuts nothing again.
     using TitleCuts = std::map<std::size_t, ListMemo<std::vector<std::string>>>;
 

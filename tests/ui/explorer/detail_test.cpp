@@ -59,7 +59,7 @@ TEST_F(DetailTest, TitleCounter) {
     };
     const std::vector<Case> cases = {
         {"named run, focused", 2, Focus::Detail, std::nullopt, " 2 Detail run2 3/5 "},
-        {"nameless run", 2, Focus::Detail, "", " 2 Detail run 3/5 "},
+        {"nameless run: its short id", 2, Focus::Detail, "", " 2 Detail r2 3/5 "},
         {"not focused", 2, Focus::Tree, std::nullopt, " 2 Detail"},
     };
     for (const auto& c : cases) {
@@ -115,9 +115,9 @@ TEST_F(DetailTest, TheRunsNameGivesWayBeforeTheCounter) {
     }
 }
 
-// The name is cut apart from the names of the experiment's other named runs: a run without a
-// name has none to tell apart, also when it stands before the selected run, and each title
-// reads its own run's name. After a rename the title reads the new name, cut apart from the
+// The name is cut apart from the labels of the experiment's other runs: a run without a name
+// reads as its short id, also when it stands before the selected run, and each title reads
+// its own run's label. After a rename the title reads the new name, cut apart from the
 // names as they are now.
 TEST_F(DetailTest, TheTitleReadsTheSelectedRunsOwnNameAmongTheNamedRuns) {
     store.exec("DELETE FROM runs");
@@ -131,9 +131,9 @@ TEST_F(DetailTest, TheTitleReadsTheSelectedRunsOwnNameAmongTheNamedRuns) {
         return top.substr(0, top.find("\u2500"));
     };
     const std::vector<std::pair<std::size_t, std::string>> titles = {
-        {0, " 2 Detail run 1/4 "},
+        {0, " 2 Detail r1 1/4 "},
         {1, " 2 Detail temperature_value_00\u20260001 2/4 "},
-        {2, " 2 Detail run 3/4 "},
+        {2, " 2 Detail r3 3/4 "},
         {3, " 2 Detail temperature_value_00\u20260002 4/4 "},
     };
     for (const auto& [index, shown] : titles) {
