@@ -200,9 +200,13 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     if (data.runs.empty()) return;
 
     // One name column for the metric and the parameter rows, widened only into what the run
-    // columns leave: as many of them as a group holds beside names at their field.
+    // columns leave: as many of them as a group holds beside names at their field, each as
+    // wide as the runs' labels but at most half the body (the header cuts longer labels to
+    // what the names leave them), so long labels never leave the names their bare field.
     const std::size_t field_column = kPivotIndent + kPivotLabelWidth;
-    const std::size_t run_column = compare_run_text_width(data, width > field_column ? width - field_column : 0) + 3;
+    const std::size_t run_text =
+        std::min<std::size_t>(compare_run_text_width(data, width > field_column ? width - field_column : 0), width / 2);
+    const std::size_t run_column = run_text + 3;
     const std::size_t run_columns = std::min(data.runs.size(), columns_per_group(width, field_column, run_column));
     const std::size_t metrics = data.metric_keys.size();
     // The keys change only with a new build of the data (its load identity).

@@ -346,10 +346,10 @@ CompareData pivot_of(const std::vector<Labelled>& runs, const std::vector<std::s
 }
 
 // The names' column widens only into what the run columns leave: as many of them as a group
-// holds beside names at their field, each as wide as the runs' labels and 3 blanks (half the
-// body at most); what it cuts it cuts apart. Beside a sweep's labels (83 columns) one run
-// column of 60 fills a body of 78 at 80 columns, and the names keep their field; beside short
-// labels two columns of 13 leave them half the body.
+// holds beside names at their field, each as wide as the runs' labels and 3 blanks, half the
+// body at most; what it cuts it cuts apart. Beside a sweep's labels (83 columns) one run
+// column of 42 (39 and its blanks) in a body of 78 at 80 columns leaves the names 33 columns
+// and their blank; beside short labels two columns of 13 leave them half the body.
 TEST_F(LabelCuts, PivotNamesLeaveTheRunColumnsTheirRoom) {
     struct Case {
         const char* what;
@@ -362,14 +362,17 @@ TEST_F(LabelCuts, PivotNamesLeaveTheRunColumnsTheirRoom) {
     const std::string averaged = "val/accuracy_top1_ema_averaged";
     const std::vector<Labelled> short_labels = {{"a"}, {"b"}};
     const std::vector<Case> cases = {
-        {"beside long labels a name of the field shows whole", sweep(2), {std::string(15, 'm')}, 80,
-         {std::string(15, 'm')}, 18},
-        {"beside long labels a longer one is cut to the field", sweep(2), {std::string(34, 'm')}, 80,
-         {std::string(14, 'm') + "\u2026"}, 18},
-        {"beside long labels names alike are cut apart", sweep(2), {averaged, averaged + "_v2"}, 80,
-         {"val/ac\u2026" "averaged", "val/accurac\u2026_v2"}, 18},
-        {"long labels at 120 leave what their column does not take", sweep(2), {std::string(300, 'm')}, 120,
-         {std::string(28, 'm') + "\u2026"}, 32},
+        {"long labels, one column narrower than the room", sweep(2), {std::string(32, 'm')}, 80,
+         {std::string(32, 'm')}, 35},
+        {"long labels, as wide as the room", sweep(2), {std::string(33, 'm')}, 80, {std::string(33, 'm')}, 36},
+        {"long labels, one column wider", sweep(2), {std::string(34, 'm')}, 80, {std::string(32, 'm') + "\u2026"},
+         36},
+        {"long labels, alike but for a suffix, at 80", sweep(2), {averaged, averaged + "_v2"}, 80,
+         {averaged, averaged + "_v2"}, 36},
+        {"long labels, alike but for a suffix, at 60", sweep(2), {averaged, averaged + "_v2"}, 60,
+         {"val/accuracy_t\u2026averaged", "val/accuracy_top1_e\u2026_v2"}, 26},
+        {"long labels, far wider than the panel, at 120", sweep(2), {std::string(300, 'm')}, 120,
+         {std::string(52, 'm') + "\u2026"}, 56},
         {"short labels leave half the body", short_labels, {std::string(300, 'm')}, 80,
          {std::string(37, 'm') + "\u2026"}, 41},
         {"short labels, a sweep's names", short_labels, {sweep_run(3, 1), sweep_run(3, 2)}, 80,
