@@ -29,7 +29,10 @@ std::string cut_label(CutLabel label, std::size_t columns) {
     const std::size_t kept_width = display_width(kept);
     if (kept_width + 1 <= columns) return joined(cut_label(before, columns - kept_width), kept);
     if (columns == 0) return {};
-    return joined(kEllipsis, cut_end(kept, columns - 1));
+    // The part that stays, cut at its end after the "…"; one "…" alone when none of it fits.
+    const std::string_view start = columns >= 2 ? prefix_by_width(kept, columns - 2) : std::string_view{};
+    if (start.empty()) return std::string(kEllipsis);
+    return joined(kEllipsis, start, kEllipsis);
 }
 
 std::vector<std::string> cut_apart(std::span<const std::string> names, std::size_t columns) {

@@ -9,14 +9,16 @@
 //   - groups whose members' best cuts read alike (two groups alike in two fields, each alike in
 //     one) are joined and looked at as one, so that the cuts show what tells apart every text
 //     they could be read as; a few times per pass at most;
-//   - in byte order of their texts, the members take their first cut that no other text holds
-//     at that moment. A member none of whose cuts is free takes the first one unlike its
-//     reading that no whole text holds, and reads alike again: the next pass looks at it in
-//     the group it now is in.
+//   - in byte order of their texts, the members take their first free cut: one that no other
+//     text holds at that moment and that is none of the readings the pass started from (a cut
+//     two texts share tells neither); failing those, its start or its end cut narrower. A
+//     member with no free cut takes the first of its cuts unlike its reading that no whole
+//     text holds, and so reads alike again: the next pass looks at it in its new group.
 // Taking only free cuts, a pass never makes a text read like another unless nothing else was
 // left to it, and the passes stop when no two texts read alike. A text moves at most once per
-// pass and there are at most kPasses, so a pass costs a sort of the texts that read alike and
-// the whole is O(n log n) in the names, repeated names included (equal texts are one text).
+// pass and there are at most kPasses, so a pass costs a sort of the texts that read alike (and
+// a few cuts per text, O(columns) for one with no free cut): the whole is O(n log n) in the
+// names, repeated names included (equal texts are one text).
 // Texts that no cut in the width tells apart (one column, say) still read alike at the end;
 // each keeps the last cut it took (its plain cut when it found no other).
 #include "text/cut.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +73,7 @@ class CutApart {
 public:
     CutApart(std::span<const CutLabel> labels, std::size_t columns) : columns_(columns) {
         label_text_.reserve(labels.size());
+        texts_.reserve(labels.size());
         for (const CutLabel& label : labels) {
             const auto [it, added] = text_id_.try_emplace(label.text, static_cast<std::uint32_t>(texts_.size()));
             if (added) texts_.emplace_back(label);
@@ -82,7 +86,9 @@ public:
             reading_.push_back(whole_[t] ? std::string(texts_[t].text()) : cut_label(texts_[t].label(), columns));
             holders_[reading_[t]].push_back(t);
         }
-        readings_apart_.resize(texts_.size());
+        group_of_.resize(texts_.size());
+        member_at_.resize(texts_.size());
+        best_.resize(texts_.size());
     }
 
     std::vector<std::string> run() && {
@@ -107,7 +113,7 @@ private:
         groups.reserve(alike.size());
         for (const std::string& reading : alike) groups.push_back(holders_.at(reading));
 
-        find_readings_apart(groups);
+        const Sets sets = joined_sets(groups);
 
         // The cut texts leave their readings (whole ones never move), then take new ones.
         std::vector<std::uint32_t> movers;
@@ -122,17 +128,33 @@ private:
         std::sort(movers.begin(), movers.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return texts_[a].text() < texts_[b].text(); });
         for (std::uint32_t t : movers) {
-            reading_[t] = chosen_reading(t, alike);
+            if (best_[t] && free(*best_[t], alike)) {
+                reading_[t] = std::move(*best_[t]);
+            } else {
+                const cut_detail::GroupContext& context = sets.context[sets.root_of_group[group_of_[t]]];
+                reading_[t] =
+                    chosen_reading(t, cut_detail::readings_apart(texts_[t], context, member_at_[t], columns_), alike);
+            }
             holders_[reading_[t]].push_back(t);
         }
         return true;
     }
 
-    // Fills readings_apart_ for the cut texts of `groups`, joining groups whose best cuts read
-    // alike and looking at each joined set as one group.
-    void find_readings_apart(const std::vector<std::vector<std::uint32_t>>& groups) {
+    // The groups of one pass joined into sets, and the context of each set.
+    struct Sets {
+        std::vector<std::uint32_t> root_of_group;        // per group, its set's first group
+        std::vector<cut_detail::GroupContext> context;  // per set's first group
+    };
+
+    // Joins the groups whose members' best cuts read alike (and so tell neither apart from the
+    // other group), a few times at most, looking at each set of joined groups as one group.
+    Sets joined_sets(const std::vector<std::vector<std::uint32_t>>& groups) {
         const auto count = static_cast<std::uint32_t>(groups.size());
+        for (std::uint32_t g = 0; g < count; ++g) {
+            for (std::uint32_t t : groups[g]) group_of_[t] = g;
+        }
         JoinedGroups joined(count);
+        Sets sets{{}, std::vector<cut_detail::GroupContext>(count)};
         std::vector<bool> changed(count, true);  // per set's root: its context is to be found
         for (int round = 0;; ++round) {
             std::vector<std::vector<std::uint32_t>> members(count);
@@ -141,21 +163,21 @@ private:
                 set.insert(set.end(), groups[g].begin(), groups[g].end());
             }
             for (std::uint32_t root = 0; root < count; ++root) {
-                if (changed[root] && !members[root].empty()) find_readings_apart_in(members[root]);
+                if (changed[root] && !members[root].empty()) sets.context[root] = context_of_set(members[root]);
             }
-            if (round == kJoins) return;
+            if (round == kJoins) break;
             std::vector<std::uint32_t> root_before(count);
             for (std::uint32_t g = 0; g < count; ++g) root_before[g] = joined.root(g);
             std::unordered_map<std::string_view, std::uint32_t> group_of_best;
             bool any = false;
             for (std::uint32_t g = 0; g < count; ++g) {
                 for (std::uint32_t t : groups[g]) {
-                    if (readings_apart_[t].empty()) continue;
-                    const auto [it, added] = group_of_best.try_emplace(readings_apart_[t].front(), g);
+                    if (!best_[t]) continue;
+                    const auto [it, added] = group_of_best.try_emplace(*best_[t], g);
                     if (!added && joined.join(it->second, g)) any = true;
                 }
             }
-            if (!any) return;
+            if (!any) break;
             // A set is looked at again when it joined two sets or more.
             std::vector<std::uint32_t> first_before(count, count);
             std::fill(changed.begin(), changed.end(), false);
@@ -168,15 +190,23 @@ private:
                 }
             }
         }
+        sets.root_of_group.resize(count);
+        for (std::uint32_t g = 0; g < count; ++g) sets.root_of_group[g] = joined.root(g);
+        return sets;
     }
 
-    void find_readings_apart_in(const std::vector<std::uint32_t>& members) {
-        const cut_detail::GroupContext context = cut_detail::group_context(texts_, members);
+    // The context of one set of texts; notes each member's place in it and its best cut.
+    cut_detail::GroupContext context_of_set(const std::vector<std::uint32_t>& members) {
+        cut_detail::GroupContext context = cut_detail::group_context(texts_, members);
         for (std::size_t k = 0; k < members.size(); ++k) {
             const std::uint32_t t = members[k];
+            member_at_[t] = static_cast<std::uint32_t>(k);
+            best_[t].reset();
             if (whole_[t]) continue;
-            readings_apart_[t] = cut_detail::readings_apart(texts_[t], context, k, columns_);
+            std::vector<std::string> best = cut_detail::readings_apart(texts_[t], context, k, columns_, 1);
+            if (!best.empty()) best_[t] = std::move(best.front());
         }
+        return context;
     }
 
     bool held(const std::string& reading) const {
@@ -195,8 +225,9 @@ private:
         return it != text_id_.end() && whole_[it->second];
     }
 
-    std::string chosen_reading(std::uint32_t t, const std::vector<std::string>& alike) const {
-        const std::vector<std::string>& apart = readings_apart_[t];
+    // Of `apart`, the cuts of text `t` best first, the one it takes (see the top of the file).
+    std::string chosen_reading(std::uint32_t t, const std::vector<std::string>& apart,
+                               const std::vector<std::string>& alike) const {
         for (const std::string& reading : apart) {
             if (free(reading, alike)) return reading;
         }
@@ -216,7 +247,10 @@ private:
     std::vector<bool> whole_;                                     // per text: it fits whole
     std::vector<std::string> reading_;                            // per text: how it reads now
     std::unordered_map<std::string, std::vector<std::uint32_t>> holders_;  // reading -> texts
-    std::vector<std::vector<std::string>> readings_apart_;       // per text: its cuts, best first
+    // Per text, for the pass under way: its group, its place in its set and its best cut.
+    std::vector<std::uint32_t> group_of_;
+    std::vector<std::uint32_t> member_at_;
+    std::vector<std::optional<std::string>> best_;
 };
 
 }  // namespace

@@ -42,47 +42,59 @@ std::optional<std::string> from_the_middle(std::string_view s, std::size_t from,
     if (display_width(rest) <= columns - 1) return joined(kEllipsis, rest);
     if (columns < 3) return std::nullopt;
     const std::string_view kept = prefix_by_width(rest, columns - 2);
-    if (from + kept.size() < reach) return std::nullopt;
+    if (kept.empty() || from + kept.size() < reach) return std::nullopt;
     return joined(kEllipsis, kept, kEllipsis);
 }
 
 // For each text, the ranges of its words that every text shares: words at the same place
 // when all have as many words, else the words of their common start and of their common end.
 std::vector<Ranges> shared_words(std::span<const CutText> texts, std::span<const std::uint32_t> members) {
-    std::vector<std::vector<std::string_view>> words;
-    words.reserve(members.size());
+    // Every member's words in one list: member t's are words[first[t]] to words[first[t + 1]].
+    std::vector<std::string_view> words;
+    std::vector<std::size_t> first;
+    first.reserve(members.size() + 1);
+    for (std::uint32_t m : members) {
+        first.push_back(words.size());
+        texts[m].append_words(words);
+    }
+    first.push_back(words.size());
+    const auto count = [&](std::size_t t) { return first[t + 1] - first[t]; };
     std::size_t fewest = std::numeric_limits<std::size_t>::max();
     bool same_count = true;
-    for (std::uint32_t m : members) {
-        words.push_back(texts[m].words());
-        if (words.back().size() != words.front().size()) same_count = false;
-        fewest = std::min(fewest, words.back().size());
+    for (std::size_t t = 0; t < members.size(); ++t) {
+        if (count(t) != count(0)) same_count = false;
+        fewest = std::min(fewest, count(t));
     }
-    const auto all_agree = [&](auto word_at) {
-        return std::all_of(words.begin(), words.end(), [&](const auto& w) { return word_at(w) == word_at(words.front()); });
+    // Whether every member's word at `k` from its start (or from its end) is the same.
+    const auto all_agree = [&](std::size_t k, bool from_end) {
+        const auto word = [&](std::size_t t) { return words[from_end ? first[t + 1] - 1 - k : first[t] + k]; };
+        for (std::size_t t = 1; t < members.size(); ++t) {
+            if (word(t) != word(0)) return false;
+        }
+        return true;
     };
     std::vector<bool> shared_front(fewest, false), shared_back(fewest, false);
     if (same_count) {
-        for (std::size_t k = 0; k < fewest; ++k) shared_front[k] = all_agree([k](const auto& w) { return w[k]; });
+        for (std::size_t k = 0; k < fewest; ++k) shared_front[k] = all_agree(k, false);
     } else {
         std::size_t front = 0;
-        while (front < fewest && all_agree([front](const auto& w) { return w[front]; })) shared_front[front++] = true;
+        while (front < fewest && all_agree(front, false)) shared_front[front++] = true;
         for (std::size_t back = 0; back + front < fewest; ++back) {
-            if (!all_agree([back](const auto& w) { return w[w.size() - 1 - back]; })) break;
+            if (!all_agree(back, true)) break;
             shared_back[back] = true;
         }
     }
     std::vector<Ranges> out(members.size());
     for (std::size_t t = 0; t < members.size(); ++t) {
-        const auto& w = words[t];
         const std::string_view s = texts[members[t]].text();
+        const std::size_t n = count(t);
         Ranges& ranges = out[t];
-        for (std::size_t k = 0; k < w.size(); ++k) {
-            const bool shared = (k < fewest && shared_front[k]) ||
-                                (w.size() - 1 - k < fewest && shared_back[w.size() - 1 - k]);
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool shared = (k < fewest && shared_front[k]) || (n - 1 - k < fewest && shared_back[n - 1 - k]);
             if (!shared) continue;
-            const std::size_t begin = static_cast<std::size_t>(w[k].data() - s.data());
-            const std::size_t end = begin + w[k].size();
+            const std::string_view word = words[first[t] + k];
+            const std::size_t begin = static_cast<std::size_t>(word.data() - s.data());
+            const std::size_t end = begin + word.size();
             if (!ranges.empty() && ranges.back().second == begin) {
                 ranges.back().second = end;
             } else {
@@ -91,15 +103,6 @@ std::vector<Ranges> shared_words(std::span<const CutText> texts, std::span<const
         }
     }
     return out;
-}
-
-// Where the parts of a label after its first start (CutLabel), ascending; none for a plain name.
-std::vector<std::size_t> part_starts(const CutLabel& label) {
-    std::vector<std::size_t> starts;
-    const std::size_t size = label.text.size();
-    if (label.keep_from > 0 && label.keep_from < size) starts.push_back(label.keep_from);
-    if (label.keep_last_from > label.keep_from && label.keep_last_from < size) starts.push_back(label.keep_last_from);
-    return starts;
 }
 
 // The label's text with its shared ranges given up, each for one "…" (a range that gives
@@ -112,49 +115,95 @@ std::optional<std::string> without_shared(const CutText& t, const Ranges& whole_
     std::size_t excess = t.width();
     if (excess <= columns) return std::string(s);
     excess -= columns;
-    const std::vector<std::size_t> starts = part_starts(t.label());
-    Ranges shared;
+    // Where the parts of the label after its first start, ascending (CutLabel).
+    const CutLabel& label = t.label();
+    std::size_t starts[2];
+    std::size_t part_count = 0;
+    if (label.keep_from > 0 && label.keep_from < s.size()) starts[part_count++] = label.keep_from;
+    if (label.keep_last_from > label.keep_from && label.keep_last_from < s.size()) starts[part_count++] = label.keep_last_from;
+    const std::span<const std::size_t> part_starts(starts, part_count);
+
+    struct Shared {
+        std::size_t begin, end, width, part;
+        std::optional<std::string_view> kept;  // what it keeps of its start before its "…"; absent: whole
+    };
+    std::vector<Shared> shared;
+    shared.reserve(whole_ranges.size() + part_count);
+    const auto add = [&](std::size_t begin, std::size_t end) {
+        const auto part = static_cast<std::size_t>(
+            std::count_if(part_starts.begin(), part_starts.end(), [&](std::size_t at) { return at <= begin; }));
+        shared.push_back({begin, end, display_width(s.substr(begin, end - begin)), part, std::nullopt});
+    };
     for (auto [begin, end] : whole_ranges) {
-        for (std::size_t at : starts) {
+        for (std::size_t at : part_starts) {
             if (begin < at && at < end) {
-                shared.emplace_back(begin, at);
+                add(begin, at);
                 begin = at;
             }
         }
-        shared.emplace_back(begin, end);
+        add(begin, end);
     }
-    std::vector<std::size_t> order(shared.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::vector<std::size_t> widths(shared.size()), parts(shared.size());
-    for (std::size_t r = 0; r < shared.size(); ++r) {
-        widths[r] = display_width(s.substr(shared[r].first, shared[r].second - shared[r].first));
-        parts[r] = static_cast<std::size_t>(
-            std::count_if(starts.begin(), starts.end(), [&](std::size_t at) { return at <= shared[r].first; }));
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return parts[a] != parts[b] ? parts[a] < parts[b] : widths[a] > widths[b];
+    std::vector<Shared*> order;
+    order.reserve(shared.size());
+    for (Shared& range : shared) order.push_back(&range);
+    std::stable_sort(order.begin(), order.end(), [](const Shared* a, const Shared* b) {
+        return a->part != b->part ? a->part < b->part : a->width > b->width;
     });
-    // What each range keeps of its start before its "…"; absent: shown whole.
-    std::vector<std::optional<std::string_view>> kept(shared.size());
-    for (std::size_t r : order) {
+    for (Shared* range : order) {
         if (excess == 0) break;
-        if (widths[r] < 2) continue;  // one column for one "…" gives nothing
-        const std::string_view range = s.substr(shared[r].first, shared[r].second - shared[r].first);
-        const std::size_t keep = widths[r] - 1 > excess ? widths[r] - 1 - excess : 0;
-        kept[r] = prefix_by_width(range, keep);
-        const std::size_t given = widths[r] - display_width(*kept[r]) - 1;
+        if (range->width < 2) continue;  // one column for one "…" gives nothing
+        const std::size_t keep = range->width - 1 > excess ? range->width - 1 - excess : 0;
+        range->kept = prefix_by_width(s.substr(range->begin, range->end - range->begin), keep);
+        const std::size_t given = range->width - display_width(*range->kept) - 1;
         excess -= std::min(excess, given);
     }
     if (excess > 0) return std::nullopt;
     std::string out;
     std::size_t at = 0;
-    for (std::size_t r = 0; r < shared.size(); ++r) {
-        if (!kept[r]) continue;
-        out.append(s.substr(at, shared[r].first - at)).append(*kept[r]).append(kEllipsis);
-        at = shared[r].second;
+    bool just_left_out = false;  // nothing shown since the last "…": the next one joins it
+    for (const Shared& range : shared) {
+        if (!range.kept) continue;
+        const std::string_view between = s.substr(at, range.begin - at);
+        if (!just_left_out || !between.empty() || !range.kept->empty()) {
+            out.append(between).append(*range.kept).append(kEllipsis);
+        }
+        just_left_out = true;
+        at = range.end;
     }
     out.append(s.substr(at));
     return out;
+}
+
+// Where a text's clusters start and end, in order; the bytes between them are control
+// characters.
+Clusters clusters_of(std::string_view s) {
+    Clusters clusters;
+    detail::walk_clusters(
+        s,
+        [](void* p, std::size_t begin, std::size_t end, int) {
+            static_cast<Clusters*>(p)->emplace_back(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end));
+            return true;
+        },
+        &clusters);
+    return clusters;
+}
+
+// The start of what holds byte `at` of `s`: a cluster, else a control character (C1 controls
+// take two bytes); `at` itself where one starts.
+std::size_t unit_start(std::string_view s, const Clusters& clusters, std::size_t at) {
+    // The last cluster starting at or before `at`.
+    auto it = std::upper_bound(clusters.begin(), clusters.end(), at,
+                               [](std::size_t v, const auto& c) { return v < c.first; });
+    std::size_t from = 0;
+    if (it != clusters.begin()) {
+        --it;
+        if (at < it->second) return it->first;
+        from = it->second;
+    }
+    for (std::size_t next = from;; from = next) {
+        decode_utf8(s, next);
+        if (next > at) return from;
+    }
 }
 
 void push_new(std::vector<std::string>& readings, std::string reading) {
@@ -172,45 +221,22 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
 
 CutLabel with_parts_at_cluster_starts(CutLabel label) {
     if (is_plain_ascii(label.text)) return label;
-    struct Parts {
-        std::size_t* starts[2];
-    } parts{{&label.keep_from, &label.keep_last_from}};
-    detail::walk_clusters(
-        label.text,
-        [](void* p, std::size_t begin, std::size_t end, int) {
-            for (std::size_t* at : static_cast<Parts*>(p)->starts) {
-                if (begin < *at && *at < end) *at = begin;
-            }
-            return true;
-        },
-        &parts);
+    const Clusters clusters = clusters_of(label.text);
+    for (std::size_t* at : {&label.keep_from, &label.keep_last_from}) {
+        if (*at < label.text.size()) *at = unit_start(label.text, clusters, *at);
+    }
     return label;
 }
 
 CutText::CutText(CutLabel label) : label_(label), width_(display_width(label.text)) {
-    const std::string_view s = label_.text;
-    plain_ = is_plain_ascii(s);
-    if (!plain_) {
-        detail::walk_clusters(
-            s,
-            [](void* p, std::size_t begin, std::size_t end, int) {
-                static_cast<CutText*>(p)->clusters_.emplace_back(static_cast<std::uint32_t>(begin),
-                                                                 static_cast<std::uint32_t>(end));
-                return true;
-            },
-            this);
-    }
+    plain_ = is_plain_ascii(label_.text);
+    if (!plain_) clusters_ = clusters_of(label_.text);
     label_ = with_parts_at_cluster_starts(label_);
 }
 
 std::size_t CutText::cluster_start(std::size_t at) const {
     if (plain_ || at >= text().size()) return at;
-    // The last cluster starting at or before `at`.
-    auto it = std::upper_bound(clusters_.begin(), clusters_.end(), at,
-                               [](std::size_t v, const auto& c) { return v < c.first; });
-    if (it == clusters_.begin()) return at;
-    --it;
-    return at < it->second ? it->first : at;
+    return unit_start(text(), clusters_, at);
 }
 
 std::size_t CutText::cluster_end(std::size_t from) const {
@@ -240,9 +266,8 @@ std::size_t CutText::word_start(std::size_t at) const {
     return 0;
 }
 
-std::vector<std::string_view> CutText::words() const {
+void CutText::append_words(std::vector<std::string_view>& words) const {
     const std::string_view s = text();
-    std::vector<std::string_view> words;
     std::size_t start = 0;
     const auto add_break = [&](std::size_t at) {
         if (at > start) words.push_back(s.substr(start, at - start));
@@ -259,7 +284,6 @@ std::vector<std::string_view> CutText::words() const {
         }
     }
     if (start < s.size()) words.push_back(s.substr(start));
-    return words;
 }
 
 GroupContext group_context(std::span<const CutText> texts, std::span<const std::uint32_t> members) {
@@ -288,23 +312,29 @@ GroupContext group_context(std::span<const CutText> texts, std::span<const std::
 }
 
 std::vector<std::string> readings_apart(const CutText& t, const GroupContext& context, std::size_t member,
-                                        std::size_t columns) {
+                                        std::size_t columns, std::size_t at_most) {
     const std::string_view s = t.text();
     const std::size_t differs = context.differs[member];
     const std::size_t differs_first = context.differs_first[member];
     std::vector<std::string> readings;
+    const auto full = [&] { return readings.size() >= at_most; };
     if (auto apart = without_shared(t, context.shared[member], columns)) readings.push_back(std::move(*apart));
+    if (full()) return readings;
     const std::size_t reach = t.cluster_end(differs);
     // Where the words that tell it apart start: the word holding the difference, or the one
     // after it when the difference is a break (its next word is what the other lacks).
     const auto word_of = [&](std::size_t at) { return t.breaks_word_at(at) ? at + 1 : t.word_start(at); };
     if (display_width(s.substr(0, reach)) + 1 <= columns) push_new(readings, cut_end(s, columns));
     for (std::size_t from : {word_of(differs_first), differs_first, word_of(differs), differs}) {
+        if (full()) return readings;
         if (auto cut = keep_start_and_end(s, from, columns)) push_new(readings, std::move(*cut));
     }
     // A text that ends where another goes on: its end shows that it ends there.
-    if (differs == s.size() && columns >= 2) push_new(readings, joined(kEllipsis, suffix_by_width(s, columns - 1)));
+    if (!full() && differs == s.size() && columns >= 2) {
+        push_new(readings, joined(kEllipsis, suffix_by_width(s, columns - 1)));
+    }
     for (std::size_t from : {word_of(differs), differs}) {
+        if (full()) return readings;
         if (auto cut = from_the_middle(s, from, reach, columns)) push_new(readings, std::move(*cut));
     }
     return readings;

@@ -18,6 +18,8 @@ namespace text::cut_detail {
 
 // Byte ranges [begin, end) of one text.
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+// The clusters of one text, [begin, end) in order.
+using Clusters = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 // One text to cut, measured once: its width, its cluster starts and its part starts moved to
 // cluster starts.
@@ -30,8 +32,8 @@ public:
     const CutLabel& label() const { return label_; }
     std::size_t width() const { return width_; }
 
-    // The start of the cluster holding byte `at`; `at` itself where no cluster holds it (a
-    // cluster start, a control character, the end).
+    // The start of the cluster holding byte `at`; where no cluster holds it, of the control
+    // character holding it; `at` itself where one starts, or at the end.
     std::size_t cluster_start(std::size_t at) const;
     // The end of the first cluster that ends after `from` (the end of the text when none does).
     std::size_t cluster_end(std::size_t from) const;
@@ -40,15 +42,16 @@ public:
     bool breaks_word_at(std::size_t at) const;
     // Where the word holding byte `at` starts: just after the last word break before it.
     std::size_t word_start(std::size_t at) const;
-    // The words of the text: runs of bytes between word breaks, and each break on its own.
-    std::vector<std::string_view> words() const;
+    // Appends the words of the text: runs of bytes between word breaks, and each break on its
+    // own.
+    void append_words(std::vector<std::string_view>& words) const;
 
 private:
     CutLabel label_;
     std::size_t width_ = 0;
-    // Clusters of a text with bytes other than printable ASCII, [begin, end) in order; plain
-    // ASCII (every byte a cluster or a control character) keeps none.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> clusters_;
+    // Clusters of a text with bytes other than ASCII; plain ASCII (every byte a cluster or a
+    // control character) keeps none.
+    Clusters clusters_;
     bool plain_ = true;
 };
 
@@ -72,15 +75,17 @@ GroupContext group_context(std::span<const CutText> texts, std::span<const std::
 // reaching the difference; its start and its end from the differing word (or cluster), the
 // first difference before the last; its end alone when it ends where another goes on; "…" and
 // the text from the difference on.
+// At most `at_most` of them.
 std::vector<std::string> readings_apart(const CutText& t, const GroupContext& context, std::size_t member,
-                                        std::size_t columns);
+                                        std::size_t columns, std::size_t at_most = SIZE_MAX);
 
 // Cuts of `t` in `columns` to try when none of readings_apart is free, widest first: its end
 // after "…" and its start before "…", at every width. "…" alone, which shows nothing, is none.
 std::vector<std::string> last_resort_readings(const CutText& t, std::size_t columns);
 
 // `label` with each part start that falls inside a cluster moved to that cluster's start: a
-// part starts with the whole cluster ("/" and a mark on it).
+// part starts with the whole cluster ("/" and a mark on it). One inside a control character
+// moves to its start.
 CutLabel with_parts_at_cluster_starts(CutLabel label);
 
 // `a`, `b` and `c` joined.

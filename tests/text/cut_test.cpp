@@ -74,6 +74,7 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
         {{exp_run, 29}, 12, "contr…/run-a"},
         {{exp_run, 29}, 7, "…/run-a"},
         {{exp_run, 29}, 6, "…/run…"},  // the part that stays is cut last, at its end
+        {{exp_run, 29}, 2, "…"},       // one "…" where nothing of either part fits
         {{long_run, 3}, 10, "…/tempera…"},
         {{exp_run, 0}, 12, "contrastive…"},  // a plain name is cut at its end
         // Three parts: the experiment goes first, then the run, and the curve's name last.
@@ -142,6 +143,8 @@ TEST(TextCut, LabelsReadAlikeAreCutWhereTheyDiffer) {
     // Of three parts, the second goes before the last.
     const std::vector<CutLabel> curves = {{"sweep/seed_0001: loss_step", 5, 15}, {"sweep/seed_0002: loss_step", 5, 15}};
     EXPECT_EQ(text::cut_apart(curves, 19), (std::vector<std::string>{"…/s…0001: loss_step", "…/s…0002: loss_step"}));
+    // What goes of the first part and of the second side by side goes for one "…".
+    EXPECT_EQ(text::cut_apart(curves, 17), (std::vector<std::string>{"…0001: loss_step", "…0002: loss_step"}));
 }
 
 // A sweep's names, alike but for one field in the middle and their ends: wherever what
