@@ -24,14 +24,14 @@ constexpr std::uint8_t kSeparator = 0xFF;
 // emoji with a modifier, a flag.
 std::string_view token(std::uint8_t b) {
     switch (b) {
-    case 0xF8: return "\u2026";
-    case 0xF9: return "\u0301";
-    case 0xFA: return "\u4e2d";
-    case 0xFB: return "/";
-    case 0xFC: return "\u200b";
-    case 0xFD: return "\U0001F44D\U0001F3FD";
-    case 0xFE: return "\U0001F1E9\U0001F1EA";
-    default: return {};
+        case 0xF8: return "\u2026";
+        case 0xF9: return "\u0301";
+        case 0xFA: return "\u4e2d";
+        case 0xFB: return "/";
+        case 0xFC: return "\u200b";
+        case 0xFD: return "\U0001F44D\U0001F3FD";
+        case 0xFE: return "\U0001F1E9\U0001F1EA";
+        default: return {};
     }
 }
 
@@ -155,7 +155,8 @@ std::size_t cluster_width_from(const Text& t, std::size_t from) {
 // Whether what tells `a` and `b` apart fits between two "…": the clusters where they part.
 bool apart_fits(const Text& a, const Text& b, std::size_t columns) {
     const std::string_view sa = a.label.text, sb = b.label.text;
-    const auto shared = static_cast<std::size_t>(std::mismatch(sa.begin(), sa.end(), sb.begin(), sb.end()).first - sa.begin());
+    const auto shared =
+        static_cast<std::size_t>(std::mismatch(sa.begin(), sa.end(), sb.begin(), sb.end()).first - sa.begin());
     const std::size_t parts = std::min(cluster_start(a, shared), cluster_start(b, shared));
     return 2 + std::max(cluster_width_from(a, parts), cluster_width_from(b, parts)) <= columns;
 }

@@ -92,7 +92,8 @@ public:
     }
 
     std::vector<std::string> run() && {
-        for (int pass = 0; pass < kPasses && move_texts_read_alike(); ++pass) {
+        for (int pass = 0; pass < kPasses; ++pass) {
+            if (!move_texts_read_alike()) break;
         }
         std::vector<std::string> shown;
         shown.reserve(label_text_.size());
@@ -142,7 +143,7 @@ private:
 
     // The groups of one pass joined into sets, and the context of each set.
     struct Sets {
-        std::vector<std::uint32_t> root_of_group;        // per group, its set's first group
+        std::vector<std::uint32_t> root_of_group;       // per group, its set's first group
         std::vector<cut_detail::GroupContext> context;  // per set's first group
     };
 

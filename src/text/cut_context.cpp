@@ -120,7 +120,9 @@ std::optional<std::string> without_shared(const CutText& t, const Ranges& whole_
     std::size_t starts[2];
     std::size_t part_count = 0;
     if (label.keep_from > 0 && label.keep_from < s.size()) starts[part_count++] = label.keep_from;
-    if (label.keep_last_from > label.keep_from && label.keep_last_from < s.size()) starts[part_count++] = label.keep_last_from;
+    if (label.keep_last_from > label.keep_from && label.keep_last_from < s.size()) {
+        starts[part_count++] = label.keep_last_from;
+    }
     const std::span<const std::size_t> part_starts(starts, part_count);
 
     struct Shared {
@@ -306,7 +308,9 @@ GroupContext group_context(std::span<const CutText> texts, std::span<const std::
             context.differs_first[member] = std::min(context.differs_first[member], parts);
         }
     }
-    for (std::size_t k = 0; k < members.size(); ++k) context.differs_first[k] = std::min(context.differs_first[k], context.differs[k]);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        context.differs_first[k] = std::min(context.differs_first[k], context.differs[k]);
+    }
     context.shared = shared_words(texts, members);
     return context;
 }

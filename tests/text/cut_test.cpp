@@ -21,12 +21,14 @@ bool shows_word(std::string_view reading, std::string_view word) {
     const auto bounded_before = [&](std::size_t at) {
         if (at == 0) return true;
         const std::string_view before = reading.substr(0, at);
-        return before.ends_with(text::kEllipsis) || std::string_view("/_-.: ").find(before.back()) != std::string_view::npos;
+        return before.ends_with(text::kEllipsis) ||
+               std::string_view("/_-.: ").find(before.back()) != std::string_view::npos;
     };
     const auto bounded_after = [&](std::size_t at) {
         if (at == reading.size()) return true;
         const std::string_view after = reading.substr(at);
-        return after.starts_with(text::kEllipsis) || std::string_view("/_-.: ").find(after.front()) != std::string_view::npos;
+        return after.starts_with(text::kEllipsis) ||
+               std::string_view("/_-.: ").find(after.front()) != std::string_view::npos;
     };
     for (std::size_t at = reading.find(word); at != std::string_view::npos; at = reading.find(word, at + 1)) {
         if (bounded_before(at) && bounded_after(at + word.size())) return true;
@@ -226,7 +228,8 @@ TEST(TextCut, LargeListsAreCutApart) {
     repeated[12345] = layer_head_name(0, 1);
     const std::vector<std::string> shown = text::cut_apart(repeated, 40);
     for (std::size_t i = 0; i < repeated.size(); ++i) {
-        ASSERT_EQ(shown[i], i == 12345 ? "model.encoder.lay…01.dropout_probability" : "model.encoder.lay…00.dropout_probability")
+        ASSERT_EQ(shown[i],
+                  i == 12345 ? "model.encoder.lay…01.dropout_probability" : "model.encoder.lay…00.dropout_probability")
             << i;
     }
 
