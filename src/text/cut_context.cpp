@@ -40,7 +40,7 @@ std::optional<std::string> from_the_middle(std::string_view s, std::size_t from,
     if (from == 0 || from >= s.size() || columns < 2) return std::nullopt;
     const std::string_view rest = s.substr(from);
     if (display_width(rest) <= columns - 1) return joined(kEllipsis, rest);
-    if (columns < 3) return std::nullopt;
+    // Two columns leave room for what takes none (a zero-width space) between the two "…".
     const std::string_view kept = prefix_by_width(rest, columns - 2);
     if (kept.empty() || from + kept.size() < reach) return std::nullopt;
     return joined(kEllipsis, kept, kEllipsis);
