@@ -43,6 +43,7 @@ std::span<const Target> all_targets() {
         {"keys", keys},         {"input_reader", input_reader}, {"config", config},
         {"session", session},   {"json_cells", json_cells},     {"npy", npy},
         {"chart", chart},       {"lineage", lineage},           {"interface", interface},
+        {"cut", cut},
     };
     return targets;
 }

@@ -28,6 +28,7 @@ int npy(const std::uint8_t* data, std::size_t size);
 int chart(const std::uint8_t* data, std::size_t size);
 int lineage(const std::uint8_t* data, std::size_t size);
 int interface(const std::uint8_t* data, std::size_t size);
+int cut(const std::uint8_t* data, std::size_t size);
 
 // Every target, by name.
 std::span<const Target> all_targets();

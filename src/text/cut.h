@@ -47,8 +47,14 @@ std::string cut_label(CutLabel label, std::size_t columns);
 
 // Each label of one list in at most `columns`, cut as cut_label does unless that makes two
 // different texts read the same: then the labels that read alike are cut where they differ
-// from each other (above). Labels with the same text read the same. Where no cut in the width
-// can tell two apart (a width of two columns, say), they keep the plain cut.
+// from each other (above), and from every text they could be read as (names alike in two
+// fields show both). Labels with the same text read the same (the parts of the first of them
+// count); a text that fits reads whole and never moves. A text that reads like another moves
+// to a cut no other text holds while it has one, so two different texts read differently
+// whenever what tells them apart fits between two "…" (for a pair of texts this always
+// holds; a long list may have more texts than there are readings of a few columns). Texts no
+// cut in the width tells apart (one column, say) still read alike. It costs O(n log n) in
+// the labels, repeated texts included (text/cut_apart.cpp).
 std::vector<std::string> cut_apart(std::span<const CutLabel> labels, std::size_t columns);
 std::vector<std::string> cut_apart(std::span<const std::string> names, std::size_t columns);
 

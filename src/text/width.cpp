@@ -1,5 +1,6 @@
 #include "text/width.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <utf8proc.h>
@@ -111,17 +112,21 @@ bool walk_clusters(std::string_view s, bool (*emit)(void*, std::size_t, std::siz
 
 }  // namespace detail
 
-std::size_t display_width(std::string_view s) {
-    // Plain printable ASCII is one column per byte; no need for cluster rules.
-    bool ascii = true;
+namespace {
+
+// Plain printable ASCII is one cluster of one column per byte; no need for cluster rules.
+bool is_printable_ascii(std::string_view s) {
     for (char ch : s) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        if (b < 0x20 || b >= 0x7F) {
-            ascii = false;
-            break;
-        }
+        if (b < 0x20 || b >= 0x7F) return false;
     }
-    if (ascii) return s.size();
+    return true;
+}
+
+}  // namespace
+
+std::size_t display_width(std::string_view s) {
+    if (is_printable_ascii(s)) return s.size();
     std::size_t total = 0;
     detail::walk_clusters(
         s,
@@ -144,6 +149,7 @@ std::string strip_controls(std::string_view s) {
 }
 
 std::string_view prefix_by_width(std::string_view s, std::size_t columns) {
+    if (is_printable_ascii(s)) return s.substr(0, std::min(s.size(), columns));
     struct Ctx {
         std::size_t limit, used = 0, end = 0;
     } ctx{columns};
@@ -171,6 +177,7 @@ std::string pad_to_width(std::string_view s, std::size_t columns) {
 }
 
 std::string_view suffix_by_width(std::string_view s, std::size_t columns) {
+    if (is_printable_ascii(s)) return s.substr(s.size() - std::min(s.size(), columns));
     if (display_width(s) <= columns) return s;
     // The clusters' starts and widths, then as many from the end as fit.
     struct Cluster {

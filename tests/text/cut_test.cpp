@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,6 +14,31 @@
 namespace {
 
 using text::CutLabel;
+
+// Whether `reading` shows `word` as a word of its own: bounded on each side by the reading's
+// edge, a word break or "…" (so "00" is not found in "000").
+bool shows_word(std::string_view reading, std::string_view word) {
+    const auto bounded_before = [&](std::size_t at) {
+        if (at == 0) return true;
+        const std::string_view before = reading.substr(0, at);
+        return before.ends_with(text::kEllipsis) ||
+               std::string_view("/_-.: ").find(before.back()) != std::string_view::npos;
+    };
+    const auto bounded_after = [&](std::size_t at) {
+        if (at == reading.size()) return true;
+        const std::string_view after = reading.substr(at);
+        return after.starts_with(text::kEllipsis) ||
+               std::string_view("/_-.: ").find(after.front()) != std::string_view::npos;
+    };
+    for (std::size_t at = reading.find(word); at != std::string_view::npos; at = reading.find(word, at + 1)) {
+        if (bounded_before(at) && bounded_after(at + word.size())) return true;
+    }
+    return false;
+}
+
+std::string layer_head_name(int layer, int head) {
+    return fmt::format("model.encoder.layers.{:03}.attention.head_{:02}.dropout_probability", layer, head);
+}
 
 TEST(TextCut, CutEndMarksWhatIsLeftOut) {
     struct Case {
@@ -49,6 +76,7 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
         {{exp_run, 29}, 12, "contr…/run-a"},
         {{exp_run, 29}, 7, "…/run-a"},
         {{exp_run, 29}, 6, "…/run…"},  // the part that stays is cut last, at its end
+        {{exp_run, 29}, 2, "…"},       // one "…" where nothing of either part fits
         {{long_run, 3}, 10, "…/tempera…"},
         {{exp_run, 0}, 12, "contrastive…"},  // a plain name is cut at its end
         // Three parts: the experiment goes first, then the run, and the curve's name last.
@@ -59,6 +87,8 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
         {{curve, 17, 27}, 9, "…: loss_…"},
         {{curve, 0, 27}, 21, "contrasti…: loss_step"},   // a run's label of one part
         {{curve, 27, 17}, 21, "contrasti…: loss_step"},  // a last part not past the second is none
+        // A part that would start inside a cluster starts with the cluster ("/" and its mark).
+        {{"exp/\u0301run", 4}, 6, "e…/\u0301run"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} in {}", c.label.text, c.columns));
@@ -115,6 +145,8 @@ TEST(TextCut, LabelsReadAlikeAreCutWhereTheyDiffer) {
     // Of three parts, the second goes before the last.
     const std::vector<CutLabel> curves = {{"sweep/seed_0001: loss_step", 5, 15}, {"sweep/seed_0002: loss_step", 5, 15}};
     EXPECT_EQ(text::cut_apart(curves, 19), (std::vector<std::string>{"…/s…0001: loss_step", "…/s…0002: loss_step"}));
+    // What goes of the first part and of the second side by side goes for one "…".
+    EXPECT_EQ(text::cut_apart(curves, 17), (std::vector<std::string>{"…0001: loss_step", "…0002: loss_step"}));
 }
 
 // A sweep's names, alike but for one field in the middle and their ends: wherever what
@@ -141,6 +173,76 @@ TEST(TextCut, ASweepStaysApartWhereWhatTellsThemApartFits) {
             const bool whole = shown[i] == names[i];
             EXPECT_EQ(whole, shown[i].find(text::kEllipsis) == std::string::npos) << shown[i];
         }
+    }
+}
+
+// Names alike in two fields, each pair of them alike in one: cutting one pair apart must not
+// make it read like the other pair, at any width; each name shows both its fields.
+TEST(TextCut, NamesAlikeInTwoFieldsShowBoth) {
+    std::vector<std::string> names;
+    for (int layer = 0; layer <= 1; ++layer) {
+        for (int head = 0; head <= 1; ++head) names.push_back(layer_head_name(layer, head));
+    }
+    for (std::size_t columns = 20; columns <= 60; ++columns) {
+        SCOPED_TRACE(columns);
+        const std::vector<std::string> shown = text::cut_apart(names, columns);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_LE(text::display_width(shown[i]), columns) << shown[i];
+            EXPECT_TRUE(shows_word(shown[i], fmt::format("{:03}", i / 2))) << shown[i];
+            EXPECT_TRUE(shows_word(shown[i], fmt::format("{:02}", i % 2))) << shown[i];
+        }
+    }
+}
+
+// Cuts fall between clusters: a word that starts inside a cluster (a break and the mark on
+// it) is kept from the cluster's start or not at all; a text that holds "…" itself is read as
+// the text it is, not as another text cut.
+TEST(TextCut, CutsApartKeepClustersAndReadTextsAsTheyAre) {
+    struct Case {
+        const char* name;
+        std::vector<CutLabel> labels;
+        std::size_t columns;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"a mark on a word break", {{"loss/\u0301a"}, {"loss/\u0301b"}}, 3, {"l…a", "l…b"}},
+        {"a break with a mark on it is no word break", {{"run/\u0301seed1"}, {"run/\u0301seed2"}}, 8,
+         {"run/\u0301se…1", "run/\u0301se…2"}},
+        {"a part starting inside a cluster", {{"exp/\u0301run-1", 4}, {"exp/\u0301run-2", 4}}, 7,
+         {"…/\u0301run-1", "…/\u0301run-2"}},
+        {"a whole text ending in …", {{"ab…"}, {"abcdef"}}, 3, {"ab…", "…c…"}},
+        {"a whole text that reads like another's cut", {{"abcdef"}, {"a…f"}, {"ab…"}}, 3, {"…c…", "a…f", "ab…"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text::cut_apart(c.labels, c.columns), c.shown);
+    }
+}
+
+// Lists of many names: one name held by every row but one, and thousands alike but for two
+// fields in their middles.
+TEST(TextCut, LargeListsAreCutApart) {
+    const std::string held = layer_head_name(0, 0);
+    std::vector<std::string> repeated(20000, held);
+    repeated[12345] = layer_head_name(0, 1);
+    const std::vector<std::string> shown = text::cut_apart(repeated, 40);
+    for (std::size_t i = 0; i < repeated.size(); ++i) {
+        ASSERT_EQ(shown[i],
+                  i == 12345 ? "model.encoder.lay…01.dropout_probability" : "model.encoder.lay…00.dropout_probability")
+            << i;
+    }
+
+    std::vector<std::string> layers;
+    for (int layer = 0; layer < 200; ++layer) {
+        for (int head = 0; head < 100; ++head) layers.push_back(layer_head_name(layer, head));
+    }
+    const std::vector<std::string> apart = text::cut_apart(layers, 40);
+    EXPECT_EQ(std::set<std::string>(apart.begin(), apart.end()).size(), layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        ASSERT_LE(text::display_width(apart[i]), 40u) << apart[i];
+        ASSERT_TRUE(shows_word(apart[i], fmt::format("{:03}", i / 100))) << apart[i];
+        ASSERT_TRUE(shows_word(apart[i], fmt::format("{:02}", i % 100))) << apart[i];
     }
 }
 
