@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/list_labels.h"
 #include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
@@ -29,12 +30,16 @@ std::size_t common_prefix(std::string_view a, std::string_view b) {
 // label that would read as another row's takes more of its id, up to the byte where it
 // differs from the other id (runs made within a quarter second share their ids' first 8
 // bytes) or past the other's name; the whole id when the cut would split a character.
-std::vector<std::string> recent_labels(const std::vector<Run>& runs) {
-    std::vector<std::string> labels;
-    labels.reserve(runs.size());
-    for (const Run& run : runs) {
+// Runs named alike (in two experiments) then put their experiments' paths in front.
+std::vector<ListLabel> recent_labels(const std::vector<Run>& runs,
+                                     std::span<const std::vector<std::string>> experiment_paths) {
+    std::vector<ListRecord> records;
+    records.reserve(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        std::vector<std::string> path = i < experiment_paths.size() ? experiment_paths[i] : std::vector<std::string>{};
         if (run.name) {
-            labels.push_back(*run.name);
+            records.push_back(ListRecord{run.id, *run.name, std::move(path)});
             continue;
         }
         std::size_t bytes = 8;
@@ -50,9 +55,10 @@ std::vector<std::string> recent_labels(const std::vector<Run>& runs) {
                 grown = true;
             }
         }
-        labels.push_back(byte_prefix_or_whole(run.id, bytes));
+        // Its id tells it apart already: no path in front.
+        records.push_back(ListRecord{run.id, byte_prefix_or_whole(run.id, bytes), {}});
     }
-    return labels;
+    return labels_apart(records);
 }
 
 // The widest of `count` texts, text_at(i) each, in display columns.
@@ -69,7 +75,14 @@ std::string run_count_text(std::int64_t count) { return fmt::format("{} {}", cou
 
 void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (const auto* overview = state.selection_summary.overview()) {
-        draw_lines(frame, area, overview_lines(*overview, area.width));
+        std::vector<std::vector<std::string>> paths;
+        paths.reserve(overview->recent_runs.size());
+        for (const Run& run : overview->recent_runs) {
+            auto experiment = state.stored_experiment(run.experiment_id);
+            paths.push_back(experiment.ok() && experiment->has_value() ? path_components((*experiment)->path)
+                                                                       : std::vector<std::string>{});
+        }
+        draw_lines(frame, area, overview_lines(*overview, area.width, paths));
     } else if (const auto* parent = state.selection_summary.parent()) {
         draw_lines(frame, area, parent_lines(*parent, area.width));
     } else if (const auto* leaf = state.selection_summary.leaf()) {
@@ -79,7 +92,8 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
     }
 }
 
-std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width) const {
+std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width,
+                                            std::span<const std::vector<std::string>> experiment_paths) const {
     std::vector<Line> lines;
     const Style dim = Style{}.fg_(theme.accent_dim);
     lines.emplace_back();
@@ -91,11 +105,11 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
         lines.emplace_back();
         lines.push_back(Line{Span("  Recent Activity", Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
         lines.push_back(separator_line(theme.border, 39));
-        const std::vector<std::string> labels = recent_labels(overview.recent_runs);
+        const std::vector<ListLabel> labels = recent_labels(overview.recent_runs, experiment_paths);
         // The names take what the row leaves beside the indent, the status, its blank and the
         // date, and always a blank before the date.
         const NameColumn& names = recent_names_.get(
-            labels.size(), [&](std::size_t i) { return text::CutLabel{labels[i]}; }, 16,
+            labels.size(), [&](std::size_t i) { return text::CutLabel{labels[i].text, labels[i].own_from}; }, 16,
             tui::sat_sub(width, std::uint16_t{2 + 11 + 1 + 10}), FieldPadding::Columns);
         for (std::size_t i = 0; i < overview.recent_runs.size(); ++i) {
             const Run& run = overview.recent_runs[i];

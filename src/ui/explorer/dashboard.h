@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
 #include "tui/frame.h"
 #include "ui/summary/summary.h"
@@ -27,11 +31,14 @@ public:
     // for a pane `width` columns wide. The recent runs' names share a column that widens for
     // a long name up to what the row leaves beside its status and date; a run without a name
     // shows the first 8 bytes of its id, more of it where that would read as another row's
-    // label. The parent page's names of children and of ranked children share a column per
+    // label; two runs named alike put their experiments' paths in front, as far as tells them
+    // apart (`experiment_paths`: the path components of each recent run's experiment, none
+    // when it is not known). The parent page's names of children and of ranked children share a column per
     // block, widened for a long name only into what the pane spares beside the block's widest
     // value (at most half the pane); the rank numbers of the block take one width. Names that
     // do not fit their column are cut apart.
-    std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width) const;
+    std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width,
+                                          std::span<const std::vector<std::string>> experiment_paths = {}) const;
     std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const;
 
     Theme theme;

@@ -139,16 +139,19 @@ TEST_F(DashboardRecentTest, NamesTakeTheRoomOfThePaneAndAreCutApart) {
 // A run without a name shows the first 8 bytes of its id; runs made within a quarter second
 // share them (their ULIDs share the first 8 characters), so a label that would read as another
 // row's shows more of its id: up to the byte where it differs from the other's id, or past
-// the other's name. Named rows are as they were.
+// the other's name. Runs named alike put their experiments' paths in front, and their short
+// ids after where the paths are alike too.
 TEST_F(DashboardRecentTest, NamelessLabelsThatWouldReadAlikeShowMoreOfTheirIds) {
     struct Run {
         std::string id;
         std::optional<std::string> name;
         std::string label;  // as shown
+        std::string experiment = "e";
     };
     struct Case {
         const char* what;
         std::vector<Run> runs;  // newest first
+        std::size_t date_column = 30;  // the field's 16 columns, or the widest label and a blank
     };
     const std::vector<Case> cases = {
         {"ids apart in their first 8 bytes",
@@ -161,16 +164,24 @@ TEST_F(DashboardRecentTest, NamelessLabelsThatWouldReadAlikeShowMoreOfTheirIds) 
           {"01KA0B2C9D4E5F6G7H8J9K0M1N", {}, "01KA0B2C9"}}},
         {"an id whose 8 bytes are another run's name",
          {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}, {"r2", "01KA0B2C", "01KA0B2C"}}},
-        {"named runs alike are left as they are",
-         {{"r1", "01KA0B2C", "01KA0B2C"}, {"r2", "01KA0B2C", "01KA0B2C"}, {"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}}},
+        {"runs named alike in one experiment",
+         {{"r1", "01KA0B2C", "exp/01KA0B2C r1"},
+          {"r2", "01KA0B2C", "exp/01KA0B2C r2"},
+          {"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}}},
+        {"runs named alike in two experiments",
+         {{"r1", "trial", "sim-child-18/trial", "e18"}, {"r2", "trial", "sim-child-118/trial", "e118"}},
+         34},
     };
     store.add_experiment("e", "exp");
+    store.add_experiment("e-sim", "sim");
+    store.add_experiment("e18", "sim/sim-child-18", "e-sim");
+    store.add_experiment("e118", "sim/sim-child-118", "e-sim");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         store.exec("DELETE FROM runs");
         for (std::size_t i = 0; i < c.runs.size(); ++i) {
             const Run& run = c.runs[i];
-            store.add_run(run.id, "e", "completed", fmt::format("2025-03-{:02}T00:00:00Z", 20 - i),
+            store.add_run(run.id, run.experiment, "completed", fmt::format("2025-03-{:02}T00:00:00Z", 20 - i),
                           run.name ? std::optional<std::string_view>(*run.name) : std::nullopt);
         }
         app.reset();
@@ -183,7 +194,8 @@ TEST_F(DashboardRecentTest, NamelessLabelsThatWouldReadAlikeShowMoreOfTheirIds) 
         for (std::size_t i = 0; i < c.runs.size(); ++i) {
             std::string row = rows[9 + i];
             row.erase(row.find_last_not_of(' ') + 1);
-            expect_name_then_value(row, 30, "  completed   " + c.runs[i].label, fmt::format("2025-03-{:02}", 20 - i));
+            expect_name_then_value(row, c.date_column, "  completed   " + c.runs[i].label,
+                                   fmt::format("2025-03-{:02}", 20 - i));
         }
     }
 }
