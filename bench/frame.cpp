@@ -306,31 +306,39 @@ BENCHMARK(BM_CompareSixRunsOf50kPoints)->Unit(benchmark::kMillisecond);
 // should follow the rows on screen, not the parameters.
 constexpr int kPivotRuns = 2;
 
-void add_pivot_runs(sqlite3* db, int params) {
-    const std::string experiment = fmt::format("bench-pivot-{}", params);
-    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
-                                         "VALUES ('{0}', '{0}', '{0}', '2031-04-01T00:00:00Z', 'active', 'method');",
-                                         experiment));
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO run_params (run_id, name, value) VALUES (?, ?, ?)", -1, &insert, nullptr);
+// Two completed runs "<experiment>-r0" and "-r1" of the leaf `experiment`, named
+// "{run_name} 0" and "{run_name} 1", started on `day` (a date) a second apart.
+void add_two_runs(sqlite3* db, const std::string& experiment, const std::string& run_name, const std::string& day) {
+    bench_store::add_leaf(db, experiment, day + "T00:00:00Z");
+    for (int r = 0; r < kPivotRuns; ++r) {
+        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
+                                             "VALUES ('{0}-r{1}', '{0}', '{2} {1}', '{3}T01:00:0{1}Z', "
+                                             "'{3}T02:00:00Z', 'completed');",
+                                             experiment, r, run_name, day));
+    }
+}
+
+// `params` parameters named `name_of(p)` of both runs of add_two_runs, valued `value_of(r, p)`.
+template <class NameOf, class ValueOf>
+void add_params(sqlite3* db, const std::string& experiment, int params, NameOf name_of, ValueOf value_of) {
     for (int r = 0; r < kPivotRuns; ++r) {
         const std::string run = fmt::format("{}-r{}", experiment, r);
-        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
-                                             "VALUES ('{}', '{}', 'sweep {}', '2031-04-02T00:00:0{}Z', "
-                                             "'2031-04-03T00:00:00Z', 'completed');",
-                                             run, experiment, r, r));
-        for (int p = 0; p < params; ++p) {
-            const std::string name = fmt::format("layer{:05}.scale", p);
-            // Every seventh parameter differs between the runs.
-            const std::string value = fmt::format("{}", p % 7 == 0 ? 0.5 + r : 0.5);
-            sqlite3_bind_text(insert, 1, run.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, value.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
-            sqlite3_reset(insert);
-        }
+        bench_store::insert_rows(db, "INSERT INTO run_params (run_id, name, value) VALUES (?, ?, ?)", params,
+                                 [&](sqlite3_stmt* insert, int p) {
+                                     bench_store::bind_text(insert, 1, run);
+                                     bench_store::bind_text(insert, 2, name_of(p));
+                                     bench_store::bind_text(insert, 3, value_of(r, p));
+                                 });
     }
-    sqlite3_finalize(insert);
+}
+
+void add_pivot_runs(sqlite3* db, int params) {
+    const std::string experiment = fmt::format("bench-pivot-{}", params);
+    add_two_runs(db, experiment, "sweep", "2031-04-02");
+    // Every seventh parameter differs between the runs.
+    add_params(
+        db, experiment, params, [](int p) { return fmt::format("layer{:05}.scale", p); },
+        [](int r, int p) { return fmt::format("{}", p % 7 == 0 ? 0.5 + r : 0.5); });
 }
 
 const std::filesystem::path& pivot_store() {
@@ -372,84 +380,49 @@ std::string model_param_name(int p) {
 // Two runs of `params` such parameters in the leaf "bench-names-pivot-<params>".
 void add_long_param_runs(sqlite3* db, int params) {
     const std::string experiment = fmt::format("bench-names-pivot-{}", params);
-    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
-                                         "VALUES ('{0}', '{0}', '{0}', '2031-05-01T00:00:00Z', 'active', 'method');",
-                                         experiment));
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO run_params (run_id, name, value) VALUES (?, ?, ?)", -1, &insert, nullptr);
-    for (int r = 0; r < 2; ++r) {
-        const std::string run = fmt::format("{}-r{}", experiment, r);
-        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
-                                             "VALUES ('{}', '{}', 'sweep {}', '2031-05-02T00:00:0{}Z', "
-                                             "'2031-05-03T00:00:00Z', 'completed');",
-                                             run, experiment, r, r));
-        for (int p = 0; p < params; ++p) {
-            const std::string name = model_param_name(p);
-            const std::string value = p % 7 == 0 ? fmt::format("0.{}", r + 1) : std::string("0.1");
-            sqlite3_bind_text(insert, 1, run.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, value.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
-            sqlite3_reset(insert);
-        }
-    }
-    sqlite3_finalize(insert);
+    add_two_runs(db, experiment, "sweep", "2031-05-02");
+    add_params(db, experiment, params, model_param_name,
+               [](int r, int p) { return p % 7 == 0 ? fmt::format("0.{}", r + 1) : std::string("0.1"); });
 }
 
 // The leaf "bench-names-runs-<runs>": `runs` runs named alike but for their middles, but
 // for one named apart.
 void add_runs_named_alike(sqlite3* db, int runs) {
     const std::string experiment = fmt::format("bench-names-runs-{}", runs);
-    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
-                                         "VALUES ('{0}', '{0}', '{0}', '2031-05-01T00:00:00Z', 'active', 'method');",
-                                         experiment));
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
-                       "VALUES (?, ?, ?, ?, ?, 'completed')",
-                       -1, &insert, nullptr);
-    for (int r = 0; r < runs; ++r) {
-        const std::string id = fmt::format("{}-r{:05}", experiment, r);
-        const std::string name =
-            r == 0 ? std::string("baseline") : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r);
-        const std::string started = fmt::format("2031-05-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
-        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, experiment.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, started.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, started.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
+    bench_store::add_leaf(db, experiment, "2031-05-01T00:00:00Z");
+    bench_store::insert_rows(db,
+                             "INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
+                             "VALUES (?, ?, ?, ?, ?, 'completed')",
+                             runs, [&](sqlite3_stmt* insert, int r) {
+                                 const std::string started =
+                                     fmt::format("2031-05-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
+                                 bench_store::bind_text(insert, 1, fmt::format("{}-r{:05}", experiment, r));
+                                 bench_store::bind_text(insert, 2, experiment);
+                                 bench_store::bind_text(
+                                     insert, 3,
+                                     r == 0 ? std::string("baseline")
+                                            : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r));
+                                 bench_store::bind_text(insert, 4, started);
+                                 bench_store::bind_text(insert, 5, started);
+                             });
 }
 
 // The leaf "bench-names-metrics-<metrics>": two runs, each with a final value of `metrics`
 // metrics named alike but for their middles.
 void add_many_metrics(sqlite3* db, int metrics) {
     const std::string experiment = fmt::format("bench-names-metrics-{}", metrics);
-    bench_store::run_sql(db, fmt::format("INSERT INTO experiments (id, path, name, created_at, status, node_type) "
-                                         "VALUES ('{0}', '{0}', '{0}', '2031-05-01T00:00:00Z', 'active', 'method');",
-                                         experiment));
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES (?, 10, ?, ?)", -1, &insert,
-                       nullptr);
-    for (int r = 0; r < 2; ++r) {
+    add_two_runs(db, experiment, "seed", "2031-05-02");
+    for (int r = 0; r < kPivotRuns; ++r) {
         const std::string run = fmt::format("{}-r{}", experiment, r);
-        bench_store::run_sql(db, fmt::format("INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
-                                             "VALUES ('{}', '{}', 'seed {}', '2031-05-02T00:00:0{}Z', "
-                                             "'2031-05-03T00:00:00Z', 'completed');",
-                                             run, experiment, r, r));
-        for (int m = 0; m < metrics; ++m) {
-            const std::string name = fmt::format("eval/task_{:04}/accuracy_top1_exponential_moving_avg", m);
-            sqlite3_bind_text(insert, 1, run.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 3, 0.5 + 0.01 * r + 0.0001 * m);
-            if (sqlite3_step(insert) != SQLITE_DONE) bench_store::fail(sqlite3_errmsg(db));
-            sqlite3_reset(insert);
-        }
+        bench_store::insert_rows(db, "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES (?, 10, ?, ?)",
+                                 metrics, [&](sqlite3_stmt* insert, int m) {
+                                     bench_store::bind_text(insert, 1, run);
+                                     bench_store::bind_text(
+                                         insert, 2,
+                                         fmt::format("eval/task_{:04}/accuracy_top1_exponential_moving_avg", m));
+                                     sqlite3_bind_double(insert, 3, 0.5 + 0.01 * r + 0.0001 * m);
+                                 });
     }
-    sqlite3_finalize(insert);
 }
 
 const std::filesystem::path& names_store() {

@@ -52,6 +52,31 @@ inline fs::path demo_store() {
     return base;
 }
 
+// Runs the statement `sql` once for each of `count` rows, bind(statement, i) binding the values
+// of row i (bind_text, sqlite3_bind_double, ...).
+template <typename Bind>
+void insert_rows(sqlite3* db, const char* sql, int count, Bind bind) {
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &insert, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(db));
+    for (int i = 0; i < count; ++i) {
+        bind(insert, i);
+        if (sqlite3_step(insert) != SQLITE_DONE) fail(sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+// Binds a copy of `text` to the statement's parameter `column`.
+inline void bind_text(sqlite3_stmt* statement, int column, const std::string& text) {
+    sqlite3_bind_text(statement, column, text.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+// A leaf experiment of node type "method" whose id, path and name are `id`.
+inline void add_leaf(sqlite3* db, const std::string& id, const std::string& created_at) {
+    run_sql(db, "INSERT INTO experiments (id, path, name, created_at, status, node_type) VALUES ('" + id + "', '" + id +
+                    "', '" + id + "', '" + created_at + "', 'active', 'method');");
+}
+
 // n points of the curve `name` of `run`: steps 0 .. n - 1, value_fn(step) as the value and
 // wall times one second apart.
 template <typename ValueFn>

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/list_labels.h"
 #include "app/run_order.h"
 #include "text/cut.h"
 #include "tui/block.h"
@@ -33,17 +34,6 @@ struct MarkLabel {
     std::size_t run_part = 0;
 };
 
-std::vector<std::string> split_path(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t slash = path.find('/', from);
-        parts.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
-        if (slash == std::string::npos) return parts;
-        from = slash + 1;
-    }
-}
-
 // Drawn on every frame: the records come through the store cache, not from a query each.
 MarkLabel mark_label(const std::string& id, const AppState& state) {
     auto run = state.stored_run(id);
@@ -53,7 +43,7 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
     if (experiment.ok() && experiment->has_value()) {
         const Experiment& e = **experiment;
         const std::string run_part = r.name ? *r.name : short_id(r.id);
-        return {e.name + "/" + run_part, split_path(e.path), run_part.size() + 1};
+        return {e.name + "/" + run_part, path_components(e.path), run_part.size() + 1};
     }
     return {r.name ? *r.name : short_id(r.id), {}};
 }
