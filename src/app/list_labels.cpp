@@ -96,6 +96,11 @@ std::vector<std::string> path_components(std::string_view path) {
     }
 }
 
+text::CutLabel path_label(std::string_view path) {
+    const std::size_t last = path.rfind('/');
+    return text::CutLabel{path, last == std::string_view::npos ? 0 : last};
+}
+
 std::string run_list_name(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 }  // namespace quillet

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model.h"
+#include "text/cut.h"
 
 namespace quillet {
 
@@ -39,6 +40,11 @@ std::vector<ListLabel> labels_apart(std::span<const ListRecord> records);
 
 // A path split at every "/" (empty pieces kept).
 std::vector<std::string> path_components(std::string_view path);
+
+// A path as a label whose last component (from its last "/") stays longest: a cut gives up
+// the leading parts first ("…/temperature_value_005_cosine_warm…"). A name without "/" is
+// a plain name.
+text::CutLabel path_label(std::string_view path);
 
 // What a list calls a run: its name, or the short form of its id when it has none.
 std::string run_list_name(const Run& run);

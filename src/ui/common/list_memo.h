@@ -54,6 +54,15 @@ public:
         return *value_;
     }
 
+    // The value of make() for `key` alone, for a result whose list carries an identity its
+    // owner renews whenever it changes (CompareData's load identity) and which stands in the
+    // key: no names are compared.
+    template <class Make>
+    const Value& get_keyed(const MemoKey& key, Make&& make) {
+        return get(0, [](std::size_t) { return text::CutLabel{}; }, key,
+                   [&](std::span<const text::CutLabel>) { return make(); });
+    }
+
     // How many times a value was computed: what a test of the memo itself looks at.
     std::size_t times_computed() const { return computed_; }
 
@@ -94,6 +103,12 @@ template <class Number>
     requires std::is_arithmetic_v<Number>
 text::CutLabel bytes_label(const Number& number) {
     return text::CutLabel{std::string_view(reinterpret_cast<const char*>(&number), sizeof number)};
+}
+
+// An optional text as a memo's label: an absent text reads apart from an empty one (its part
+// start past its end marks it), so a name removed and a name emptied are two changes.
+inline text::CutLabel optional_label(const std::optional<std::string>& text) {
+    return text ? text::CutLabel{*text} : text::CutLabel{"", 0, 1};
 }
 
 }  // namespace quillet

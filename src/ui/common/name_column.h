@@ -88,9 +88,8 @@ public:
     template <class NameAt>
     const NameColumn& get_by_identity(std::uint64_t identity, std::size_t count, NameAt&& name_at, std::size_t field,
                                       std::size_t limit, FieldPadding padding) {
-        const auto no_labels = [](std::size_t) { return text::CutLabel{}; };
         const MemoKey key{static_cast<std::size_t>(identity), field, limit, static_cast<std::size_t>(padding)};
-        return memo_.get(0, no_labels, key, [&](std::span<const text::CutLabel>) {
+        return memo_.get_keyed(key, [&] {
             std::vector<text::CutLabel> names;
             names.reserve(count);
             for (std::size_t i = 0; i < count; ++i) names.push_back(name_at(i));

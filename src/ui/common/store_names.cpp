@@ -8,9 +8,4 @@ std::optional<std::string> experiment_name(const AppState& state, const std::str
     return (*experiment)->name;
 }
 
-std::optional<std::string> run_or_experiment_name(const AppState& state, const Run& run) {
-    if (run.name) return run.name;
-    return experiment_name(state, run.experiment_id);
-}
-
 }  // namespace quillet

@@ -14,7 +14,4 @@ namespace quillet {
 // The name of the experiment with this id.
 std::optional<std::string> experiment_name(const AppState& state, const std::string& id);
 
-// The run's own name, else its experiment's name (experiment_name).
-std::optional<std::string> run_or_experiment_name(const AppState& state, const Run& run);
-
 }  // namespace quillet

@@ -186,9 +186,7 @@ void CompareView::run_groups(LineSink& sink, const CompareData& data, std::uint1
 const std::vector<std::size_t>& CompareView::tall_rows(ListMemo<std::vector<std::size_t>>& memo,
                                                       const CompareData& data, const std::vector<std::size_t>& widest,
                                                       std::size_t w) {
-    return memo.get(
-        0, [](std::size_t) { return text::CutLabel{}; }, {static_cast<std::size_t>(data.load.value()), w},
-        [&](std::span<const text::CutLabel>) { return rows_wider_than(widest, w); });
+    return memo.get_keyed({static_cast<std::size_t>(data.load.value()), w}, [&] { return rows_wider_than(widest, w); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -248,9 +246,7 @@ void CompareView::config_section(LineSink& sink, const CompareData& data, std::u
     push_section_opening(sink, theme_, "  Config");
     // The keys' column: the widest key, at least 8 columns, measured once per build of the
     // data (its load identity).
-    const std::size_t k = config_key_width_.get(
-        0, [](std::size_t) { return text::CutLabel{}; }, {static_cast<std::size_t>(data.load.value())},
-        [&](std::span<const text::CutLabel>) {
+    const std::size_t k = config_key_width_.get_keyed({static_cast<std::size_t>(data.load.value())}, [&] {
             std::size_t widest = 8;
             for (const ConfigKey& key : data.config_keys) widest = std::max(widest, text::display_width(key.text));
             return capped(widest, 4);

@@ -98,10 +98,9 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
     const CompareRowIndex& rows = compare_row_index(b.data, indexed);
     const std::size_t n = b.data.runs.size();
     // Made once per build of the data (its load identity), baseline and body width.
-    const MetricDeltaNames& layout = b.layout_memo.get(
-        0, [](std::size_t) { return text::CutLabel{}; },
-        {static_cast<std::size_t>(b.data.load.value()), b.baseline, b.width},
-        [&](std::span<const text::CutLabel>) { return lay_out_metric_deltas(b, rows); });
+    const MetricDeltaNames& layout =
+        b.layout_memo.get_keyed({static_cast<std::size_t>(b.data.load.value()), b.baseline, b.width},
+                                [&] { return lay_out_metric_deltas(b, rows); });
     if (!layout.any_differs) return;
     push_section_opening(sink, b.theme, "  Metric Deltas");
 

@@ -134,10 +134,8 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
     const Style heading = Style{}.fg_(theme.accent).add(tui::Modifier::Bold);
     lines.emplace_back();
     // A heading cut gives up the path's leading parts before the experiment's own name.
-    const std::size_t last_slash = parent.path.rfind('/');
-    const text::CutLabel heading_label{parent.path, last_slash == std::string::npos ? 0 : last_slash};
-    lines.push_back(
-        Line{Span("  " + text::cut_label(heading_label, tui::sat_sub(width, std::uint16_t{2})), theme.title_style)});
+    lines.push_back(Line{
+        Span("  " + text::cut_label(path_label(parent.path), tui::sat_sub(width, std::uint16_t{2})), theme.title_style)});
     lines.emplace_back();
     lines.push_back(Line{Span(fmt::format("  {} experiments \u00b7 {} runs", parent.experiment_count(), parent.run_count()))});
     if (!parent.status_counts.empty()) {

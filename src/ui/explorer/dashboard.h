@@ -2,8 +2,6 @@
 // What fills the explorer's right-hand pane while no run is shown: an overview of the store,
 // a parent experiment's counts, children and rankings, or a leaf experiment's summary.
 #include <cstdint>
-#include <vector>
-
 #include <span>
 #include <string>
 #include <vector>

@@ -26,12 +26,10 @@ const std::vector<std::string>& run_list_differing_keys(const RunListState& list
 
 const std::vector<std::string>& run_list_labels(const RunListState& list, std::size_t room, RunLabelMemo& memo) {
     const std::vector<Run>& runs = list.runs;
-    // Two labels a run: its id, and its name, a nameless run's marked so on an empty text (a
-    // name emptied and a name removed read differently).
+    // Two labels a run: its id and its name.
     const auto label_at = [&](std::size_t k) -> text::CutLabel {
         const Run& run = runs[k / 2];
-        if (k % 2 == 0) return {run.id};
-        return run.name ? text::CutLabel{*run.name} : text::CutLabel{"", 0, 1};
+        return k % 2 == 0 ? text::CutLabel{run.id} : optional_label(run.name);
     };
     return memo.get(runs.size() * 2, label_at, {room}, [&](std::span<const text::CutLabel>) {
         std::vector<ListRecord> records;

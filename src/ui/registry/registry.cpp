@@ -101,16 +101,15 @@ const std::vector<std::array<std::string, 6>>& RegistryView::model_cells(const A
                                                                            std::uint16_t inner_width) const {
     constexpr std::size_t kColumns = 6;
     const std::vector<Model>& models = state.models;
-    // Six labels a model: its name, version, framework, run id (a model without one marked so
-    // on an empty text), path and date; the run's cell is looked up from its id, so the
+    // Six labels a model: its name, version, framework, run id, path and date; the run's cell is looked up from its id, so the
     // lookups' generation is part of the key.
     const auto label_at = [&](std::size_t k) -> text::CutLabel {
         const Model& m = models[k / kColumns];
         switch (k % kColumns) {
             case 0: return {m.name};
             case 1: return {m.version};
-            case 2: return m.framework ? text::CutLabel{*m.framework} : text::CutLabel{"", 0, 1};
-            case 3: return m.run_id ? text::CutLabel{*m.run_id} : text::CutLabel{"", 0, 1};
+            case 2: return optional_label(m.framework);
+            case 3: return optional_label(m.run_id);
             case 4: return {m.artifact_path};
             default: return {created_date(m.created_at)};
         }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/list_labels.h"
 #include "text/cut.h"
 #include "tui/block.h"
 #include "tui/layout.h"
@@ -162,9 +163,7 @@ void AppLayout::render_overview_frame(tui::Frame& frame, tui::Rect area, const A
     // the experiment's own name.
     const std::size_t room = tui::sat_sub(tui::sat_sub(area.width, std::uint16_t{2}), std::uint16_t{4});
     const auto titled = [&](const std::string& name_or_path) {
-        const std::size_t last = name_or_path.rfind('/');
-        const text::CutLabel label{name_or_path, last == std::string::npos ? 0 : last};
-        return fmt::format(" 2 {} ", text::cut_label(label, room));
+        return fmt::format(" 2 {} ", text::cut_label(path_label(name_or_path), room));
     };
     std::string title = " 2 Overview ";
     if (const auto* parent = state.selection_summary.parent()) {

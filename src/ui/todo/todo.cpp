@@ -102,7 +102,7 @@ ScopeParts scope_parts(const AppState& state, const Todo& todo) {
         if (auto experiment = state.stored_experiment(r.experiment_id); experiment.ok() && experiment->has_value()) {
             path = path_components((*experiment)->path);
         }
-        return {" [run:", ListRecord{id, r.name ? *r.name : short_id(id), std::move(path)}, "]"};
+        return {" [run:", ListRecord{id, run_list_name(r), std::move(path)}, "]"};
     }
     return {fmt::format(" [{}]", todo.scope_type.text()), std::nullopt, {}};
 }
@@ -232,8 +232,7 @@ void TodoView::render(tui::Frame& frame, tui::Rect area, const AppState& state) 
     } else {
         // The row's room beside the priority mark and the checkbox.
         const std::size_t row_width = tui::sat_sub(inner.width, std::uint16_t{7});
-        // Three labels an item: its content, scope type and scope id (an item without one
-        // marked so on an empty text); the scope's name is looked up from its id, so the
+        // Three labels an item: its content, scope type and scope id; the scope's name is looked up from its id, so the
         // lookups' generation is part of the key.
         const std::vector<Todo>& todos = state.todos;
         const auto label_at = [&](std::size_t k) -> text::CutLabel {
@@ -241,7 +240,7 @@ void TodoView::render(tui::Frame& frame, tui::Rect area, const AppState& state) 
             switch (k % 3) {
                 case 0: return {todo.content};
                 case 1: return {todo.scope_type.text()};
-                default: return todo.scope_id ? text::CutLabel{*todo.scope_id} : text::CutLabel{"", 0, 1};
+                default: return optional_label(todo.scope_id);
             }
         };
         const auto& rows = rows_.get(todos.size() * 3, label_at, {row_width, state.stored_records_generation()},
