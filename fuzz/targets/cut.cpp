@@ -1,6 +1,8 @@
 // The cuts of text to fewer columns (text/cut.h): a list of names cut apart, each name cut
 // alone as a label, and every pair of them cut apart on its own.
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -161,16 +163,86 @@ bool apart_fits(const Text& a, const Text& b, std::size_t columns) {
     return 2 + std::max(cluster_width_from(a, parts), cluster_width_from(b, parts)) <= columns;
 }
 
+// Pieces of the shared starts and ends and of the own parts of a generated list: words, word
+// breaks, a wide character, a letter with a mark on it. None starts with a mark, so a part
+// made of them starts a cluster.
+constexpr std::string_view kPieces[] = {"model", ".", "_", "/", "layer", "a", "b", "\u4e2d\u6587", "e\u0301",
+                                        "x", "encoder", "-", " ", "0", "seed"};
+
+std::string pieces_from(ByteReader& in, std::size_t count) {
+    std::string out;
+    for (std::size_t k = 0; k < count; ++k) out.append(kPieces[in.byte() % std::size(kPieces)]);
+    return out;
+}
+
+// The own part of name `i`, of the kind the input chose: a counter, padded or not; a counter
+// in letters; a counter in wide digits; pieces.
+std::string own_part(std::uint8_t kind, std::size_t i, std::size_t pad, ByteReader& in) {
+    static constexpr std::string_view kWideDigits[] = {"\u96f6", "\u4e00", "\u4e8c", "\u4e09",
+                                                       "\u56db", "\u4e94", "\u516d", "\u4e03"};
+    std::string out;
+    switch (kind % 4) {
+        case 0: {
+            const std::string digits = std::to_string(i);
+            return std::string(pad > digits.size() ? pad - digits.size() : 0, '0') + digits;
+        }
+        case 1:
+            do {
+                out.insert(out.begin(), static_cast<char>('a' + i % 26));
+                i /= 26;
+            } while (i > 0);
+            return out;
+        case 2:
+            do {
+                out.insert(0, kWideDigits[i % 8]);
+                i /= 8;
+            } while (i > 0);
+            return out;
+        default: return pieces_from(in, 1 + in.byte() % 3);
+    }
+}
+
+// A list whose names share a start and an end and differ in a part of their own between
+// them: whenever every own part fits between two "…", every name reads apart, however many
+// there are; and every reading is sound.
+void check_generated_list(ByteReader& in, std::size_t columns) {
+    const std::size_t count = 2 + in.u16() % 199;
+    const std::string start = pieces_from(in, in.byte() % 6);
+    const std::string end = pieces_from(in, in.byte() % 6);
+    const std::uint8_t kind = in.byte();
+    const std::size_t pad = in.byte() % 4;
+    std::vector<std::string> names;
+    bool fits = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string own = own_part(kind, i, pad, in);
+        if (own.empty()) continue;
+        fits = fits && text::display_width(own) + 2 <= columns;
+        names.push_back(start + own + end);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    const std::vector<std::string> shown = text::cut_apart(names, columns);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        check_reading({{names[i]}, units_of(names[i])}, shown[i], columns);
+    }
+    if (fits) fuzz_check(std::set<std::string>(shown.begin(), shown.end()).size() == names.size());
+}
+
 }  // namespace
 
 // Input: the columns (byte 0, below 64); a flags byte (1: each text starts with two bytes
 // giving its part starts; 2: the first text is listed once more at the end, with other part
-// starts); then texts separated by 0xFF, each at most 64 bytes, at most 12 of them. Bytes
-// 0xF8-0xFE stand for texts hard to cut (see token), other invalid UTF-8 for U+FFFD.
+// starts; 4: the rest makes a generated list instead, see check_generated_list); then texts
+// separated by 0xFF, each at most 64 bytes, at most 12 of them. Bytes 0xF8-0xFE stand for
+// texts hard to cut (see token), other invalid UTF-8 for U+FFFD.
 int cut(const std::uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
     const std::size_t columns = in.byte() % 64;
     const std::uint8_t flags = in.byte();
+    if ((flags & 4) != 0) {
+        check_generated_list(in, columns);
+        return 0;
+    }
     const std::string_view rest = in.rest();
 
     std::vector<std::string> texts;

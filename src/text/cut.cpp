@@ -1,6 +1,6 @@
 #include "text/cut.h"
 
-#include "text/cut_context.h"
+#include "text/cut_text.h"
 #include "text/width.h"
 
 namespace text {

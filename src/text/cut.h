@@ -46,15 +46,18 @@ struct CutLabel {
 std::string cut_label(CutLabel label, std::size_t columns);
 
 // Each label of one list in at most `columns`, cut as cut_label does unless that makes two
-// different texts read the same: then the labels that read alike are cut where they differ
-// from each other (above), and from every text they could be read as (names alike in two
-// fields show both). Labels with the same text read the same (the parts of the first of them
-// count); a text that fits reads whole and never moves. A text that reads like another moves
-// to a cut no other text holds while it has one, so two different texts read differently
-// whenever what tells them apart fits between two "…" (for a pair of texts this always
-// holds; a long list may have more texts than there are readings of a few columns). Texts no
-// cut in the width tells apart (one column, say) still read alike. It costs O(n log n) in
-// the labels, repeated texts included (text/cut_apart.cpp).
+// different texts read the same: then the labels that read alike are cut to show where each
+// parts from the other texts of the list: where it leaves the text that shares the longest
+// start with it and where its end becomes its own; of a plain name, its start and its end from
+// the word where it differs ("val/accura…top1"), else what it shares with its neighbours given
+// up ("…003_cosine_s…", names alike in two fields show both); a label gives up its first part
+// first. Labels with the same text read the same (the parts of the first of them count); a
+// text that fits reads whole and never moves. Two different texts read differently whenever
+// what tells them apart fits between two "…" (a pair of texts always does), and every text
+// of a list reads apart, whatever their count, when each has a part of its own that fits
+// between two "…" (a counter or a seed in names that share their start and end). Texts no cut
+// in the width tells apart (one column, say) still read alike. It costs O(n log n) in the
+// labels, repeated texts included (text/cut_apart.cpp).
 std::vector<std::string> cut_apart(std::span<const CutLabel> labels, std::size_t columns);
 std::vector<std::string> cut_apart(std::span<const std::string> names, std::size_t columns);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "text/cut.h"
 #include "text/width.h"
@@ -34,6 +35,43 @@ bool shows_word(std::string_view reading, std::string_view word) {
         if (bounded_before(at) && bounded_after(at + word.size())) return true;
     }
     return false;
+}
+
+// Whether `reading` is `name` with runs of its clusters left out, each run standing as one
+// "…": the pieces between the marks are runs of whole clusters of the name, in order, the first
+// from its start and the last to its end. (The names tested hold no "…" of their own.)
+bool is_cut_between_clusters(std::string_view name, std::string_view reading) {
+    std::vector<bool> bounds(name.size() + 1, false);
+    bounds[0] = true;
+    text::detail::walk_clusters(
+        name,
+        [](void* p, std::size_t begin, std::size_t end, int) {
+            (*static_cast<std::vector<bool>*>(p))[begin] = true;
+            (*static_cast<std::vector<bool>*>(p))[end] = true;
+            return true;
+        },
+        &bounds);
+    const auto bound = [&](std::size_t at) { return at <= name.size() && bounds[at]; };
+    std::vector<std::string_view> pieces;
+    for (std::size_t from = 0;;) {
+        const std::size_t mark = reading.find(text::kEllipsis, from);
+        pieces.push_back(reading.substr(from, mark == std::string_view::npos ? std::string_view::npos : mark - from));
+        if (mark == std::string_view::npos) break;
+        from = mark + text::kEllipsis.size();
+    }
+    if (pieces.size() == 1) return reading == name;
+    if (!name.starts_with(pieces.front()) || !bound(pieces.front().size())) return false;
+    std::size_t at = pieces.front().size();
+    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+        std::size_t found = name.find(pieces[k], at + 1);
+        while (found != std::string_view::npos && !(bound(found) && bound(found + pieces[k].size()))) {
+            found = name.find(pieces[k], found + 1);
+        }
+        if (pieces[k].empty() || found == std::string_view::npos) return false;
+        at = found + pieces[k].size();
+    }
+    const std::string_view last = pieces.back();
+    return name.ends_with(last) && bound(name.size() - last.size()) && name.size() - last.size() > at;
 }
 
 std::string layer_head_name(int layer, int head) {
@@ -247,3 +285,134 @@ TEST(TextCut, LargeListsAreCutApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counter in wide digits.
+std::string wide_counter(std::size_t i) {
+    static constexpr std::string_view kDigits[] = {"零", "一", "二", "三", "四", "五", "六", "七"};
+    std::string out;
+    do {
+        out.insert(0, kDigits[i % 8]);
+        i /= 8;
+    } while (i > 0);
+    return out;
+}
+
+// A counter in letters.
+std::string letter_counter(std::size_t i) {
+    std::string out;
+    do {
+        out.insert(out.begin(), static_cast<char>('a' + i % 26));
+        i /= 26;
+    } while (i > 0);
+    return out;
+}
+
+// Names that share a start and an end and differ in a part of their own between them.
+struct OwnPartList {
+    const char* name;
+    std::string start, end;
+    std::string (*own)(std::size_t);
+};
+
+std::string decimal(std::size_t i) { return std::to_string(i); }
+std::string seed(std::size_t i) { return fmt::format("{:04}", i); }
+
+const std::vector<OwnPartList>& own_part_lists() {
+    static const std::vector<OwnPartList> lists = {
+        {"a counter between words", "temperature_value_", "_cosine_warmup_linear", decimal},
+        {"a counter between dots", "model.encoder.layers.", ".attention.head_07.dropout_probability", decimal},
+        {"a counter padded by letters", std::string(40, 'a'), std::string(40, 'b'), decimal},
+        {"a counter glued between words", "modelencoderlayersattention", "headdropoutprobabilitysuffix", decimal},
+        {"a seed in a sweep's name", "contrastive_temperature_sweep_run_seed_", "", seed},
+        {"wide own parts", "实验名称", "组的最终结果", wide_counter},
+        {"words of their own", "run/", "/final_validation_loss", letter_counter},
+    };
+    return lists;
+}
+
+// Whatever the count of names, each reads apart once its own part fits between two "…".
+void expect_apart(const OwnPartList& list, std::size_t count, std::size_t columns) {
+    SCOPED_TRACE(fmt::format("{}: {} names in {} columns", list.name, count, columns));
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) names.push_back(list.start + list.own(i) + list.end);
+    const std::vector<std::string> shown = text::cut_apart(names, columns);
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_LE(text::display_width(shown[i]), columns) << shown[i];
+        ASSERT_TRUE(is_cut_between_clusters(names[i], shown[i])) << names[i] << " as " << shown[i];
+    }
+}
+
+}  // namespace
+
+TEST(TextCut, LongListsReadApartWhereEveryOwnPartFits) {
+    for (const OwnPartList& list : own_part_lists()) {
+        for (std::size_t count : {170, 1000}) {
+            std::size_t widest = 0;
+            for (std::size_t i = 0; i < count; ++i) widest = std::max(widest, text::display_width(list.own(i)));
+            for (std::size_t columns : {widest + 2, widest + 3, widest + 8, std::size_t{30}, std::size_t{40}}) {
+                if (columns >= widest + 2) {
+                expect_apart(list, count, columns);
+            }
+            }
+        }
+    }
+    // The lists the cut once left reading alike by the hundred.
+    expect_apart(own_part_lists()[3], 20000, 30);
+    expect_apart(own_part_lists()[2], 20000, 30);
+    expect_apart(own_part_lists()[2], 20000, 40);
+}
+
+// Where two names part in a cluster (a letter and a mark on it, a wide letter), every cut of
+// each keeps that cluster whole, at every width, and the two read apart wherever the cluster
+// fits between two "…".
+TEST(TextCut, NamesPartingInsideAClusterAreCutBetweenClusters) {
+    struct Case {
+        std::vector<std::string> names;
+        std::size_t apart_from;  // the columns from which they read apart
+    };
+    const std::vector<Case> cases = {
+        {{"ab.e\u0301z", "ab.enz"}, 3},
+        {{"loss/\u0301a", "loss/\u0301b"}, 3},
+        {{"run_e\u0301\u0301", "run_e\u0301"}, 3},
+        {{"x\u4e2d\u0301tail", "x\u4e2dtail"}, 4},
+        {{"seed_e\u0301", "seed_e"}, 3},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t columns = 1; columns <= 12; ++columns) {
+            SCOPED_TRACE(fmt::format("{} / {} in {}", c.names[0], c.names[1], columns));
+            const std::vector<std::string> shown = text::cut_apart(c.names, columns);
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                EXPECT_LE(text::display_width(shown[i]), columns);
+                EXPECT_TRUE(is_cut_between_clusters(c.names[i], shown[i])) << shown[i];
+            }
+            if (columns >= c.apart_from) {
+                EXPECT_NE(shown[0], shown[1]);
+            }
+        }
+    }
+}
+
+// In a few columns most names have one or two readings left: a name takes one that another
+// could do without, so that every name reads apart where the readings go round.
+TEST(TextCut, NamesWithFewReadingsLeftStillReadApart) {
+    struct Case {
+        std::vector<std::string> names;
+        std::size_t columns;
+    };
+    const std::vector<Case> cases = {
+        {{"1__", "b中", "b_011_", "1_0"}, 2},
+        {{"10_中", "1.00b00", "中_中", ".a_b", "中中0b中中", "中0bb0中", ".中中0a0.", "11010中a", "11_中b"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} names in {}", c.names.size(), c.columns));
+        const std::vector<std::string> shown = text::cut_apart(c.names, c.columns);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), c.names.size()) << fmt::format("{}", fmt::join(shown, " "));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_LE(text::display_width(shown[i]), c.columns);
+            EXPECT_TRUE(is_cut_between_clusters(c.names[i], shown[i])) << shown[i];
+        }
+    }
+}

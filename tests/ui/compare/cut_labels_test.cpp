@@ -593,7 +593,7 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
         // The first label takes its path's last part in front, the experiment's own name.
         {"one run name in two experiments of one name",
          {{"a/exp_long_name_for_sweeps", "temperature_seed_0001"}, {"b/exp_long_name_for_sweeps", "temperature_seed_0001"}},
-         {"\u2026exp_long_name_for_sweeps/temp\u2026", "exp_long_name_for_sweeps/tempe\u2026"}},
+         {"\u2026/exp_lo\u2026/temperature_seed_0001", "\u2026r_sweeps/temperature_seed_0001"}},
         {"CJK", {{"exp", cjk(20)}}, {"\u2026/" + cjk(14) + "\u2026"}},
         // A nameless run's part is its short id, the last 8 bytes of its id.
         {"two nameless runs of one experiment",

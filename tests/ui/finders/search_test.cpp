@@ -251,7 +251,7 @@ TEST_F(SearchTest, LabelsAreCutApartBesideTheirKindAndTheMatchedField) {
          "temperature",
          {"[run]  temperature_value_003_cosine_seed_warmup_0001 name", "[run]  temperature_value_003_cosine_seed_warmup_0002 name",
           "[run]  temperature_value_003_cosine_seed_warmup_00001 name"},
-         {"[run]  temperature_value_003_cosine_seed_war\u20260001 name", "[run]  temperature_value_003_cosine_seed_war\u20260002 name",
+         {"[run]  temperature_value_003_cosine_seed_wa\u2026_0001 name", "[run]  temperature_value_003_cosine_seed_war\u20260002 name",
           "[run]  temperature_value_003_cosine_seed_wa\u202600001 name"}},
         {"nameless runs give up their experiment's path first",
          {{"sweeps/lr_schedule/temperature_value_003_cosine_seed_0001", std::nullopt},
