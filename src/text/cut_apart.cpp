@@ -8,11 +8,13 @@
 //     (text/cut_readings.h), and some of them are sure: no other text's cut of their kind reads
 //     the same;
 //   - each mover sets aside its best sure cut, which no other text may take;
-//   - the movers with the fewest cuts choose first, each taking its best cut that no text holds
+//   - in byte order of their texts, each mover takes its best cut that no text holds
 //     (the readings of the whole texts, of the texts that stay and the plain cuts that two
 //     texts share are held from the start) and that is not set aside for another;
-//   - a mover left without one tries its cuts at every width; failing that it keeps its plain
-//     cut, and reads like another text: no cut in the width tells it apart (one column, say).
+//   - a mover left without one tries its cuts at every width, then takes one of its cuts from a
+//     mover that can move to another, or back to its plain cut once the texts it read alike
+//     with all moved on; failing that it keeps its plain cut, and reads like another text: no
+//     cut in the width tells it apart (one column, say).
 // So whenever every text of a list has a sure cut in the width (its start or its end up to
 // where it parts from the others fits beside one "…", or its own part among texts sharing
 // their start and end fits between two), every text reads apart, whatever their count.
@@ -44,6 +46,8 @@ using cut_detail::Reading;
 // Who holds a reading: a text's index, or none of the movers (a whole text, a text that
 // stays, a plain cut that two texts share).
 constexpr std::uint32_t kFixed = std::numeric_limits<std::uint32_t>::max();
+// How many holders a mover left without a cut asks to move before it keeps its plain cut.
+constexpr std::size_t kAsks = 16;
 
 class CutApart {
 public:
@@ -86,7 +90,8 @@ private:
             }
         }
         if (movers.empty()) return;
-        // From here on a reading maps to who holds it.
+        // From here on a reading maps to who holds it; the plain cuts count their readers.
+        readers_ = held_;
         for (auto& [reading, holder] : held_) holder = kFixed;
 
         const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
@@ -112,8 +117,6 @@ private:
                 break;
             }
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return cuts_[a].size() < cuts_[b].size(); });
         std::vector<std::uint32_t> left;
         for (std::uint32_t t : order) {
             if (!take_first_free(t, cuts_[t])) left.push_back(t);
@@ -123,7 +126,7 @@ private:
             std::vector<Reading>& widths = widths_.emplace_back();
             for (std::string& cut : cut_detail::last_resort_readings(texts_[t], columns_)) widths.push_back({std::move(cut)});
             // Failing those, it keeps its plain cut, which another text holds too.
-            take_first_free(t, widths);
+            if (!take_first_free(t, widths)) take_from_a_mover(t, widths);
         }
     }
 
@@ -136,13 +139,45 @@ private:
     // `t` reads as `cut` from now on; the cut set aside for it, if another, is free for others.
     void give(std::uint32_t t, std::string_view cut) {
         if (!set_aside_for_[t].empty()) set_aside_.erase(set_aside_for_[t]);
+        if (reading_[t].data() == plain_[t].data()) --readers_[plain_[t]];
         reading_[t] = cut;
-        held_[cut] = t;
+        if (cut.data() == plain_[t].data()) {
+            ++readers_[plain_[t]];
+        } else {
+            held_[cut] = t;
+        }
     }
 
     bool take_first_free(std::uint32_t t, const std::vector<Reading>& cuts) {
         for (const Reading& cut : cuts) {
             if (free_for(t, cut.text)) {
+                give(t, cut.text);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Takes one of its cuts from the mover holding it, when that mover can move to another free
+    // cut of its own, or back to its plain cut once no other text reads as that any more (all
+    // the others it was alike with moved on).
+    bool take_from_a_mover(std::uint32_t t, const std::vector<Reading>& widths) {
+        std::size_t asked = 0;
+        for (const std::vector<Reading>* cuts : {static_cast<const std::vector<Reading>*>(&cuts_[t]), &widths}) {
+            for (const Reading& cut : *cuts) {
+                const auto it = held_.find(cut.text);
+                if (it == held_.end() || it->second == kFixed || it->second == t) continue;
+                if (asked++ == kAsks) return false;
+                const std::uint32_t holder = it->second;
+                std::optional<std::string_view> other;
+                if (readers_[plain_[holder]] == 0) other = plain_[holder];
+                for (const Reading& c : cuts_[holder]) {
+                    if (other) break;
+                    if (c.text != cut.text && free_for(holder, c.text)) other = c.text;
+                }
+                if (!other) continue;
+                held_.erase(it);
+                give(holder, *other);
                 give(t, cut.text);
                 return true;
             }
@@ -159,6 +194,7 @@ private:
     // Views into plain_, cuts_ and widths_, which stay put once made.
     std::vector<std::string_view> reading_;                      // per text: how it reads now
     std::unordered_map<std::string_view, std::uint32_t> held_;  // reading -> who holds it
+    std::unordered_map<std::string_view, std::uint32_t> readers_;  // plain cut -> how many read as it
     std::unordered_map<std::string_view, std::uint32_t> set_aside_;  // sure cut -> the mover it is kept for
     std::vector<std::string_view> set_aside_for_;               // per mover: its cut set aside, if any
 };

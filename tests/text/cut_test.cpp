@@ -396,7 +396,8 @@ TEST(TextCut, NamesPartingInsideAClusterAreCutBetweenClusters) {
 }
 
 // In a few columns most names have one or two readings left: a name takes one that another
-// could do without, so that every name reads apart where the readings go round.
+// could do without (a name that reads like others goes back to its plain cut once they moved
+// on), so that every name reads apart where the readings go round.
 TEST(TextCut, NamesWithFewReadingsLeftStillReadApart) {
     struct Case {
         std::vector<std::string> names;
@@ -404,6 +405,8 @@ TEST(TextCut, NamesWithFewReadingsLeftStillReadApart) {
     };
     const std::vector<Case> cases = {
         {{"1__", "b中", "b_011_", "1_0"}, 2},
+        {{"11by___", "中.l中", "中10中0", "1ya10"}, 2},
+        {{"layer.0", "_lll1", "_111l", "r中bb.", "l.l", "中.0", "lrya0ee", "中eb", "yr"}, 2},
         {{"10_中", "1.00b00", "中_中", ".a_b", "中中0b中中", "中0bb0中", ".中中0a0.", "11010中a", "11_中b"}, 3},
     };
     for (const Case& c : cases) {
