@@ -386,26 +386,36 @@ void add_long_param_runs(sqlite3* db, int params) {
                [](int r, int p) { return p % 7 == 0 ? fmt::format("0.{}", r + 1) : std::string("0.1"); });
 }
 
-// The leaf "bench-names-runs-<runs>": `runs` runs named alike but for their middles, but
-// for one named apart.
-void add_runs_named_alike(sqlite3* db, int runs) {
-    const std::string experiment = fmt::format("bench-names-runs-{}", runs);
-    bench_store::add_leaf(db, experiment, "2031-05-01T00:00:00Z");
+// The leaf `experiment`, made at `created_at`, with `runs` completed runs, run r with the id
+// id_of(r) and the name name_of(r), started and ended on `day` (a date) a second apart.
+template <class IdOf, class NameOf>
+void add_leaf_of_runs(sqlite3* db, const std::string& experiment, const std::string& created_at,
+                      const std::string& day, int runs, IdOf id_of, NameOf name_of) {
+    bench_store::add_leaf(db, experiment, created_at);
     bench_store::insert_rows(db,
                              "INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
                              "VALUES (?, ?, ?, ?, ?, 'completed')",
                              runs, [&](sqlite3_stmt* insert, int r) {
-                                 const std::string started =
-                                     fmt::format("2031-05-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
-                                 bench_store::bind_text(insert, 1, fmt::format("{}-r{:05}", experiment, r));
+                                 const std::string started = fmt::format("{}T{:02}:{:02}:{:02}Z", day, r / 3600,
+                                                                         r / 60 % 60, r % 60);
+                                 bench_store::bind_text(insert, 1, id_of(r));
                                  bench_store::bind_text(insert, 2, experiment);
-                                 bench_store::bind_text(
-                                     insert, 3,
-                                     r == 0 ? std::string("baseline")
-                                            : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r));
+                                 bench_store::bind_text(insert, 3, name_of(r));
                                  bench_store::bind_text(insert, 4, started);
                                  bench_store::bind_text(insert, 5, started);
                              });
+}
+
+// The leaf "bench-names-runs-<runs>": `runs` runs named alike but for their middles, but
+// for one named apart.
+void add_runs_named_alike(sqlite3* db, int runs) {
+    const std::string experiment = fmt::format("bench-names-runs-{}", runs);
+    add_leaf_of_runs(
+        db, experiment, "2031-05-01T00:00:00Z", "2031-05-02", runs,
+        [&](int r) { return fmt::format("{}-r{:05}", experiment, r); },
+        [](int r) {
+            return r == 0 ? std::string("baseline") : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r);
+        });
 }
 
 // The leaf "bench-names-metrics-<metrics>": two runs, each with a final value of `metrics`
@@ -638,19 +648,10 @@ BENCHMARK(BM_RunBrowserFilterKeystroke)->Unit(benchmark::kMillisecond);
 // The leaf "bench-trial-<runs>": `runs` runs all named "trial", whose ids share all but their
 // last 8 bytes, as a tracker names the trials of a sweep it was not told to name.
 void add_trials(sqlite3* db, int runs) {
-    const std::string experiment = fmt::format("bench-trial-{}", runs);
-    bench_store::add_leaf(db, experiment, "2031-06-01T00:00:00Z");
-    bench_store::insert_rows(db,
-                             "INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
-                             "VALUES (?, ?, 'trial', ?, ?, 'completed')",
-                             runs, [&](sqlite3_stmt* insert, int r) {
-                                 const std::string started =
-                                     fmt::format("2031-06-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
-                                 bench_store::bind_text(insert, 1, fmt::format("01J0TRIAL{:05}SWEEP{:08}", runs, r));
-                                 bench_store::bind_text(insert, 2, experiment);
-                                 bench_store::bind_text(insert, 3, started);
-                                 bench_store::bind_text(insert, 4, started);
-                             });
+    add_leaf_of_runs(
+        db, fmt::format("bench-trial-{}", runs), "2031-06-01T00:00:00Z", "2031-06-02", runs,
+        [&](int r) { return fmt::format("01J0TRIAL{:05}SWEEP{:08}", runs, r); },
+        [](int) { return std::string("trial"); });
 }
 
 const std::filesystem::path& trials_store() {
