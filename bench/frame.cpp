@@ -13,7 +13,8 @@
 // (bench-pivot-store/) given two runs of 100 parameters and two of 20,000. The cases of long
 // names alike (a pivot of such parameters, a leaf of runs named alike, a leaf of many
 // metrics) run at 80 x 24 on a fourth copy (bench-names-store/), each beside the same case
-// over 100 names.
+// over 100 names; the run browser's opening over a leaf of runs all named alike, on a fifth
+// (bench-trials-store/), beside the same over 100 runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -385,26 +386,36 @@ void add_long_param_runs(sqlite3* db, int params) {
                [](int r, int p) { return p % 7 == 0 ? fmt::format("0.{}", r + 1) : std::string("0.1"); });
 }
 
-// The leaf "bench-names-runs-<runs>": `runs` runs named alike but for their middles, but
-// for one named apart.
-void add_runs_named_alike(sqlite3* db, int runs) {
-    const std::string experiment = fmt::format("bench-names-runs-{}", runs);
-    bench_store::add_leaf(db, experiment, "2031-05-01T00:00:00Z");
+// The leaf `experiment`, made at `created_at`, with `runs` completed runs, run r with the id
+// id_of(r) and the name name_of(r), started and ended on `day` (a date) a second apart.
+template <class IdOf, class NameOf>
+void add_leaf_of_runs(sqlite3* db, const std::string& experiment, const std::string& created_at,
+                      const std::string& day, int runs, IdOf id_of, NameOf name_of) {
+    bench_store::add_leaf(db, experiment, created_at);
     bench_store::insert_rows(db,
                              "INSERT INTO runs (id, experiment_id, name, started_at, ended_at, status) "
                              "VALUES (?, ?, ?, ?, ?, 'completed')",
                              runs, [&](sqlite3_stmt* insert, int r) {
-                                 const std::string started =
-                                     fmt::format("2031-05-02T{:02}:{:02}:{:02}Z", r / 3600, r / 60 % 60, r % 60);
-                                 bench_store::bind_text(insert, 1, fmt::format("{}-r{:05}", experiment, r));
+                                 const std::string started = fmt::format("{}T{:02}:{:02}:{:02}Z", day, r / 3600,
+                                                                         r / 60 % 60, r % 60);
+                                 bench_store::bind_text(insert, 1, id_of(r));
                                  bench_store::bind_text(insert, 2, experiment);
-                                 bench_store::bind_text(
-                                     insert, 3,
-                                     r == 0 ? std::string("baseline")
-                                            : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r));
+                                 bench_store::bind_text(insert, 3, name_of(r));
                                  bench_store::bind_text(insert, 4, started);
                                  bench_store::bind_text(insert, 5, started);
                              });
+}
+
+// The leaf "bench-names-runs-<runs>": `runs` runs named alike but for their middles, but
+// for one named apart.
+void add_runs_named_alike(sqlite3* db, int runs) {
+    const std::string experiment = fmt::format("bench-names-runs-{}", runs);
+    add_leaf_of_runs(
+        db, experiment, "2031-05-01T00:00:00Z", "2031-05-02", runs,
+        [&](int r) { return fmt::format("{}-r{:05}", experiment, r); },
+        [](int r) {
+            return r == 0 ? std::string("baseline") : fmt::format("temperature_sweep_value_{:05}_cosine_seed_0001", r);
+        });
 }
 
 // The leaf "bench-names-metrics-<metrics>": two runs, each with a final value of `metrics`
@@ -633,6 +644,50 @@ void BM_RunBrowserFilterKeystroke(benchmark::State& st) {
     st.counters["rows"] = static_cast<double>(screen->state.run_browser->filtered.size());
 }
 BENCHMARK(BM_RunBrowserFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// The leaf "bench-trial-<runs>": `runs` runs all named "trial", whose ids share all but their
+// last 8 bytes, as a tracker names the trials of a sweep it was not told to name.
+void add_trials(sqlite3* db, int runs) {
+    add_leaf_of_runs(
+        db, fmt::format("bench-trial-{}", runs), "2031-06-01T00:00:00Z", "2031-06-02", runs,
+        [&](int r) { return fmt::format("01J0TRIAL{:05}SWEEP{:08}", runs, r); },
+        [](int) { return std::string("trial"); });
+}
+
+const std::filesystem::path& trials_store() {
+    static const std::filesystem::path dir = bench_store::augmented_copy("bench-trials-store", [](sqlite3* db) {
+        for (const int n : {100, 8'001}) add_trials(db, n);
+    });
+    return dir;
+}
+
+// r on the leaf of range(0) runs named "trial", at 80 x 24: the run browser opening, with its
+// frame. Each open is the first for its screen (the layout, and the labels it keeps, made
+// anew untimed), as when the leaf was just selected.
+void BM_RunBrowserOpenNamedAlike(benchmark::State& st) {
+    const auto runs = static_cast<std::size_t>(st.range(0));
+    auto screen = Screen::open(trials_store(), 80, 24);
+    if (!screen) return st.SkipWithError("no bench store");
+    AppState& state = screen->state;
+    if (!state.select_experiment(fmt::format("bench-trial-{}", runs)) || state.runs.size() != runs) {
+        return st.SkipWithError("the leaf of trials is missing");
+    }
+    const Theme theme = Theme::from_config(state.config.theme);
+    screen->frame();
+    std::size_t bytes = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        if (state.run_browser) screen->press(tui::KeyEvent::key(tui::KeyCode::Esc));
+        screen->layout = AppLayout(theme);
+        screen->frame();
+        st.ResumeTiming();
+        screen->press(tui::KeyEvent::character(U'r'));
+        bytes = screen->frame();
+    }
+    if (!state.run_browser) return st.SkipWithError("r did not open the run browser");
+    report_bytes(st, bytes);
+}
+BENCHMARK(BM_RunBrowserOpenNamedAlike)->Arg(100)->Arg(8'001)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A chain of kChainDepth experiments under the root "bench-chain", each the only child of
 // the one before. Their paths are kept short ("bench-chain/<n>"): the tracker's full paths

@@ -11,11 +11,6 @@
 
 namespace quillet {
 
-std::string CompareRunData::display_label() const {
-    if (run.name) return fmt::format("{}/{}", label, *run.name);
-    return label;
-}
-
 std::string format_json_value(const nlohmann::json& value) {
     switch (value.type()) {
         case nlohmann::json::value_t::null: return "null";
@@ -112,22 +107,6 @@ std::vector<std::string> disambiguate_labels(const std::vector<std::vector<std::
         }
     }
     return result;
-}
-
-void number_repeated_labels(std::vector<std::string>& labels) {
-    std::map<std::string, std::size_t> occurrences;
-    for (const std::string& label : labels) ++occurrences[label];
-    std::map<std::string, std::size_t> numbered;
-    std::vector<std::string> result;
-    result.reserve(labels.size());
-    for (const std::string& label : labels) {
-        if (occurrences[label] > 1) {
-            result.push_back(fmt::format("{} #{}", label, ++numbered[label]));
-        } else {
-            result.push_back(label);
-        }
-    }
-    labels = std::move(result);
 }
 
 }  // namespace quillet

@@ -25,18 +25,22 @@ struct MatrixTable {
 
 struct CompareRunData {
     Run run;
-    std::string label;  // experiment name (or short id), made unique among the compared runs
+    // The run as the views show it: its experiment's name, "/" and the run's label (run_label:
+    // its name, else its short id), or the run's label alone when its experiment is gone; told
+    // apart from the other compared runs (labels_apart: the experiment's parents in front,
+    // then the run's id after).
+    std::string label;
+    // Where the run's part of `label` starts (its "/"), the part a cut keeps longest; 0 when
+    // the label is one part.
+    std::size_t run_from = 0;
     std::vector<ScalarMetric> latest_metrics;
     std::vector<RunParam> params;
     std::vector<CurveSeries> curve_series;  // curves with points, in curve-name order
     std::vector<MatrixTable> matrix_tables;  // readable matrix artifacts, in artifact order
     std::optional<nlohmann::json> config;    // absent without a config or when it does not parse
 
-    // "{label}/{run name}" when the run has a name (even an empty one), else the label.
-    std::string display_label() const;
-    // Where the run's part of display_label() starts (its "/"), the part a cut keeps longest;
-    // 0 for a run without a name, whose label is one part.
-    std::size_t run_part_from() const { return run.name ? label.size() : 0; }
+    const std::string& display_label() const { return label; }
+    std::size_t run_part_from() const { return run_from; }
 };
 
 // A flattened configuration key: the member names from the top object down to a leaf.
@@ -150,9 +154,5 @@ void collect_config_keys(const nlohmann::json& value, std::vector<ConfigKey>& ke
 // front ("p/a") until it is unique or the components run out.
 std::vector<std::string> disambiguate_labels(const std::vector<std::vector<std::string>>& paths,
                                              const std::vector<std::string>& labels);
-
-// Makes repeated labels unique as "{label} #{k}", k counting from 1 in run order
-// among the runs sharing that label.
-void number_repeated_labels(std::vector<std::string>& labels);
 
 }  // namespace quillet

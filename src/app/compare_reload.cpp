@@ -8,6 +8,7 @@
 #include "app/read_snapshot.h"
 #include "app/curve_reads.h"
 #include "app/json_text.h"
+#include "app/list_labels.h"
 #include "app/table_files.h"
 #include "config/info.h"
 
@@ -27,11 +28,26 @@ Result<std::optional<Run>> resolve_mark(const Db& db, const std::string& id) {
     return std::optional<Run>{std::move(of_experiment.back())};
 }
 
-Result<CompareRunData> load_compared_run(const Db& db, const std::filesystem::path& store_dir,
-                                         Run run) {
+// A compared run as a list record: "{experiment}/{run}" (run_label), which its experiment's
+// parents may stand in front of, or the run's label alone when its experiment is gone; and
+// the bytes of the experiment's part, which a cut gives up first (0 for a label of one part).
+struct ComparedRecord {
+    ListRecord record;
+    std::size_t experiment_part = 0;
+};
+
+ComparedRecord compared_record(const Run& run, const std::optional<Experiment>& experiment) {
+    if (!experiment) return {ListRecord{run.id, run_label(run), {}}, 0};
+    std::vector<std::string> parents = path_components(experiment->path);
+    parents.pop_back();
+    return {ListRecord{run.id, experiment->name + "/" + run_label(run), std::move(parents)}, experiment->name.size()};
+}
+
+Result<CompareRunData> load_compared_run(const Db& db, const std::filesystem::path& store_dir, Run run,
+                                         std::vector<ComparedRecord>& records) {
     CompareRunData data;
     QTRY(std::optional<Experiment> experiment, db.get_experiment(run.experiment_id));
-    data.label = experiment ? experiment->name : short_id(run.id);
+    records.push_back(compared_record(run, experiment));
     QTRY(data.latest_metrics, db.get_latest_metrics(run.id));
     QTRY(data.params, db.list_run_params(run.id));
     if (run.config) data.config = parse_json_limited(*run.config);
@@ -70,6 +86,7 @@ private:
 Status AppState::reload_compare_data() {
     const std::vector<std::string> marks = marked_runs;
     CompareData built;
+    std::vector<ComparedRecord> records;
     {
         ReadSnapshot snapshot(db);
         std::unordered_set<std::string> seen_runs;
@@ -77,16 +94,19 @@ Status AppState::reload_compare_data() {
             QTRY(std::optional<Run> run, resolve_mark(db, id));
             if (!run) continue;
             if (!seen_runs.insert(run->id).second) continue;  // a run is compared once
-            QTRY(CompareRunData data, load_compared_run(db, store_dir, std::move(*run)));
+            QTRY(CompareRunData data, load_compared_run(db, store_dir, std::move(*run), records));
             built.runs.push_back(std::move(data));
         }
     }
 
-    std::vector<std::string> labels;
-    labels.reserve(built.runs.size());
-    for (const CompareRunData& r : built.runs) labels.push_back(r.label);
-    number_repeated_labels(labels);
-    for (std::size_t i = 0; i < built.runs.size(); ++i) built.runs[i].label = std::move(labels[i]);
+    std::vector<ListRecord> listed;
+    listed.reserve(records.size());
+    for (const ComparedRecord& r : records) listed.push_back(r.record);
+    std::vector<ListLabel> labels = labels_apart(listed);
+    for (std::size_t i = 0; i < built.runs.size(); ++i) {
+        built.runs[i].label = std::move(labels[i].text);
+        built.runs[i].run_from = records[i].experiment_part > 0 ? labels[i].label_from + records[i].experiment_part : 0;
+    }
 
     NameUnion metrics, params, tables, curves;
     std::vector<ConfigKey> config_keys;

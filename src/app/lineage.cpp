@@ -15,8 +15,8 @@ namespace quillet {
 namespace {
 
 // A node's label, and the path that may stand in front of it where another node of its kind
-// reads alike (labels_apart): a named run's experiment's path, an experiment's parents'. A
-// nameless run is labelled by its experiment's name, which is path enough. Lookup failures
+// reads alike (labels_apart): a run's experiment's path, an experiment's parents'. A run is
+// labelled as every view labels it (run_label: its name, else its short id). Lookup failures
 // (errors or missing rows) fall back silently.
 ListRecord record_for(const Db& db, const LineageType& kind, const std::string& id) {
     if (kind.is_run()) {
@@ -25,8 +25,7 @@ ListRecord record_for(const Db& db, const LineageType& kind, const std::string& 
             const Run& r = **run;
             auto experiment = db.get_experiment(r.experiment_id);
             const bool found = experiment.ok() && experiment->has_value();
-            if (r.name) return {id, *r.name, found ? path_components((*experiment)->path) : std::vector<std::string>{}};
-            if (found) return {id, (*experiment)->name, {}};
+            return {id, run_label(r), found ? path_components((*experiment)->path) : std::vector<std::string>{}};
         }
         return {id, fmt::format("run:{}", short_id(id)), {}};
     }

@@ -8,6 +8,25 @@ namespace quillet {
 
 namespace {
 
+// For each member of `group`, whether a record of another id reads as its text too: one map
+// of the texts to the ids that read as them, so a group costs its size, not its square.
+std::vector<bool> alike_in(std::span<const ListRecord> records, const std::vector<std::size_t>& group,
+                           const std::vector<ListLabel>& out) {
+    struct Readers {
+        std::string_view id;
+        bool several = false;
+    };
+    std::unordered_map<std::string_view, Readers> by_text;
+    by_text.reserve(group.size());
+    for (std::size_t j : group) {
+        const auto [at, added] = by_text.try_emplace(out[j].text, Readers{records[j].id});
+        if (!added && at->second.id != records[j].id) at->second.several = true;
+    }
+    std::vector<bool> alike(group.size());
+    for (std::size_t m = 0; m < group.size(); ++m) alike[m] = by_text.find(out[group[m]].text)->second.several;
+    return alike;
+}
+
 // Members of one group of alike labels: in rounds, each puts one more component of its path
 // in front, the first round every member another record shares the label with, the later
 // ones every member another record still reads as, as disambiguate_labels grows a label;
@@ -15,53 +34,41 @@ namespace {
 // alike in the same way grow alike ("a/x/seed" beside "b/x/seed").
 void grow_paths(std::span<const ListRecord> records, const std::vector<std::size_t>& group,
                 std::vector<ListLabel>& out) {
-    const auto alike = [&](std::size_t j) {
-        for (std::size_t k : group) {
-            if (records[k].id != records[j].id && out[k].text == out[j].text) return true;
-        }
-        return false;
-    };
-    const auto shares_label = [&](std::size_t j) {
-        for (std::size_t k : group) {
-            if (records[k].id != records[j].id) return true;
-        }
-        return false;
-    };
+    // The members share one label: each shares it with a record of another id as soon as
+    // the group holds two ids.
+    bool two_ids = false;
+    for (std::size_t j : group) two_ids = two_ids || records[j].id != records[group.front()].id;
     std::vector<std::size_t> in_front(group.size(), 0);
-    std::vector<bool> grows(group.size(), false);
     for (bool first = true;; first = false) {
+        const std::vector<bool> alike =
+            first ? std::vector<bool>(group.size(), two_ids) : alike_in(records, group, out);
         bool any = false;
         for (std::size_t m = 0; m < group.size(); ++m) {
             const std::size_t j = group[m];
-            grows[m] = in_front[m] < records[j].path.size() && (first ? shares_label(j) : alike(j));
-            any = any || grows[m];
-        }
-        if (!any) break;
-        for (std::size_t m = 0; m < group.size(); ++m) {
-            if (!grows[m]) continue;
-            const std::size_t j = group[m];
             const std::vector<std::string>& path = records[j].path;
+            if (!alike[m] || in_front[m] >= path.size()) continue;
+            any = true;
             ++in_front[m];
             std::string front;
             for (std::size_t c = path.size() - in_front[m]; c < path.size(); ++c) front.append(path[c]).append("/");
-            out[j] = ListLabel{front + records[j].label, front.size() - 1};
+            out[j] = ListLabel{front + records[j].label, front.size() - 1, front.size()};
         }
+        if (!any) break;
     }
     // Alike still: the short form of the id tells them apart, or the whole id where the
     // short forms are alike too.
-    std::vector<std::size_t> still;
-    for (std::size_t j : group) {
-        if (alike(j)) still.push_back(j);
-    }
-    std::vector<std::string> grown;
-    for (std::size_t j : still) {
-        grown.push_back(out[j].text);
+    const std::vector<bool> still = alike_in(records, group, out);
+    std::vector<std::string> grown(group.size());
+    for (std::size_t m = 0; m < group.size(); ++m) {
+        if (!still[m]) continue;
+        const std::size_t j = group[m];
+        grown[m] = out[j].text;
         out[j].text += " " + short_id(records[j].id);
     }
-    std::vector<bool> whole(still.size(), false);
-    for (std::size_t s = 0; s < still.size(); ++s) whole[s] = alike(still[s]);
-    for (std::size_t s = 0; s < still.size(); ++s) {
-        if (whole[s]) out[still[s]].text = grown[s] + " " + records[still[s]].id;
+    const std::vector<bool> whole = alike_in(records, group, out);
+    for (std::size_t m = 0; m < group.size(); ++m) {
+        const std::size_t j = group[m];
+        if (still[m] && whole[m]) out[j].text = grown[m] + " " + records[j].id;
     }
 }
 
@@ -101,6 +108,10 @@ text::CutLabel path_label(std::string_view path) {
     return text::CutLabel{path, last == std::string_view::npos ? 0 : last};
 }
 
-std::string run_list_name(const Run& run) { return run.name ? *run.name : short_id(run.id); }
+std::string_view run_label_view(const Run& run) {
+    return run.name && !run.name->empty() ? std::string_view(*run.name) : short_id_view(run.id);
+}
+
+std::string run_label(const Run& run) { return std::string(run_label_view(run)); }
 
 }  // namespace quillet

@@ -9,8 +9,9 @@
 // end in the short form of their id, or in their whole id where those are alike too.
 //
 // Records of one id are one record: they read the same wherever the list shows them twice.
-// The work is a pass over the list plus, for each group of alike labels, the group's size
-// squared times the components it grows: meant to run when the list changes, not per frame.
+// The work is a pass over the list plus, for each group of alike labels, one map of the texts
+// its members read as per component they grow: O(n log n) in the records for paths of a few
+// components, meant to run when the list changes, not per frame.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -34,6 +35,8 @@ struct ListLabel {
     // label, when a path stands in front (the part a cut gives up first, text::CutLabel::
     // keep_from); 0 when none does.
     std::size_t own_from = 0;
+    // Where the record's own label starts in `text`: past the path in front, 0 without one.
+    std::size_t label_from = 0;
 };
 
 std::vector<ListLabel> labels_apart(std::span<const ListRecord> records);
@@ -46,7 +49,10 @@ std::vector<std::string> path_components(std::string_view path);
 // a plain name.
 text::CutLabel path_label(std::string_view path);
 
-// What a list calls a run: its name, or the short form of its id when it has none.
-std::string run_list_name(const Run& run);
+// What every view calls a run: its name, or the short form of its id (short_id) when it has
+// none. An empty name counts as none: a label that reads as nothing names nothing. The view
+// is into `run`.
+std::string_view run_label_view(const Run& run);
+std::string run_label(const Run& run);
 
 }  // namespace quillet

@@ -113,34 +113,66 @@ TEST(DisambiguateLabels, GrowsPathComponentsUntilUnique) {
     }
 }
 
-TEST(NumberRepeatedLabels, NumbersOnlyRepeatedLabels) {
-    std::vector<std::string> labels = {"vision", "audio", "vision", "vision #1"};
-    number_repeated_labels(labels);
-    EXPECT_EQ(labels, (std::vector<std::string>{"vision #1", "audio", "vision #2", "vision #1"}));
-}
-
 class CompareReload : public ::testing::Test {
 protected:
     AppStore store;
 };
 
-TEST_F(CompareReload, LabelsOfRunsOfOneExperimentAndOfLostExperiments) {
-    store.add_experiment("e1", "cv/vision", "vision");
-    store.add_run("ra", "e1", "a", "completed", "2024-01-01");
-    store.add_run("rb", "e1", "b", "completed", "2024-01-02");
-    store.add_run("01HZX3K9ABCDEFGH", "gone", {}, "completed", "2024-01-03");
-    store.add_run("r1", "gone", "", "completed", "2024-01-04");
-    AppState state = store.open_state();
-    state.marked_runs = {"ra", "rb", "01HZX3K9ABCDEFGH", "r1", "nothing"};
-    ASSERT_TRUE(state.reload_compare_data().ok());
-    ASSERT_EQ(state.compare->runs.size(), 4u);
-    std::vector<std::string> labels, shown;
-    for (const auto& r : state.compare->runs) {
-        labels.push_back(r.label);
-        shown.push_back(r.display_label());
+// A compared run reads as its experiment's name and its own label (its name, else its short
+// id); runs that read alike grow their experiments' parents in front, then their ids after.
+// The run's part, from its "/", is what a cut keeps longest.
+TEST(CompareReloadLabels, RunsReadAsTheirExperimentAndTheirOwnLabel) {
+    struct ExperimentRow {
+        const char* id;
+        const char* path;
+        const char* name;
+    };
+    struct RunRow {
+        const char* id;
+        const char* experiment;
+        std::optional<std::string> name;
+    };
+    struct Shown {
+        std::string label;
+        std::size_t run_from;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ExperimentRow> experiments;
+        std::vector<RunRow> runs;
+        std::vector<Shown> shown;  // one per run, marked in order
+    };
+    const std::vector<Case> cases = {
+        {"runs of one experiment, named and nameless",
+         {{"e1", "cv/vision", "vision"}},
+         {{"ra", "e1", "a"}, {"rb", "e1", "b"}, {"01HZX3K9VISNAMEL", "e1", std::nullopt}},
+         {{"vision/a", 6}, {"vision/b", 6}, {"vision/VISNAMEL", 6}}},
+        {"runs of an experiment gone: their own label alone, an empty name as none",
+         {},
+         {{"01HZX3K9ABCDEFGH", "gone", std::nullopt}, {"r1", "gone", ""}, {"r2", "gone", "kept"}},
+         {{"ABCDEFGH", 0}, {"r1", 0}, {"kept", 0}}},
+        {"one name in experiments named alike: their parents in front, then the ids",
+         {{"e2", "x/cls", "cls"}, {"e3", "y/cls", "cls"}},
+         {{"seed-x-1", "e2", "seed"}, {"seed-y-1", "e3", "seed"}, {"seed-x-2", "e2", "seed"}},
+         {{"x/cls/seed seed-x-1", 5}, {"y/cls/seed", 5}, {"x/cls/seed seed-x-2", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppStore store;
+        for (const ExperimentRow& e : c.experiments) store.add_experiment(e.id, e.path, e.name);
+        int day = 1;
+        for (const RunRow& r : c.runs) {
+            store.add_run(r.id, r.experiment, r.name, "completed", "2024-01-0" + std::to_string(day++));
+        }
+        AppState state = store.open_state();
+        for (const RunRow& r : c.runs) state.marked_runs.push_back(r.id);
+        ASSERT_TRUE(state.reload_compare_data().ok());
+        ASSERT_EQ(state.compare->runs.size(), c.shown.size());
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            EXPECT_EQ(state.compare->runs[i].display_label(), c.shown[i].label) << i;
+            EXPECT_EQ(state.compare->runs[i].run_part_from(), c.shown[i].run_from) << i;
+        }
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"vision #1", "vision #2", "ABCDEFGH", "r1"}));
-    EXPECT_EQ(shown, (std::vector<std::string>{"vision #1/a", "vision #2/b", "ABCDEFGH", "r1/"}));
 }
 
 TEST_F(CompareReload, AnExperimentMarkStandsForItsLatestCompletedRun) {

@@ -55,9 +55,11 @@ TEST(LineageNodes, LabelsAndFallbacks) {
     store.add_model("m1", "resnet", "3");
     const std::vector<std::pair<Edge, std::pair<std::string, std::string>>> cases = {
         {{"run", "named", "model", "m1"}, {"baseline", "resnet v3"}},
-        {{"run", "unnamed", "experiment", "e1"}, {"vision", "vision"}},
-        {{"run", "empty", "run", "01HZX3K9ABCDEFGH"}, {"", "run:ABCDEFGH"}},
-        {{"run", "orphan", "model", "nomodel-12345678"}, {"run:orphan", "model:12345678"}},
+        // A run without a name (an empty one counts as none) reads as its short id, whether or
+        // not its experiment is there; one no longer stored as "run:" and its short id.
+        {{"run", "unnamed", "experiment", "e1"}, {"unnamed", "vision"}},
+        {{"run", "empty", "run", "01HZX3K9ABCDEFGH"}, {"empty", "run:ABCDEFGH"}},
+        {{"run", "orphan", "model", "nomodel-12345678"}, {"orphan", "model:12345678"}},
         {{"experiment", "missing-experiment", "dataset", "abc"}, {"exp:periment", "dataset:abc"}},
         {{"Run", "named", "dataset", "abcdefgéxxxxxxx"}, {"Run:named", "dataset:abcdefgéxxxxxxx"}},
     };

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 namespace quillet {
 namespace {
@@ -50,6 +54,54 @@ TEST(ListLabels, RecordsCalledAlikeShowWhereTheyAre) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             EXPECT_EQ(labels[i].text, c.shown[i].text) << i;
             EXPECT_EQ(labels[i].own_from, c.shown[i].own_from) << i;
+        }
+    }
+}
+
+// Generated lists, short and long (groups of thousands called alike), whose labels, paths and
+// ids come from small pools: one name in many experiments alike, ids that share their short
+// forms. Labels and path components hold no "/" and no blank, so a text tells its parts
+// apart: every record of one id reads the same, records of different ids never do, and the
+// record's own label stands where label_from says, after the "/" at own_from.
+TEST(ListLabels, GeneratedListsReadApartByTheirIds) {
+    std::mt19937 random(20240611);
+    const auto pick = [&](const std::vector<std::string>& pool) { return pool[random() % pool.size()]; };
+    const std::vector<std::string> labels = {"seed", "trial", "a"};
+    const std::vector<std::string> components = {"x", "y", "cls", "d\u00e9tection"};
+    const std::vector<std::string> prefixes = {"01HV7Q2M", "01HV7Q2N", "r"};
+    for (int round = 0; round < 40; ++round) {
+        const std::size_t count = round < 30 ? 1 + random() % 60 : 2000 + random() % 2000;
+        std::map<std::string, ListRecord> by_id;
+        std::vector<ListRecord> records;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string id = pick(prefixes) + fmt::format("{:08}", random() % (count / 2 + 1));
+            auto [at, added] = by_id.try_emplace(id);
+            if (added) {
+                at->second = ListRecord{id, pick(labels), {}};
+                for (std::size_t depth = random() % 4; depth > 0; --depth) at->second.path.push_back(pick(components));
+            }
+            records.push_back(at->second);
+        }
+        SCOPED_TRACE(fmt::format("round {}: {} records, {} ids", round, count, by_id.size()));
+        const std::vector<ListLabel> shown = labels_apart(records);
+        ASSERT_EQ(shown.size(), records.size());
+        std::map<std::string, std::string> id_of_text;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const ListLabel& label = shown[i];
+            ASSERT_EQ(label.text.compare(label.label_from, records[i].label.size(), records[i].label), 0) << label.text;
+            if (label.label_from > 0) {
+                EXPECT_EQ(label.own_from, label.label_from - 1) << label.text;
+                EXPECT_EQ(label.text[label.own_from], '/') << label.text;
+            } else {
+                EXPECT_EQ(label.own_from, 0u) << label.text;
+            }
+            const auto [at, added] = id_of_text.try_emplace(label.text, records[i].id);
+            EXPECT_EQ(at->second, records[i].id) << "two records read \"" << label.text << "\"";
+        }
+        std::map<std::string, std::string> text_of_id;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const auto [at, added] = text_of_id.try_emplace(records[i].id, shown[i].text);
+            EXPECT_EQ(at->second, shown[i].text) << "one record reads two ways: " << records[i].id;
         }
     }
 }

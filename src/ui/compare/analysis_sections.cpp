@@ -205,6 +205,46 @@ std::vector<std::string> cut_run_labels(const CompareData& data, std::size_t col
     return text::cut_apart(cuts, columns);
 }
 
+std::string runs_title(std::string_view head, const CompareData& data, std::span<const std::size_t> order,
+                       std::span<const std::string_view> separators, std::size_t room) {
+    std::size_t fixed = text::display_width(head) + 1;
+    for (std::size_t k = 1; k < order.size() && k - 1 < separators.size(); ++k) {
+        fixed += text::display_width(separators[k - 1]);
+    }
+    std::vector<text::CutLabel> labels;
+    std::vector<std::size_t> widths;
+    labels.reserve(order.size());
+    widths.reserve(order.size());
+    for (const std::size_t i : order) {
+        labels.push_back({data.runs[i].display_label(), data.runs[i].run_part_from()});
+        widths.push_back(text::display_width(labels.back().text));
+    }
+    // The widest width to cut the labels to whose cuts all fit beside what shows whole.
+    const std::size_t label_room = room > fixed ? room - fixed : 0;
+    const auto total_at = [&](std::size_t columns) {
+        std::size_t total = 0;
+        for (const std::size_t w : widths) total += std::min(w, columns);
+        return total;
+    };
+    std::size_t columns = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    if (total_at(columns) > label_room) {
+        // total_at grows with the width: the widest that fits lies in [low, high).
+        std::size_t low = 0, high = columns;
+        while (high - low > 1) {
+            const std::size_t mid = low + (high - low) / 2;
+            (total_at(mid) <= label_room ? low : high) = mid;
+        }
+        columns = low;
+    }
+    const std::vector<std::string> shown = text::cut_apart(labels, columns);
+    std::string title(head);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (k > 0 && k - 1 < separators.size()) title += separators[k - 1];
+        title += shown[k];
+    }
+    return title + " ";
+}
+
 // ---------------------------------------------------------------------------------------
 // Lookups
 

@@ -146,6 +146,15 @@ void emit_wrapped_row(LineSink& sink, std::size_t label_width, std::size_t colum
 // (text/cut.h).
 std::vector<std::string> cut_run_labels(const CompareData& data, std::size_t columns);
 
+// A title that names compared runs: `head`, then the labels of the runs at `order`, each but
+// the first after its separator (`separators[k - 1]` before the k-th), then a blank, in at
+// most `room` columns. Where the whole labels do not fit, they are cut apart to one width,
+// the widest that lets them all fit, so that each gives up its experiment's part before its
+// run's ("temperature…/8T9V0W1X"); `head` and the separators show whole. An order of k runs
+// takes k - 1 separators.
+std::string runs_title(std::string_view head, const CompareData& data, std::span<const std::size_t> order,
+                       std::span<const std::string_view> separators, std::size_t room);
+
 // ---- the row index and lookups by name (the first entry whose name equals it, byte for byte) ----
 
 // The row index of `data`. Hand-made data may come without one (loaded data always has it):

@@ -91,13 +91,11 @@ std::vector<std::size_t> rows_wider_than(const std::vector<std::size_t>& widest,
 
 }  // namespace
 
-std::string compare_title(const CompareData& data) {
-    std::string labels;
-    for (std::size_t i = 0; i < data.runs.size(); ++i) {
-        if (i > 0) labels += " vs ";
-        labels += data.runs[i].display_label();
-    }
-    return " Compare: " + labels + " ";
+std::string compare_title(const CompareData& data, std::size_t room) {
+    std::vector<std::size_t> order(data.runs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const std::vector<std::string_view> separators(order.size() > 0 ? order.size() - 1 : 0, " vs ");
+    return runs_title(" Compare: ", data, order, separators, room);
 }
 
 std::size_t compare_run_text_width(const CompareData& data, std::size_t room) {
@@ -136,7 +134,10 @@ void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
         return;
     }
     const CompareData& data = *state.compare;
-    const tui::Rect body = draw_analysis_frame(frame, area, theme_, compare_title(data), AnalysisTab::Compare);
+    // The title stands on the top border between its corners.
+    const std::size_t title_room = tui::sat_sub(area.width, std::uint16_t{2});
+    const tui::Rect body =
+        draw_analysis_frame(frame, area, theme_, compare_title(data, title_room), AnalysisTab::Compare);
     const TextWindow window = analysis_body_window(
         state, area, body, [&](LineSink& sink) { build_body(sink, data, state.config, body.width); });
     draw_analysis_body(frame, body, window, measured);

@@ -83,8 +83,9 @@ private:
     mutable ListMemo<std::vector<std::size_t>> tall_configs_;
 };
 
-// " Compare: {} " with the compared runs' labels joined by " vs ".
-std::string compare_title(const CompareData& data);
+// " Compare: {} " with the compared runs' labels joined by " vs ", in at most `room` columns
+// (runs_title: the labels cut apart where they do not fit).
+std::string compare_title(const CompareData& data, std::size_t room = std::numeric_limits<std::size_t>::max());
 
 // The width of a run column's text in the pivot and config sections, beside row labels
 // that leave `room` columns of the body: the widest run label in display columns, at least

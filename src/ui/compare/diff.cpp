@@ -366,15 +366,15 @@ void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, 
     const CompareData& data = *state.compare;
     const std::size_t baseline = state.baseline_compared();
 
-    std::string others;
-    bool first = true;
+    // " Diff: {baseline} vs {others joined by ", "} ", on the top border between its corners.
+    std::vector<std::size_t> order{baseline};
     for (std::size_t i = 0; i < data.runs.size(); ++i) {
-        if (i == baseline) continue;
-        if (!first) others += ", ";
-        others += data.runs[i].display_label();
-        first = false;
+        if (i != baseline) order.push_back(i);
     }
-    const std::string title = fmt::format(" Diff: {} vs {} ", data.runs[baseline].display_label(), others);
+    std::vector<std::string_view> separators(order.size() - 1, ", ");
+    separators.front() = " vs ";
+    const std::string title =
+        runs_title(" Diff: ", data, order, separators, tui::sat_sub(area.width, std::uint16_t{2}));
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, title, AnalysisTab::Diff);
 
     const TextWindow window = analysis_body_window(

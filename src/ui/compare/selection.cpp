@@ -42,10 +42,10 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
     auto experiment = state.stored_experiment(r.experiment_id);
     if (experiment.ok() && experiment->has_value()) {
         const Experiment& e = **experiment;
-        const std::string run_part = r.name ? *r.name : short_id(r.id);
+        const std::string run_part = run_label(r);
         return {e.name + "/" + run_part, path_components(e.path), run_part.size() + 1};
     }
-    return {r.name ? *r.name : short_id(r.id), {}};
+    return {run_label(r), {}};
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ MarkLabel mark_label(const std::string& id, const AppState& state) {
 std::string run_label_short(const std::string& run_id, const AppState& state) {
     auto run = state.db.get_run(run_id);
     if (!run.ok() || !run->has_value()) return short_id(run_id);
-    return (*run)->name.value_or(short_id((*run)->id));
+    return run_label(**run);
 }
 
 tui::Rect SelectionWindow::window_area(tui::Rect area, std::size_t marks) {

@@ -21,42 +21,16 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-std::size_t common_prefix(std::string_view a, std::string_view b) {
-    const auto [end_a, end_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return static_cast<std::size_t>(end_a - a.begin());
-}
-
-// The recent runs' labels: a run's name, or the first 8 bytes of its id. A nameless run's
-// label that would read as another row's takes more of its id, up to the byte where it
-// differs from the other id (runs made within a quarter second share their ids' first 8
-// bytes) or past the other's name; the whole id when the cut would split a character.
-// Runs named alike (in two experiments) then put their experiments' paths in front.
+// The recent runs' labels: a run's name, or its short id (run_label), as every view calls it.
+// Runs that read alike (one name in two experiments, a name that reads as another run's
+// short id) put their experiments' paths in front, then their ids (labels_apart).
 std::vector<ListLabel> recent_labels(const std::vector<Run>& runs,
                                      std::span<const std::vector<std::string>> experiment_paths) {
     std::vector<ListRecord> records;
     records.reserve(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Run& run = runs[i];
         std::vector<std::string> path = i < experiment_paths.size() ? experiment_paths[i] : std::vector<std::string>{};
-        if (run.name) {
-            records.push_back(ListRecord{run.id, *run.name, std::move(path)});
-            continue;
-        }
-        std::size_t bytes = 8;
-        for (const Run& other : runs) {
-            if (!other.name && other.id != run.id) bytes = std::max(bytes, common_prefix(run.id, other.id) + 1);
-        }
-        // Past a name it reads as; each step takes more of the id, so this ends with it.
-        for (bool grown = true; grown && bytes < run.id.size();) {
-            grown = false;
-            for (const Run& other : runs) {
-                if (!other.name || *other.name != byte_prefix_or_whole(run.id, bytes)) continue;
-                bytes = other.name->size() + 1;
-                grown = true;
-            }
-        }
-        // Its id tells it apart already: no path in front.
-        records.push_back(ListRecord{run.id, byte_prefix_or_whole(run.id, bytes), {}});
+        records.push_back(ListRecord{runs[i].id, run_label(runs[i]), std::move(path)});
     }
     return labels_apart(records);
 }

@@ -28,10 +28,10 @@ public:
     // The lines of the overview and parent pages (each drawn from its top, never scrolled),
     // for a pane `width` columns wide. The recent runs' names share a column that widens for
     // a long name up to what the row leaves beside its status and date; a run without a name
-    // shows the first 8 bytes of its id, more of it where that would read as another row's
-    // label; two runs named alike put their experiments' paths in front, as far as tells them
-    // apart (`experiment_paths`: the path components of each recent run's experiment, none
-    // when it is not known). The parent page's names of children and of ranked children share a column per
+    // shows its short id, as every view does (run_label); two runs that read alike put their
+    // experiments' paths in front, as far as tells them apart, then their ids
+    // (`experiment_paths`: the path components of each recent run's experiment, none when it
+    // is not known). The parent page's names of children and of ranked children share a column per
     // block, widened for a long name only into what the pane spares beside the block's widest
     // value (at most half the pane); the rank numbers of the block take one width. Names that
     // do not fit their column are cut apart.

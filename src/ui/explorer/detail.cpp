@@ -10,8 +10,7 @@
 #include "ui/explorer/info_tab.h"
 #include "ui/summary/leaf_summary.h"
 #include "ui/summary/unreadable_summary.h"
-#include "app/run_order.h"
-#include "ui/common/run_label.h"
+#include "app/list_labels.h"
 
 namespace quillet {
 
@@ -44,7 +43,7 @@ std::string detail_title(const AppState& state, bool focused, std::size_t room, 
     const std::string count = fmt::format(" {}/{} ", i + 1, n);
     const auto label_at = [&](std::size_t k) {
         const Run& run = state.runs[k];
-        return text::CutLabel{run.name && !run.name->empty() ? std::string_view(*run.name) : short_id_view(run.id)};
+        return text::CutLabel{run_label_view(run)};
     };
     if (i >= n) return head + count;
     const std::string_view label = label_at(i).text;
@@ -63,8 +62,6 @@ std::string detail_title(const AppState& state, bool focused, std::size_t room, 
 }
 
 }  // namespace
-
-std::string run_display_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     const bool focused = state.focus() == Focus::Detail;
@@ -210,7 +207,7 @@ AppAction DetailPanel::handle_key(const tui::KeyEvent& key, AppState& state) {
         open_note_input(state);
     } else if (key.is_char(U'x')) {
         if (const Run* run = state.current_run()) {
-            state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};
+            state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_label(*run)};
         }
     } else if (key.is_char(U'c')) {
         (void)state.open_compare(ViewMode::Compare, AppState::CompareLoadFailure::Quiet);

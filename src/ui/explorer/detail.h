@@ -92,7 +92,4 @@ private:
     mutable TitleCuts title_cuts_;
 };
 
-// The label of a run in questions and counters: its name when set, else its short id.
-std::string run_display_label(const Run& run);
-
 }  // namespace quillet

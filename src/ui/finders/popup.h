@@ -11,6 +11,7 @@
 #include "tui/keys.h"
 #include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
+#include "ui/finders/run_list_popup.h"
 
 namespace quillet {
 
@@ -57,7 +58,7 @@ public:
 private:
     Theme theme_;
     // The run labels of the open picker and browser (render_run_list).
-    mutable ListMemo<std::vector<std::string>> picker_labels_, browser_labels_;
+    mutable RunLabelMemo picker_labels_, browser_labels_;
 };
 
 }  // namespace quillet

@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "ui/explorer/detail.h"
+#include "app/list_labels.h"
 #include "ui/finders/popup.h"
 #include "ui/common/popup_box.h"
 #include "ui/finders/run_list_popup.h"
@@ -49,7 +49,7 @@ void save_rename(RunBrowserState& browser, AppState& state) {
 void ask_delete(const RunBrowserState& browser, AppState& state) {
     const Run* run = cursor_run(browser);
     if (run == nullptr) return;
-    state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_display_label(*run)};
+    state.delete_confirm = DeleteConfirmState{DeleteKind::Run, run->id, run_label(*run)};
 }
 
 // Shows the run under the cursor in the detail panel when the explorer still lists it.

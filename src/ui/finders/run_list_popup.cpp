@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/frame_measures.h"
-#include "app/list_labels.h"
 #include "text/cut.h"
 #include "text/edit.h"
 #include "text/width.h"
@@ -31,11 +30,14 @@ const std::vector<std::string>& run_list_labels(const RunListState& list, std::s
         const Run& run = runs[k / 2];
         return k % 2 == 0 ? text::CutLabel{run.id} : optional_label(run.name);
     };
-    return memo.get(runs.size() * 2, label_at, {room}, [&](std::span<const text::CutLabel>) {
+    const auto make_apart = [&](std::span<const text::CutLabel>) {
         std::vector<ListRecord> records;
         records.reserve(runs.size());
-        for (const Run& run : runs) records.push_back({run.id, run_list_name(run), {}});
-        const std::vector<ListLabel> apart = labels_apart(records);
+        for (const Run& run : runs) records.push_back({run.id, run_label(run), {}});
+        return labels_apart(records);
+    };
+    const std::vector<ListLabel>& apart = memo.apart.get(runs.size() * 2, label_at, {}, make_apart);
+    return memo.cut.get_keyed({room, memo.apart.times_computed()}, [&] {
         std::vector<text::CutLabel> cuts;
         cuts.reserve(apart.size());
         for (const ListLabel& label : apart) cuts.push_back({label.text, label.own_from});

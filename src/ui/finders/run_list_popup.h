@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/list_labels.h"
 #include "app/popups.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
@@ -30,11 +31,17 @@ const std::vector<std::string>& run_list_differing_keys(const RunListState& list
 using RunRowStart = std::function<std::vector<tui::Span>(const Run& run, std::string_view label, bool on_cursor)>;
 
 // The labels of a list's runs, all of them (not only the filtered ones, so that a row reads the
-// same whatever the filter keeps), kept from frame to frame while the runs and the room stay.
-using RunLabelMemo = ListMemo<std::vector<std::string>>;
+// same whatever the filter keeps), kept from frame to frame in two steps: the labels apart,
+// made again only when the runs' ids or names change, and their cut, made again when those
+// labels or the room change. A resize costs the cut alone.
+struct RunLabelMemo {
+    ListMemo<std::vector<ListLabel>> apart;
+    // Keyed on the room and on how many times `apart` was made, which names its value.
+    ListMemo<std::vector<std::string>> cut;
+};
 
 // Each run's label in at most `room` columns: its name, or the short form of its id when it
-// has none; runs named alike end in their short ids (labels_apart); then cut apart.
+// has none (run_label); runs named alike end in their short ids (labels_apart); then cut apart.
 const std::vector<std::string>& run_list_labels(const RunListState& list, std::size_t room, RunLabelMemo& memo);
 
 // Clears and draws the box (border in the accent, `title` at the top, `footer` at the

@@ -102,17 +102,22 @@ std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t fir
         if (!connectors[k].empty()) line.push(Span(connectors[k], dim));
         const char* tag = kind_tag(node->kind.kind());
         std::string tag_text = fmt::format("[{}] ", tag ? tag : node->kind.text());
-        const std::size_t used = text::display_width(connectors[k]) + text::display_width(tag_text);
-        line.push(Span(std::move(tag_text), colour.add(tui::Modifier::Bold)));
-        line.push(Span(cuts.at(entry.node, width > used ? width - used : 0), colour));
         // Each line shows the relation of its own edge: a node under two parents may have
         // been made from each in another way.
+        std::string after;
         const std::size_t relation = entry.edge;
         if (relation < state.lineage_edges.size() && !state.lineage_edges[relation].relation.empty()) {
-            line.push(Span(fmt::format("  ({})", state.lineage_edges[relation].relation), dim));
+            after = fmt::format("  ({})", state.lineage_edges[relation].relation);
         }
         // The node closes a cycle here: its subtree is already shown above this line.
-        if (entry.closes_cycle) line.push(Span("  \u21ba cycle", dim));
+        if (entry.closes_cycle) after += "  \u21ba cycle";
+        // The label takes what the connector, the tag and what follows leave it, so that
+        // what follows shows whole.
+        const std::size_t used =
+            text::display_width(connectors[k]) + text::display_width(tag_text) + text::display_width(after);
+        line.push(Span(std::move(tag_text), colour.add(tui::Modifier::Bold)));
+        line.push(Span(cuts.at(entry.node, width > used ? width - used : 0), colour));
+        if (!after.empty()) line.push(Span(std::move(after), dim));
         if (entry.node == state.lineage_cursor) {
             for (Span& span : line.spans) span.style = theme_.highlight_style;
         }

@@ -33,8 +33,9 @@ public:
 
     // The drawn lines of the layout's lines first .. first + count − 1 (fewer at its end),
     // for a tree area `width` columns wide. Each node's label is cut apart from every other
-    // node's to the room its line leaves it beside the connector and the kind's tag (a label
-    // reads the same wherever the window stands); its relation follows, cut at the edge.
+    // node's to the room its line leaves it beside the connector, the kind's tag and what
+    // follows it (a label reads the same wherever the window stands): its edge's relation and
+    // the mark of a cycle, which show whole.
     std::vector<tui::Line> tree_lines(const AppState& state, std::size_t first, std::size_t count,
                                       std::size_t width) const;
 

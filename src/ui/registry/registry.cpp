@@ -41,7 +41,7 @@ std::vector<ListLabel> registry_run_labels(const AppState& state, const std::vec
             if (run && *run) {
                 const Run& r = **run;
                 record.id = r.id;
-                record.label = run_list_name(r);
+                record.label = run_label(r);
                 auto experiment = state.stored_experiment(r.experiment_id);
                 if (experiment && *experiment) record.path = path_components((*experiment)->path);
             }

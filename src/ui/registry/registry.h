@@ -42,7 +42,7 @@ private:
 };
 
 // The Run column of the models, before any cut: a model's run by its name, or by the short
-// form of its id when it has none (run_list_name); where two different runs read alike, their
+// form of its id when it has none (run_label); where two different runs read alike, their
 // experiments' paths stand in front (labels_apart). "-" without a run id or when the run
 // cannot be read. Two point lookups per model at most, errors dropped.
 std::vector<ListLabel> registry_run_labels(const AppState& state, const std::vector<Model>& models);

@@ -12,7 +12,7 @@
 #include "text/timestamp.h"
 #include "text/width.h"
 #include "tui/paragraph.h"
-#include "app/run_order.h"
+#include "app/list_labels.h"
 #include "ui/common/name_column.h"
 #include "ui/common/run_label.h"
 #include "ui/summary/summary_chart.h"
@@ -27,8 +27,6 @@ using tui::Span;
 using tui::Style;
 
 Style fg(tui::Color c) { return Style{}.fg_(c); }
-
-std::string run_label(const Run& run) { return run.name ? *run.name : short_id(run.id); }
 
 tui::Color tag_color(const SummaryInput& input, const std::string& tag, std::size_t position) {
     for (const auto& def : input.tag_definitions) {

@@ -66,12 +66,6 @@ void draw_window_rows(tui::Buffer& buf, tui::Rect inner, std::size_t cursor, std
     }
 }
 
-std::string run_name_or(const AppState& state, const std::string& id, std::string fallback) {
-    auto run = state.stored_run(id);
-    if (run.ok() && run->has_value() && (*run)->name) return *(*run)->name;
-    return fallback;
-}
-
 // A scope suffix in its parts: what opens it (" [run:"), the scope's record and what closes it
 // ("]"). A suffix without a record (the global scope, a scope without an id, a scope type of
 // another tool) is its opening alone.
@@ -102,7 +96,7 @@ ScopeParts scope_parts(const AppState& state, const Todo& todo) {
         if (auto experiment = state.stored_experiment(r.experiment_id); experiment.ok() && experiment->has_value()) {
             path = path_components((*experiment)->path);
         }
-        return {" [run:", ListRecord{id, run_list_name(r), std::move(path)}, "]"};
+        return {" [run:", ListRecord{id, run_label(r), std::move(path)}, "]"};
     }
     return {fmt::format(" [{}]", todo.scope_type.text()), std::nullopt, {}};
 }
@@ -177,7 +171,10 @@ std::string input_title(const AppState& state) {
     if (state.todo_pending_scope && state.todo_pending_scope->second) {
         const auto& [type, id] = *state.todo_pending_scope;
         if (type == TodoScopeKind::Experiment) return fmt::format(" New TODO (exp:{}) ", experiment_name(state, *id).value_or("?"));
-        if (type == TodoScopeKind::Run) return fmt::format(" New TODO (run:{}) ", run_name_or(state, *id, "?"));
+        if (type == TodoScopeKind::Run) {
+            auto run = state.stored_run(*id);
+            return fmt::format(" New TODO (run:{}) ", run.ok() && run->has_value() ? run_label(**run) : "?");
+        }
     }
     return " New TODO (global) ";
 }

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "app/list_labels.h"
-#include "app/run_order.h"
 #include "text/edit.h"
 #include "text/unicode.h"
 #include "text/width.h"
@@ -53,10 +52,10 @@ ScopeItems experiment_candidates(const AppState& state) {
     return items;
 }
 
-// The 50 most recent runs, newest first, labelled by their name, else their experiment's
-// name, else their short id; runs labelled alike tell apart by their experiments' paths
-// (labels_apart), and nameless runs of one experiment by their short ids. A failed read
-// offers nothing; a failed lookup falls back.
+// The 50 most recent runs, newest first, each labelled as every view labels it (run_label:
+// its name, else its short id); runs labelled alike tell apart by their experiments' paths
+// (labels_apart), then by their ids. A failed read offers nothing; a failed lookup of an
+// experiment leaves its run without a path.
 ScopeItems run_candidates(const AppState& state) {
     ScopeItems items;
     auto runs = state.db.recent_runs(50);
@@ -65,12 +64,9 @@ ScopeItems run_candidates(const AppState& state) {
     records.reserve(runs->size());
     for (const Run& run : *runs) {
         auto experiment = state.stored_experiment(run.experiment_id);
-        const Experiment* found = experiment.ok() && experiment->has_value() ? &**experiment : nullptr;
-        if (run.name) {
-            records.push_back({run.id, *run.name, found ? path_components(found->path) : std::vector<std::string>{}});
-        } else {
-            records.push_back({run.id, found ? found->name : short_id(run.id), {}});
-        }
+        const bool found = experiment.ok() && experiment->has_value();
+        records.push_back(
+            {run.id, run_label(run), found ? path_components((*experiment)->path) : std::vector<std::string>{}});
     }
     std::vector<ListLabel> labels = labels_apart(records);
     for (std::size_t i = 0; i < runs->size(); ++i) items.emplace_back((*runs)[i].id, std::move(labels[i].text));

@@ -284,9 +284,9 @@ TEST(AnalysisBody, ItsLastLineScrollsClearOfTheSelectionWindow) {
         std::string last;         // the text of the body's last line, when it has one
     };
     const std::vector<Case> cases = {
-        {"compare: the config rows fit the screen", U'c', 12, false, "  seed      12             11             11"},
-        {"diff: the config changes fit the screen", U'd', 6, false, "  cls #3/run-3: seed: 12 \u2192 11"},
-        {"diff: the config changes run past the screen", U'd', 12, false, "  cls #3/run-3: seed: 12 \u2192 11"},
+        {"compare: the config rows fit the screen", U'c', 12, false, "  seed      12           11           11"},
+        {"diff: the config changes fit the screen", U'd', 6, false, "  cls/run-3: seed: 12 \u2192 11"},
+        {"diff: the config changes run past the screen", U'd', 12, false, "  cls/run-3: seed: 12 \u2192 11"},
         {"compare: a curve chart", U'c', 0, true, ""},
     };
     for (const Case& c : cases) {

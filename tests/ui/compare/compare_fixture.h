@@ -11,12 +11,18 @@
 
 namespace quillet::ui_test {
 
-// A compared run labelled `label`, with the id "id-<label>" and the run name `name`.
+// A compared run with the id "id-<label>" and the run name `name`, labelled as loaded data
+// labels a run of the experiment `label`: "{label}/{name}", its run's part from the "/"; or
+// `label` alone, of one part, without a name.
 inline CompareRunData run_data(std::string label, std::optional<std::string> name = std::nullopt) {
     CompareRunData r;
     r.run.id = "id-" + label;
     r.run.name = std::move(name);
     r.label = std::move(label);
+    if (r.run.name) {
+        r.run_from = r.label.size();
+        r.label += "/" + *r.run.name;
+    }
     return r;
 }
 

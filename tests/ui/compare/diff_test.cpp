@@ -277,7 +277,7 @@ TEST_F(DiffRoomTest, BesideACutNameBothValuesAndTheWholeDeltaShow) {
         const auto row = [&](const std::string& name, const std::string& base, const std::string& delta) {
             return pad("  " + name, name_column) + pad(base, 33) + pad(delta, body - name_column - 33);
         };
-        EXPECT_EQ(body_row(6), pad(pad("", name_column) + pad("sweep #1", 33) + "sweep #2", body));
+        EXPECT_EQ(body_row(6), pad(pad("", name_column) + pad("sweep/r1", 33) + "sweep/r2", body));
         EXPECT_EQ(body_row(7), row("train/loss", "2.0000", "1.9000 \u0394 -0.1000 \u2193"));
         EXPECT_EQ(body_row(8), row(c.accuracy, "0.8000", "0.8500 \u0394 +0.0500 \u2191"));
         EXPECT_EQ(body_row(9), row(c.entropy, "0.5000", "0.4500 \u0394 -0.0500 \u2193"));
@@ -537,6 +537,7 @@ TEST_F(DiffViewTest, FrameTitleAndWriteBack) {
     s.compare = CompareData{};
     s.compare->runs = {diff_run("r0", {{"m", 1.0}}), diff_run("r1", {{"m", 2.0}}), diff_run("r2", {{"m", 3.0}})};
     s.compare->runs[1].run.name = "named";
+    s.compare->runs[1].label += "/named";
     s.compare->metric_keys = {"m"};
     // The baseline is the marked run chosen by b, wherever it stands among the marks.
     s.marked_runs = {"id-r0", "id-r1", "id-r2"};

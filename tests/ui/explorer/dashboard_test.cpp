@@ -54,7 +54,7 @@ TEST(DashboardOverview, RecentActivity) {
     auto row = [](std::string status, std::string label, std::string date) {
         return "  " + status + std::string(11 - status.size(), ' ') + " " + label + std::string(16 - label.size(), ' ') + date;
     };
-    EXPECT_EQ(text[8], row("running", "01HZX3AB", "2024-05-06"));
+    EXPECT_EQ(text[8], row("running", "PQRSTVWX", "2024-05-06"));
     EXPECT_EQ(text[9], row("archived", "named", "2024-05"));
     // A cut inside a character falls back to the whole text.
     EXPECT_EQ(text[10], row("completed", "done", "2024-05-0\xc3\xa9Z"));
@@ -136,12 +136,10 @@ TEST_F(DashboardRecentTest, NamesTakeTheRoomOfThePaneAndAreCutApart) {
     }
 }
 
-// A run without a name shows the first 8 bytes of its id; runs made within a quarter second
-// share them (their ULIDs share the first 8 characters), so a label that would read as another
-// row's shows more of its id: up to the byte where it differs from the other's id, or past
-// the other's name. Runs named alike put their experiments' paths in front, and their short
-// ids after where the paths are alike too.
-TEST_F(DashboardRecentTest, NamelessLabelsThatWouldReadAlikeShowMoreOfTheirIds) {
+// A run without a name shows its short id (its id's last 8 bytes), as every view does. Runs
+// that read alike (short ids alike, a short id that is another run's name, one name twice)
+// put their experiments' paths in front, then their short ids, then their whole ids.
+TEST_F(DashboardRecentTest, NamelessRunsShowTheirShortIdsAndRunsAlikeMore) {
     struct Run {
         std::string id;
         std::optional<std::string> name;
@@ -154,20 +152,18 @@ TEST_F(DashboardRecentTest, NamelessLabelsThatWouldReadAlikeShowMoreOfTheirIds) 
         std::size_t date_column = 30;  // the field's 16 columns, or the widest label and a blank
     };
     const std::vector<Case> cases = {
-        {"ids apart in their first 8 bytes",
-         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C"}, {"01KB0B2C3D4E5F6G7H8J9K0M1N", {}, "01KB0B2C"}}},
-        {"ids that share 8 bytes",
-         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}, {"01KA0B2C7D4E5F6G7H8J9K0M1N", {}, "01KA0B2C7"}}},
-        {"three ids, two of which share 11 bytes",
-         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3D4E"},
-          {"01KA0B2C3D4X5F6G7H8J9K0M1N", {}, "01KA0B2C3D4X"},
-          {"01KA0B2C9D4E5F6G7H8J9K0M1N", {}, "01KA0B2C9"}}},
-        {"an id whose 8 bytes are another run's name",
-         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}, {"r2", "01KA0B2C", "01KA0B2C"}}},
+        {"ids that share their first 8 bytes",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "8J9K0M1N"}, {"01KA0B2C3D4E5F6G7H8J9K0M2P", {}, "8J9K0M2P"}}},
+        {"ids alike in their last 8 bytes, in two experiments",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "exp/8J9K0M1N"},
+          {"01KB0B2C3D4E5F6G7H8J9K0M1N", {}, "sim/8J9K0M1N", "e-sim"}}},
+        {"a short id that is another run's name",
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "exp/8J9K0M1N 8J9K0M1N"}, {"r2", "8J9K0M1N", "exp/8J9K0M1N r2"}},
+         36},
         {"runs named alike in one experiment",
          {{"r1", "01KA0B2C", "exp/01KA0B2C r1"},
           {"r2", "01KA0B2C", "exp/01KA0B2C r2"},
-          {"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "01KA0B2C3"}}},
+          {"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "8J9K0M1N"}}},
         {"runs named alike in two experiments",
          {{"r1", "trial", "sim-child-18/trial", "e18"}, {"r2", "trial", "sim-child-118/trial", "e118"}},
          34},

@@ -291,7 +291,7 @@ TEST_F(DetailTest, DeleteLabels) {
         std::string label;
     };
     const std::vector<Case> cases = {
-        {"", "abcdefghij", ""},
+        {"", "abcdefghij", "cdefghij"},  // an empty name counts as none
         {std::nullopt, "abcdef", "abcdef"},
         {std::nullopt, "01HZX3ABCDEFGHJKMNPQRSTVWX", "PQRSTVWX"},
         {std::nullopt, "xx\xc3\xa9" "1234567", "xx\xc3\xa9" "1234567"},

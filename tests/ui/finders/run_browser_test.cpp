@@ -9,7 +9,9 @@
 
 #include "ui/finders/popup.h"
 #include "ui/common/theme.h"
+#include "text/width.h"
 #include "ui/finders/run_list_draw.h"
+#include "ui/finders/run_list_popup.h"
 #include "ui/screen/layout.h"
 #include "ui/ui_fixture.h"
 
@@ -489,6 +491,41 @@ TEST_F(RunBrowserTest, ADeleteKeepsTheCursorInPlaceAndTheRowsFiltered) {
 }
 
 TEST_F(RunBrowserTest, NoBrowserNoKey) { EXPECT_FALSE(press(key(KeyCode::Esc))); }
+
+// The labels of a list of runs are made apart when its runs change, and cut again when only
+// the room does: a resize costs the cut, which follows the room. Runs named alike end in
+// their short ids, which tell 300 trials apart at every room that holds them.
+TEST(RunListLabels, MadeWhenTheRunsChangeAndCutAgainWhenTheRoomDoes) {
+    std::vector<quillet::Run> runs;
+    for (int r = 0; r < 300; ++r) {
+        quillet::Run run;
+        run.id = fmt::format("01J0TRIALSWEEP{:08}", r);
+        run.name = "trial";
+        runs.push_back(std::move(run));
+    }
+    RunListState list("trials", std::move(runs));
+    RunLabelMemo memo;
+    const auto expect_apart_within = [&](const std::vector<std::string>& labels, std::size_t room) {
+        ASSERT_EQ(labels.size(), list.runs.size());
+        std::vector<std::string> sorted = labels;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two runs read alike at " << room;
+        for (const std::string& label : labels) EXPECT_LE(text::display_width(label), room) << label;
+    };
+    const std::vector<std::string> wide = run_list_labels(list, 40, memo);
+    EXPECT_EQ(wide[7], "trial 00000007");
+    for (const std::size_t room : {std::size_t{40}, std::size_t{12}, std::size_t{9}}) {
+        SCOPED_TRACE(room);
+        expect_apart_within(run_list_labels(list, room, memo), room);
+    }
+    EXPECT_EQ(run_list_labels(list, 40, memo), wide);
+    EXPECT_EQ(memo.apart.times_computed(), 1u) << "the labels were made again for a room";
+    EXPECT_EQ(memo.cut.times_computed(), 4u) << "a room was not cut again";
+
+    list.runs[7].name = "baseline";
+    EXPECT_EQ(run_list_labels(list, 40, memo)[7], "baseline");
+    EXPECT_EQ(memo.apart.times_computed(), 2u);
+}
 
 }  // namespace
 }  // namespace quillet

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include <fmt/format.h>
 
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -297,6 +301,71 @@ TEST_F(LineageViewTest, Keys) {
 
 // Experiment "vision" (e1) with runs base (r1) and child (r2); an archived experiment "old"
 // (e2) with run r3. Models m1 and m2. Lineage: r1 produced m2, r1 taught r2, e2 forked r3,
+// Two experiments alike but for a digit in their middles, each with runs alike but for their
+// ends, and edges between runs alike: a parent's row leaves its label the room beside its tag,
+// a child's the room its connector, its tag and its relation leave. At every size the rows
+// read apart, and each child's relation shows whole after its label.
+TEST_F(LineageViewTest, RowsOfRunsAlikeReadApartAndShowTheirRelationsWhole) {
+    const std::string root = "contrastive_temperature_sweep_cosine_long";
+    const std::vector<std::string> experiments = {"temperature_value_003_cosine_warmup_linear",
+                                                  "temperature_value_007_cosine_warmup_linear"};
+    // (parent seed, child seed, relation) in each experiment; relations of two lengths.
+    const std::vector<std::tuple<int, int, std::string>> edges = {{1, 2, "derived_from"}, {6, 7, "fine_tuned_from"}};
+    store.add_experiment("e-root", root);
+    int edge_id = 0, day = 1;
+    for (std::size_t e = 0; e < experiments.size(); ++e) {
+        const std::string experiment = fmt::format("e{}", e);
+        store.add_experiment(experiment, root + "/" + experiments[e], std::string_view("e-root"));
+        const auto run = [&](int seed) { return fmt::format("{}-s{}", experiment, seed); };
+        for (const auto& [parent, child, relation] : edges) {
+            for (const int seed : {parent, child}) {
+                store.add_run(run(seed), experiment, "completed", fmt::format("2024-03-{:02}T00:00:00Z", day++),
+                              fmt::format("contrastive_temperature_sweep_run_seed_{:04}", seed));
+            }
+            store.exec(fmt::format("INSERT INTO lineage (id, parent_type, parent_id, child_type, child_id, relation, "
+                                   "created_at) VALUES ({}, 'run', '{}', 'run', '{}', '{}', '2024-04-0{}T00:00:00Z')",
+                                   edge_id, run(parent), run(child), relation, edge_id + 1));
+            ++edge_id;
+        }
+    }
+    const std::string child_mark = "\u2514\u2500\u2500 ";
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{80, 24}, {60, 20}, {200, 50}}) {
+        SCOPED_TRACE(fmt::format("{} x {}", w, h));
+        app.reset();
+        start();
+        KeyRoad road;
+        road.resize(w, h);
+        road.press_all(state(), {shift('L')});
+        ASSERT_EQ(state().view(), ViewMode::Lineage);
+        road.frame(state());
+        std::vector<std::string> labels;
+        std::multiset<std::string> relations;
+        for (const std::string& row : inside(road.last_frame())) {
+            const std::size_t tag = row.find("[run] ");
+            if (tag == std::string::npos || row.rfind(" [run] ", 0) == 0) continue;  // not the status row
+            std::string label = row.substr(tag + 6);
+            if (row.rfind(child_mark, 0) == 0) {
+                const std::size_t open = label.rfind("  (");
+                ASSERT_NE(open, std::string::npos) << "no relation: " << row;
+                ASSERT_EQ(label.back(), ')') << "a relation cut: " << row;
+                relations.insert(label.substr(open + 3, label.size() - open - 4));
+                label.resize(open);
+            }
+            labels.push_back(label);
+        }
+        ASSERT_EQ(labels.size(), 8u);
+        EXPECT_EQ(relations, (std::multiset<std::string>{"derived_from", "derived_from", "fine_tuned_from",
+                                                         "fine_tuned_from"}));
+        std::string all;
+        for (const std::string& l : labels) all += "\n  " + l;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                EXPECT_NE(labels[i], labels[j]) << "rows " << i << " and " << j << " read the same:" << all;
+            }
+        }
+    }
+}
+
 // r1 led to a model and a run the store no longer has.
 class LineageJumpTest : public ::testing::Test, public UiFixture {
 public:

@@ -967,7 +967,7 @@ TEST_F(LayoutTest, CompareViewFillsTheMainAreaWithTheSelectionWindowOverIt) {
     (void)layout.handle_event(key('c'), state);
     ASSERT_EQ(state.view(), ViewMode::Compare);
     const auto rows = draw(layout, state, 100, 30);
-    EXPECT_EQ(rows[0].rfind("\u256d Compare: a #1/first vs a #2/second ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].rfind("\u256d Compare: a/first vs a/second ", 0), 0u) << rows[0];
     EXPECT_NE(rows[1].find("[Compare] [Diff]"), std::string::npos);
     // The window sits on the main area's bottom-right corner (the status row below it).
     EXPECT_NE(rows[25].find("\u256d 3 Selected "), std::string::npos) << rows[25];
@@ -1039,7 +1039,7 @@ TEST_F(LayoutTest, TheStarredBaselineIsTheBaselineOfTheDiff) {
     (void)layout.handle_event(key('d'), state);
     ASSERT_EQ(state.view(), ViewMode::Diff);
     const auto rows = draw(layout, state, 120, 30);
-    EXPECT_EQ(rows[0].rfind("\u256d Diff: a #1/second vs a #2/third ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].rfind("\u256d Diff: a/second vs a/third ", 0), 0u) << rows[0];
     std::string starred;
     for (const auto& row : rows) {
         if (const auto at = row.find("\u2605 "); at != std::string::npos) starred = row.substr(at);

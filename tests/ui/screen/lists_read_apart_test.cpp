@@ -443,5 +443,86 @@ TEST_F(ListsReadApart, NoTwoRowsOfAListReadTheSame) {
     }
 }
 
+// Every label of a nameless run holds its short id, in each view that names runs: the sweep's
+// nameless runs of seeds 12, 8 and 4 are known by "TTSSRRQQ", "8T9V0W1X" and "r003-s04", and
+// a nameless run of cls, the newest run of the store, alone beside cls's named one (so that
+// no label reads as another's), by "8P3D5Z6Y"; it derives from the named one. Each view is
+// read off the screen at 80 x 24, 60 x 20 and 200 x 50, with the nameless runs it shows.
+TEST_F(ListsReadApart, NamelessRunsReadAsTheirShortIds) {
+    const std::string seed12 = "TTSSRRQQ", seed8 = "8T9V0W1X", seed4 = "r003-s04", lone = "8P3D5Z6Y";
+    store.add_run("01HV7Q2M4K8P3D5Z6Y", "e-cls", "completed", "2024-03-20T00:00:00Z");
+    store.exec("INSERT INTO lineage (id, parent_type, parent_id, child_type, child_id, relation, created_at) VALUES "
+               "(7, 'run', 'r-cls-1', 'run', '01HV7Q2M4K8P3D5Z6Y', 'fine_tuned', '2024-04-03T00:00:00Z')");
+    struct Case {
+        const char* view;
+        std::function<Rows(ListsReadApart&)> read;
+        std::vector<std::string> short_ids;  // each held by some row read
+        bool at_60 = true;                   // whether the view shows them all at 60 x 20
+    };
+    using T = ListsReadApart;
+    // Seeds 12 and 8 marked, the first the baseline.
+    const auto marked = [](T& t, std::vector<CompareSection> sections, char32_t view) {
+        t.state().config.compare.sections = std::move(sections);
+        t.mark({0, 4});
+        t.press({ch(view)});
+    };
+    const std::vector<Case> cases = {
+        {"TODO scope picker", [](T& t) {
+             t.press({shift('T'), shift('R'), ch('a')});
+             return box_rows(t.screen(), "Select Run");
+         }, {lone, seed12, seed8, seed4}},
+        {"TODO input title", [](T& t) {
+             t.press({shift('T'), shift('R'), ch('a'), kEnter});
+             return matched(t.screen(), R"((New TODO.*\)))");
+         }, {lone}},
+        {"TODO list: scope labels", [](T& t) {
+             t.press({shift('T')});
+             return t.screen();
+         }, {seed12, seed8}},
+        {"compare title", [&](T& t) {
+             marked(t, {CompareSection::Pivot}, U'c');
+             return Rows{border_title(t.screen()[0])};
+         }, {seed12, seed8}},
+        {"diff title", [&](T& t) {
+             marked(t, {CompareSection::Pivot}, U'd');
+             return Rows{border_title(t.screen()[0])};
+         }, {seed12, seed8}},
+        {"compare: column headers", [&](T& t) {
+             marked(t, {CompareSection::Pivot}, U'c');
+             return header_labels(header_rows(t.scrolled_body()));
+         }, {seed12, seed8}},
+        {"compare: curve legends", [&](T& t) {
+             marked(t, {CompareSection::Curves}, U'c');
+             return ui_test::legend_entries(t.scrolled_body());
+         }, {seed12, seed8}},
+        // At 60 columns the body shows the baseline's column alone.
+        {"diff: run headers", [&](T& t) {
+             marked(t, {}, U'd');
+             return header_rows(t.scrolled_body());
+         }, {seed12, seed8}, false},
+        {"lineage nodes", [](T& t) {
+             t.press({shift('L')});
+             return t.screen();
+         }, {lone, seed12, seed8}},
+        // The five newest: cls's nameless run, then seeds 12 to 9.
+        {"dashboard: recent activity", [](T& t) { return section_rows(t.pane(), "Recent Activity"); }, {lone, seed12}},
+    };
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{80, 24}, {60, 20}, {200, 50}}) {
+        for (const Case& c : cases) {
+            if (w == 60 && !c.at_60) continue;
+            SCOPED_TRACE(testing::Message() << c.view << " at " << w << " x " << h);
+            begin(w, h);
+            const Rows rows = c.read(*this);
+            std::string all;
+            for (const std::string& r : rows) all += "\n  " + r;
+            for (const std::string& id : c.short_ids) {
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                        [&](const std::string& row) { return row.find(id) != std::string::npos; }))
+                    << "no row holds " << id << ":" << all;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillet

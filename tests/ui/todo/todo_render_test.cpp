@@ -296,7 +296,7 @@ TEST_F(TodoRenderTest, InputPopupTitleAndLine) {
         {Scope({TodoScopeKind::Experiment, "e-a"}), "╭ New TODO (exp:a) ─"},
         {Scope({TodoScopeKind::Experiment, "e-gone"}), "╭ New TODO (exp:?) ─"},
         {Scope({TodoScopeKind::Run, "r-called"}), "╭ New TODO (run:called) ─"},
-        {Scope({TodoScopeKind::Run, "r-nameless"}), "╭ New TODO (run:?) ─"},
+        {Scope({TodoScopeKind::Run, "r-nameless"}), "╭ New TODO (run:nameless) ─"},
         {Scope({TodoScopeKind::Run, "r-gone"}), "╭ New TODO (run:?) ─"},
     };
     AppState& s = open_view();
