@@ -20,12 +20,13 @@ public:
     Dashboard() = default;
     explicit Dashboard(const Theme& theme) : theme(theme), renderer(theme) {}
 
-    // Draws into `area` (the inside of the overview frame). The leaf page measures the
-    // summary's content and viewport heights so the scroll keys stay within it, and the
-    // offset it drew from.
+    // Draws into `area` (the inside of the overview frame). Every page scrolls by
+    // summary_scroll, as the Summary tab does, at most to the page that puts its last line
+    // above the selection window, and measures as the summary its content and viewport
+    // heights, so the scroll keys stay within it, and the offset it drew from.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
-    // The lines of the overview and parent pages (each drawn from its top, never scrolled),
+    // The lines of the overview and parent pages,
     // for a pane `width` columns wide. The recent runs' names share a column that widens for
     // a long name up to what the row leaves beside its status and date; a run without a name
     // shows the first 8 bytes of its id, more of it where that would read as another row's
