@@ -237,9 +237,8 @@ TEST(WindowClear, EveryBodyUnderTheSelectionWindowScrollsItsLastLineClearOfIt) {
             // Where the window reaches over the body's box, nothing of the body beside it from
             // its top row down to the box's bottom border: the body's end stands above it.
             for (std::uint16_t y = window.y; y + 2 < height && window.x + 1 < right; ++y) {
-                for (std::uint16_t x = static_cast<std::uint16_t>(left + 1); x < window.x; ++x) {
-                    EXPECT_EQ(at_end.cell(x, y)->symbol, " ") << "row " << y << " column " << x << "\n" << drawn(at_end);
-                }
+                const std::string beside = cells_text(at_end, y, static_cast<std::uint16_t>(left + 1), window.x);
+                EXPECT_EQ(beside.find_first_not_of(' '), std::string::npos) << "row " << y << "\n" << drawn(at_end);
             }
 
             // The step up moves at once.
