@@ -112,12 +112,30 @@ struct BodyCase {
     std::function<std::string(const AppState&)> last;
     Box box;
     std::optional<Offset> offset;
+    // A text that shows whole once the body is a step above its end (a marker of the text
+    // below); none when the body has none.
+    std::optional<std::string> above_end = std::nullopt;
 };
 
 void keys(KeyRoad& road, AppState& s, const std::vector<tui::KeyEvent>& k) { road.press_all(s, k); }
 
 // Onto cls in the tree (vision, then cls), nothing of it selected.
 void onto_cls(KeyRoad& road, AppState& s) { keys(road, s, {ch('j'), ch('j')}); }
+
+// Whether `text` shows whole in the columns [left, right) of a row, none of it under the
+// window.
+bool shown_whole(const tui::Buffer& frame, std::pair<std::uint16_t, std::uint16_t> columns, tui::Rect window,
+                 const std::string& text) {
+    for (std::uint16_t y = 0; y < frame.area().height; ++y) {
+        const std::string row = cells_text(frame, y, columns.first, columns.second);
+        for (std::size_t found = row.find(text); found != std::string::npos; found = row.find(text, found + 1)) {
+            const auto x = static_cast<std::uint16_t>(columns.first + text::display_width(row.substr(0, found)));
+            const tui::Rect cells{x, y, static_cast<std::uint16_t>(text::display_width(text)), 1};
+            if (cells.intersection(window).empty()) return true;
+        }
+    }
+    return false;
+}
 
 std::string drawn(const tui::Buffer& frame) {
     std::string all;
@@ -134,7 +152,7 @@ TEST(WindowClear, EveryBodyUnderTheSelectionWindowScrollsItsLastLineClearOfIt) {
              onto_cls(road, s);
              keys(road, s, {ch('2'), shift('S')});
          },
-         fixed(WindowClearStore::schedule(kLeafRuns)), Box::RightPanel, kSummary},
+         fixed(WindowClearStore::schedule(kLeafRuns)), Box::RightPanel, kSummary, "\u25bc more below"},
         {"detail panel, Info tab ending in notes", noop,
          [](KeyRoad& road, AppState& s) {
              onto_cls(road, s);
@@ -156,7 +174,7 @@ TEST(WindowClear, EveryBodyUnderTheSelectionWindowScrollsItsLastLineClearOfIt) {
              s.back_to_explorer(Focus::Detail);
              ASSERT_FALSE(s.selected_run().has_value());
          },
-         fixed(WindowClearStore::schedule(kLeafRuns)), Box::RightPanel, kSummary},
+         fixed(WindowClearStore::schedule(kLeafRuns)), Box::RightPanel, kSummary, "\u25bc more below"},
         {"dashboard, parent page", noop,
          [](KeyRoad& road, AppState& s) {
              keys(road, s, {ch('j'), ch('2')});
@@ -220,20 +238,10 @@ TEST(WindowClear, EveryBodyUnderTheSelectionWindowScrollsItsLastLineClearOfIt) {
                       "\u256d 3 Selected ");
 
             // Its last line shows whole in its box, outside the window.
-            const auto [left, right] = box_columns(at_end, c.box);
+            const auto columns = box_columns(at_end, c.box);
+            const auto [left, right] = columns;
             const std::string last = c.last(state);
-            bool shown = false;
-            for (std::uint16_t y = 0; y < height && !shown; ++y) {
-                const std::string row = cells_text(at_end, y, left, right);
-                for (std::size_t found = row.find(last); found != std::string::npos && !shown;
-                     found = row.find(last, found + 1)) {
-                    const auto x = static_cast<std::uint16_t>(left + text::display_width(row.substr(0, found)));
-                    shown = tui::Rect{x, y, static_cast<std::uint16_t>(text::display_width(last)), 1}
-                                .intersection(window)
-                                .empty();
-                }
-            }
-            EXPECT_TRUE(shown) << last << " not shown whole\n" << drawn(at_end);
+            EXPECT_TRUE(shown_whole(at_end, columns, window, last)) << last << " not shown whole\n" << drawn(at_end);
             // Where the window reaches over the body's box, nothing of the body beside it from
             // its top row down to the box's bottom border: the body's end stands above it.
             for (std::uint16_t y = window.y; y + 2 < height && window.x + 1 < right; ++y) {
@@ -251,9 +259,41 @@ TEST(WindowClear, EveryBodyUnderTheSelectionWindowScrollsItsLastLineClearOfIt) {
             if (c.offset) {
                 EXPECT_EQ((*c.offset)(state) + 1, before);
             }
+            if (c.above_end) {
+                EXPECT_TRUE(shown_whole(road.last_frame(), columns, window, *c.above_end))
+                    << *c.above_end << " not shown whole\n" << drawn(road.last_frame());
+            }
         }
         EXPECT_TRUE(scrolled) << c.name << " fits above the window at every size";
     }
+}
+
+// The pages of the pane share one offset: a page scrolled to its end, then another
+// experiment in the tree, whose page opens at its top.
+TEST(WindowClear, AnotherSelectionsPageOpensAtItsTop) {
+    UiFixture fx;
+    for (const char* parent : {"a", "b"}) {
+        fx.store.add_experiment(fmt::format("e-{}", parent), parent);
+        for (int i = 0; i < kChildren; ++i) {
+            fx.store.add_experiment(fmt::format("e-{}-{:02}", parent, i), fmt::format("{}/child-{:02}", parent, i),
+                                    fmt::format("e-{}", parent));
+        }
+    }
+    AppState& state = fx.start();
+    KeyRoad road;
+    road.resize(60, 20);
+    road.press_all(state, {ch('j'), ch('2'), shift('G')});
+    road.frame(state);
+    ASSERT_NE(state.selection_summary.parent(), nullptr);
+    ASSERT_GT(state.summary_scroll, 0u) << drawn(road.last_frame());
+
+    road.press_all(state, {key(KeyCode::Esc), ch('j')});
+    road.frame(state);
+    ASSERT_EQ(state.current_experiment()->name, "b");
+    EXPECT_EQ(state.summary_scroll, 0u);
+    const std::vector<std::string> rows = right_panel_rows(road.last_frame());
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[2].rfind("  b ", 0), 0u) << drawn(road.last_frame());
 }
 
 }  // namespace
