@@ -26,9 +26,9 @@ public:
     // heights, so the scroll keys stay within it, and the offset it drew from.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
-    // The lines of the overview and parent pages,
-    // for a pane `width` columns wide. The recent runs' names share a column that widens for
-    // a long name up to what the row leaves beside its status and date; a run without a name
+    // The lines of the overview and parent pages, for a pane `width` columns wide. The recent
+    // runs' names share a column that widens for a long name up to what the row leaves
+    // beside its status and date; a run without a name
     // shows the first 8 bytes of its id, more of it where that would read as another row's
     // label; two runs named alike put their experiments' paths in front, as far as tells them
     // apart (`experiment_paths`: the path components of each recent run's experiment, none
