@@ -63,7 +63,7 @@ void render_summary(benchmark::State& st, std::uint16_t scroll, bool smooth, boo
     for (auto _ : st) {
         if (fresh) renderer = SummaryRenderer{Theme{}};
         tui::Frame frame(buf);
-        const auto total = renderer.render(frame, buf.area(), input, default_sections(), scroll,
+        const auto total = renderer.render(frame, ScrollBody{buf.area()}, input, default_sections(), scroll,
                                            SummaryCurveOptions{80, std::nullopt, smooth}, {});
         benchmark::DoNotOptimize(total);
     }

@@ -50,6 +50,7 @@
 #include "db/db.h"
 #include "error.h"
 #include "model.h"
+#include "tui/geometry.h"
 
 namespace quillet {
 
@@ -115,7 +116,8 @@ public:
     bool select_experiment(const std::string& id);
     // The tree's follow step after a move: nothing selected for an absent id; else
     // select_experiment, the selection summary and, for a leaf, the scrolls to the top and
-    // its leaf preview. An id that is not loaded changes nothing. Read errors are dropped.
+    // its leaf preview. Another experiment's page (or the overview) shows from its top. An
+    // id that is not loaded changes nothing. Read errors are dropped.
     void follow_tree_selection(const std::optional<std::string>& id);
     // Selects runs[index] with its preview, and its latest metrics when `load` says so (errors
     // dropped; a preview that cannot be read leaves none rather than another run's). False,
@@ -293,15 +295,18 @@ public:
     // The index into compare->runs of that run; 0 when there is none.
     std::size_t baseline_compared() const;
 
-    // ---- the selection window's focus ----
+    // ---- the selection window: where it stands, and its focus ----
     // The window takes the focus only while it is drawn: it has marks and the last frame
     // found room for it.
-    bool selection_can_focus() const { return !marked_runs.empty() && selection_window_drawn; }
+    bool selection_can_focus() const { return !marked_runs.empty() && !selection_window_.empty(); }
     // Gives the window the focus when it can take it; false, nothing changed, otherwise.
     bool focus_selection();
-    // Written by every frame before it draws: whether the window will be drawn. A window
-    // that is not drawn gives its focus back to the tree.
-    void set_selection_window_drawn(bool drawn);
+    // Where the window stands on the screen of the frame being drawn, empty when it is not
+    // drawn: the bodies it is drawn over end in as many empty rows as it covers of them.
+    tui::Rect selection_window() const { return selection_window_; }
+    // Written by every frame before it draws (the layout's settle step). A window that is
+    // not drawn gives its focus back to the tree.
+    void set_selection_window(tui::Rect window);
 
     // ---- what a frame measured ----
     // The last step of every frame, after drawing: keeps the heights the scroll keys clamp
@@ -407,7 +412,6 @@ public:
     bool show_help = false;
     bool pending_g = false;
     bool show_archived = false;
-    bool selection_window_drawn = false;  // settled before each frame is drawn
     TodoFilter todo_filter = TodoFilter::All;
 
 private:
@@ -418,6 +422,7 @@ private:
     std::optional<std::size_t> selected_run_;
     Focus focus_ = Focus::Tree;
     ViewMode view_ = ViewMode::Explorer;
+    tui::Rect selection_window_;
     // Db::get_latest_metrics through the store cache, once it has been synced.
     Result<std::vector<ScalarMetric>> latest_metrics_of(const std::string& run_id);
 

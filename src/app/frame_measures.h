@@ -9,9 +9,9 @@
 // A member left absent was not drawn this frame and leaves the state as it was: a view
 // not on screen keeps the heights its last frame measured.
 //
-// The selection window's room is not measured here: it decides which panel holds the
-// focus, which every panel of the frame draws, so it is settled before drawing
-// (AppState::set_selection_window_drawn).
+// The selection window's place is not measured here: it decides which panel holds the
+// focus, which every panel of the frame draws, and how far the bodies under it scroll, so
+// it is settled before drawing (AppState::set_selection_window).
 #include <cstdint>
 #include <optional>
 

@@ -79,8 +79,8 @@ bool AppState::focus_selection() {
     return true;
 }
 
-void AppState::set_selection_window_drawn(bool drawn) {
-    selection_window_drawn = drawn;
+void AppState::set_selection_window(tui::Rect window) {
+    selection_window_ = window;
     if (!selection_can_focus() && focus_ == Focus::Selection) focus_ = Focus::Tree;
 }
 

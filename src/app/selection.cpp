@@ -16,6 +16,9 @@ bool AppState::select_experiment(const std::string& id) {
 }
 
 void AppState::follow_tree_selection(const std::optional<std::string>& id) {
+    const Experiment* before = current_experiment();
+    const bool moves = id ? index_of_id(experiments, *id) && (!before || before->id != *id) : before != nullptr;
+    if (moves) summary_scroll = 0;
     if (!id) {
         clear_selection();
         (void)refresh_selection_summary();

@@ -170,14 +170,15 @@ void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
 
     // The least scroll that shows the selected row, checked on every render and not only
     // after a move: an area that shrank or rows added above it must not hide it. Then no
-    // blank rows under the last row while rows above are hidden.
-    const std::size_t height = area.height;
+    // blank rows under the last row while rows above are hidden. Rows hidden at the bottom
+    // show nothing whole, so the rows above them are the ones in view.
+    const std::size_t in_view = std::max<std::size_t>(1, sat_sub(area.height, hidden_rows_));
     if (selected_row) {
         const std::size_t index = *selected_row;
         if (index < state.offset_) state.offset_ = index;
-        else if (index - state.offset_ >= height) state.offset_ = index + 1 - height;
+        else if (index - state.offset_ >= in_view) state.offset_ = index + 1 - in_view;
     }
-    state.offset_ = std::min(state.offset_, rows.size() > height ? rows.size() - height : std::size_t{0});
+    state.offset_ = std::min(state.offset_, rows.size() > in_view ? rows.size() - in_view : std::size_t{0});
 
     const bool has_selection = !state.selected_.empty();
     const std::uint16_t symbol_width = clamp_u16(text::display_width(highlight_symbol_));

@@ -13,8 +13,10 @@
 // Scroll: every render scrolls the selected row into view when it is among the rows,
 // whatever happened since the last one (a move, an area that shrank, rows added or opened
 // above it), by the least change of the offset; a selection not among the rows keeps the
-// offset. The offset never leaves blank rows at the bottom that rows could fill. Moves work
-// on the rows recorded by the last render.
+// offset. The offset never leaves blank rows at the bottom that rows could fill, but for
+// the rows something drawn over the tree hides (hidden_bottom_rows): "in view" means above
+// them, and the last row scrolls up above them. Moves work on the rows recorded by the last
+// render.
 //
 // Depth: nothing here recurses over the items, and no cost grows with depth times rows.
 // Items are copied and destroyed with work lists; a render flattens in time linear in the
@@ -119,6 +121,9 @@ public:
     Tree& node_closed_symbol(std::string s) { closed_symbol_ = std::move(s); return *this; }
     Tree& node_open_symbol(std::string s) { open_symbol_ = std::move(s); return *this; }
     Tree& node_no_children_symbol(std::string s) { leaf_symbol_ = std::move(s); return *this; }
+    // The rows at the bottom of the area inside the block that something drawn after the
+    // tree covers (all but the top row at most count).
+    Tree& hidden_bottom_rows(std::uint16_t rows) { hidden_rows_ = rows; return *this; }
 
     const std::vector<TreeItem>& items() const { return items_; }
     void render(Rect area, Buffer& buf, TreeState& state) const;
@@ -138,6 +143,7 @@ private:
     Style style_;
     Style highlight_style_;
     std::string highlight_symbol_;
+    std::uint16_t hidden_rows_ = 0;
     std::string closed_symbol_ = "▶ ";
     std::string open_symbol_ = "▼ ";
     std::string leaf_symbol_ = "  ";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_store.h"
+#include "support/selection.h"
 
 namespace quillet {
 namespace {
@@ -76,7 +77,7 @@ TEST(AppStateScreen, TheWaysBackToTheExplorerLeaveTheirFocus) {
     AppStore store;
     AppState state = marked_pair(store, true);
     ASSERT_TRUE(state.open_compare(ViewMode::Diff, AppState::CompareLoadFailure::Quiet));
-    state.set_selection_window_drawn(true);
+    test_support::place_selection_window(state);
     ASSERT_TRUE(state.focus_selection());
     state.show_compare_as(ViewMode::Compare);
     EXPECT_EQ(state.view(), ViewMode::Compare);

@@ -8,11 +8,16 @@
 #include <optional>
 
 #include "app/app_state.h"
+#include "tui/geometry.h"
 
 namespace test_support {
 
 using quillet::AppState;
 using quillet::RunLoad;
+
+// As a frame that found room for the selection window: it stands at the bottom right of a
+// 100 x 30 screen (the focus asks only whether it is drawn).
+inline void place_selection_window(AppState& s) { s.set_selection_window(tui::Rect{65, 25, 35, 4}); }
 
 // Selects experiments[index] (select_experiment: its runs loaded, no run selected). For an
 // index past the end, the last experiment is selected and then dropped from `experiments`

@@ -11,6 +11,7 @@
 
 #include "app/frame_measures.h"
 #include "tui/text.h"
+#include "ui/common/scroll_body.h"
 
 namespace quillet {
 
@@ -58,18 +59,20 @@ private:
     std::vector<tui::Line> kept_;
 };
 
-// The window of a text that `build(sink)` appends to a LineSink: `height` rows from the row
-// `wanted`, or from the text's last page when the text ends above that (it shrank, or the
-// window grew), so no blank page is drawn. Built once, and once more only in that case.
+// The window of a text that `build(sink)` appends to a LineSink, shown in `body`: its rows
+// from the row `wanted`, or from the text's last page when the text ends above that (it
+// shrank, or the body grew), so no blank page is drawn; the last page puts the text's last
+// line above the selection window (ScrollBody). Built once, and once more only in that case.
 struct TextWindow {
     LineSink lines;         // the window's lines, counted over the whole text
     ScrollMeasure measure;  // all the rows, the window's rows and the row it starts at
 };
 template <class Build>
-TextWindow build_window(std::uint64_t wanted, std::uint16_t height, Build&& build) {
+TextWindow build_window(std::uint64_t wanted, const ScrollBody& body, Build&& build) {
+    const std::uint16_t height = body.area.height;
     TextWindow window{LineSink(static_cast<std::size_t>(wanted), height), {}};
     build(window.lines);
-    window.measure = ScrollMeasure::drawn(wanted, window.lines.total(), height);
+    window.measure = body.measure(wanted, window.lines.total());
     if (window.measure.offset != wanted) {
         window.lines = LineSink(static_cast<std::size_t>(window.measure.offset), height);
         build(window.lines);

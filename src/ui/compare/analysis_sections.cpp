@@ -9,7 +9,6 @@
 #include "tui/block.h"
 #include "tui/layout.h"
 #include "tui/paragraph.h"
-#include "ui/compare/selection.h"
 #include "ui/summary/summary.h"
 
 namespace quillet {
@@ -48,23 +47,19 @@ tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& th
     return rows[1];
 }
 
-std::uint16_t body_rows_under_selection_window(const AppState& state, tui::Rect area, tui::Rect body) {
-    if (!state.selection_window_drawn) return 0;
-    return SelectionWindow::window_area(area, state.marked_runs.size()).intersection(body).height;
-}
-
 void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& window, FrameMeasures& measured) {
     draw_lines(frame, body, window.lines.lines());
     measured.compare = window.measure;
 }
 
-void draw_analysis_notice(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
-                          AnalysisTab active, std::string_view why, FrameMeasures& measured) {
+void draw_analysis_notice(tui::Frame& frame, tui::Rect area, const AppState& state, const Theme& theme,
+                          const std::string& title, AnalysisTab active, std::string_view why,
+                          FrameMeasures& measured) {
     const tui::Rect body = draw_analysis_frame(frame, area, theme, title, active);
     tui::Paragraph notice(tui::Text{Line{Span("  " + std::string(why), Style{}.fg_(theme.accent_dim))}});
     notice.wrap();
-    measured.compare = ScrollMeasure::drawn(0, notice.row_count(body.width), body.height);
-    notice.render(body, frame.buffer());
+    measured.compare = draw_scrolled(notice, scroll_body(state, body), state.compare ? state.compare->scroll : 0,
+                                     frame.buffer());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 //   - the frame: a rounded block in border_focused with the view's title, a tab bar of two
 //     rows ( [C]ompare] [D]iff], the active one in tab_active_style), the body below;
 //   - the body's drawing (no wrapping, cut at the right edge, from the scroll offset kept
-//     within the body, its end kept blank under the selection window) and what it measures
-//     for CompareData (total_lines, viewport_height, scroll);
+//     within the body, its last line scrolling clear of the selection window) and what it
+//     measures for CompareData (total_lines, viewport_height, scroll);
 //   - the keys: scrolling, the focus keys of the selection window, the switch to the
 //     other view, Esc (leaves for the explorer and drops the compare data) and q;
 //   - rows whose cells wrap onto several lines, and how many columns or blocks of a width
@@ -50,21 +50,12 @@ enum class AnalysisTab : std::uint8_t { Compare, Diff };
 tui::Rect draw_analysis_frame(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
                               AnalysisTab active);
 
-// The rows at the end of `body` that the selection window covers while it is drawn (the
-// layout puts it over the bottom-right corner of the view's `area`); 0 when it is not.
-std::uint16_t body_rows_under_selection_window(const AppState& state, tui::Rect area, tui::Rect body);
-
-// The body lines that `build(sink)` appends, then as many empty lines as the selection
-// window covers of `body`, so that the last of them always scrolls clear of it; as shown
-// at the compare data's scroll offset, or at the body's last page when the offset is past
-// it (build_window). The view is drawn in `area`; state.compare is present.
+// The body lines that `build(sink)` appends, as shown at the compare data's scroll offset,
+// or at the body's last page when the offset is past it; that page puts the last line above
+// the selection window (build_window, scroll_body). state.compare is present.
 template <class Build>
-TextWindow analysis_body_window(const AppState& state, tui::Rect area, tui::Rect body, Build&& build) {
-    const std::uint16_t under_window = body_rows_under_selection_window(state, area, body);
-    return build_window(state.compare->scroll, body.height, [&](LineSink& sink) {
-        build(sink);
-        for (std::uint16_t i = 0; i < under_window; ++i) sink.push_empty();
-    });
+TextWindow analysis_body_window(const AppState& state, tui::Rect body, Build&& build) {
+    return build_window(state.compare->scroll, scroll_body(state, body), std::forward<Build>(build));
 }
 
 // Draws the window's lines into `body` from its top row, each cut at the right edge, and
@@ -75,10 +66,12 @@ void draw_analysis_body(tui::Frame& frame, tui::Rect body, const TextWindow& win
 // The frame of a view left with fewer runs than it shows (another process deleted a
 // compared run, or marks went while it was open): the block titled `title`, the tab bar, and
 // in the body the one line `why`, indented as the sections are, in accent_dim and wrapped at
-// the body's width. It measures the body as that text drawn from its top (applied only while
-// compare data is loaded), so the scroll keys find nothing to move.
-void draw_analysis_notice(tui::Frame& frame, tui::Rect area, const Theme& theme, const std::string& title,
-                          AnalysisTab active, std::string_view why, FrameMeasures& measured);
+// the body's width. It is drawn and measured as the body is (applied only while compare data
+// is loaded): from the compare data's offset, at most from the page that puts its last row
+// above the selection window, so the scroll keys move it only while the window hides it.
+void draw_analysis_notice(tui::Frame& frame, tui::Rect area, const AppState& state, const Theme& theme,
+                          const std::string& title, AnalysisTab active, std::string_view why,
+                          FrameMeasures& measured);
 
 // ---- keys ----
 

@@ -129,7 +129,7 @@ void CompareView::emit_wrapped_row(LineSink& lines, std::uint16_t label_width, s
 
 void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (!state.compare || state.compare->runs.empty()) {
-        draw_analysis_notice(frame, area, theme_, " Compare ", AnalysisTab::Compare,
+        draw_analysis_notice(frame, area, state, theme_, " Compare ", AnalysisTab::Compare,
                              "Nothing to compare: no marked run is left.", measured);
         return;
     }
@@ -139,7 +139,7 @@ void CompareView::render(tui::Frame& frame, tui::Rect area, const AppState& stat
     const tui::Rect body =
         draw_analysis_frame(frame, area, theme_, compare_title(data, title_room), AnalysisTab::Compare);
     const TextWindow window = analysis_body_window(
-        state, area, body, [&](LineSink& sink) { build_body(sink, data, state.config, body.width); });
+        state, body, [&](LineSink& sink) { build_body(sink, data, state.config, body.width); });
     draw_analysis_body(frame, body, window, measured);
 }
 

@@ -357,7 +357,7 @@ void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t b
 void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
     if (!state.compare || state.compare->runs.size() < 2) {
         const bool one_left = state.compare && state.compare->runs.size() == 1;
-        draw_analysis_notice(frame, area, theme_, " Diff ", AnalysisTab::Diff,
+        draw_analysis_notice(frame, area, state, theme_, " Diff ", AnalysisTab::Diff,
                              one_left ? "Nothing to diff: a diff needs two runs, and only one marked run is left."
                                       : "Nothing to diff: a diff needs two runs, and no marked run is left.",
                              measured);
@@ -378,7 +378,7 @@ void DiffView::render(tui::Frame& frame, tui::Rect area, const AppState& state, 
     const tui::Rect body = draw_analysis_frame(frame, area, theme_, title, AnalysisTab::Diff);
 
     const TextWindow window = analysis_body_window(
-        state, area, body, [&](LineSink& sink) { build_body(sink, data, baseline, body.width, state.config.metrics); });
+        state, body, [&](LineSink& sink) { build_body(sink, data, baseline, body.width, state.config.metrics); });
     draw_analysis_body(frame, body, window, measured);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/summary/unreadable_summary.h"
 #include "ui/common/name_column.h"
 #include "ui/common/run_label.h"
+#include "ui/common/scroll_body.h"
 
 namespace quillet {
 
@@ -45,6 +46,16 @@ std::size_t widest_text(std::size_t count, TextAt&& text_at) {
 
 std::string run_count_text(std::int64_t count) { return fmt::format("{} {}", count, count == 1 ? "run" : "runs"); }
 
+// A page drawn from the pane's offset, at most from the page that puts its last line above
+// the selection window, and measured as the summary: the pages of the pane share one scroll.
+void draw_page(tui::Frame& frame, const ScrollBody& body, std::uint16_t wanted, std::span<const Line> lines,
+               FrameMeasures& measured) {
+    const ScrollMeasure drawn = body.measure(wanted, lines.size());
+    const std::size_t top = std::min<std::size_t>(static_cast<std::size_t>(drawn.offset), lines.size());
+    draw_lines(frame, body.area, lines.subspan(top));
+    measured.summary = drawn;
+}
+
 }  // namespace
 
 void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const {
@@ -56,13 +67,14 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
             paths.push_back(experiment.ok() && experiment->has_value() ? path_components((*experiment)->path)
                                                                        : std::vector<std::string>{});
         }
-        draw_lines(frame, area, overview_lines(*overview, area.width, paths));
+        draw_page(frame, scroll_body(state, area), state.summary_scroll, overview_lines(*overview, area.width, paths),
+                  measured);
     } else if (const auto* parent = state.selection_summary.parent()) {
-        draw_lines(frame, area, parent_lines(*parent, area.width));
+        draw_page(frame, scroll_body(state, area), state.summary_scroll, parent_lines(*parent, area.width), measured);
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         render_leaf(frame, area, state, *leaf, measured);
     } else if (const auto* unreadable = state.selection_summary.unreadable()) {
-        render_unreadable_summary(frame, area, theme, *unreadable, measured);
+        render_unreadable_summary(frame, area, state, theme, *unreadable, measured);
     }
 }
 

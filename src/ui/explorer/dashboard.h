@@ -20,18 +20,18 @@ public:
     Dashboard() = default;
     explicit Dashboard(const Theme& theme) : theme(theme), renderer(theme) {}
 
-    // Draws into `area` (the inside of the overview frame). The leaf page measures the
-    // summary's content and viewport heights so the scroll keys stay within it, and the
-    // offset it drew from.
+    // Draws into `area` (the inside of the overview frame). Every page scrolls by
+    // summary_scroll, as the Summary tab does, at most to the page that puts its last line
+    // above the selection window, and measures as the summary its content and viewport
+    // heights, so the scroll keys stay within it, and the offset it drew from.
     void render(tui::Frame& frame, tui::Rect area, const AppState& state, FrameMeasures& measured) const;
 
-    // The lines of the overview and parent pages (each drawn from its top, never scrolled),
-    // for a pane `width` columns wide. The recent runs' names share a column that widens for
-    // a long name up to what the row leaves beside its status and date; a run without a name
-    // shows its short id, as every view does (run_label); two runs that read alike put their
-    // experiments' paths in front, as far as tells them apart, then their ids
-    // (`experiment_paths`: the path components of each recent run's experiment, none when it
-    // is not known). The parent page's names of children and of ranked children share a column per
+    // The lines of the overview and parent pages, for a pane `width` columns wide. The recent
+    // runs' names share a column that widens for a long name up to what the row leaves
+    // beside its status and date; a run without a name shows its short id, as every view does
+    // (run_label); two runs that read alike put their experiments' paths in front, as far as
+    // tells them apart, then their ids (`experiment_paths`: the path components of each
+    // recent run's experiment, none when it is not known). The parent page's names of children and of ranked children share a column per
     // block, widened for a long name only into what the pane spares beside the block's widest
     // value (at most half the pane); the rank numbers of the block take one width. Names that
     // do not fit their column are cut apart.

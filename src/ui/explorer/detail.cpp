@@ -11,6 +11,7 @@
 #include "ui/summary/leaf_summary.h"
 #include "ui/summary/unreadable_summary.h"
 #include "app/list_labels.h"
+#include "ui/common/scroll_body.h"
 
 namespace quillet {
 
@@ -110,22 +111,20 @@ void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, 
     tui::Paragraph paragraph(tui::Text(info_tab::lines(run, state.config.info, theme)));
     paragraph.wrap();
     // Counted by the paragraph's own wrapping, so that j and G reach its last drawn row.
-    const ScrollMeasure drawn = ScrollMeasure::drawn(state.info_scroll, paragraph.row_count(body.width), body.height);
-    paragraph.scroll(drawn.offset);
-    measured.info = drawn;
-    paragraph.render(body, buf);
+    measured.info = draw_scrolled(paragraph, scroll_body(state, body), state.info_scroll, buf);
 }
 
 void DetailPanel::render_summary(tui::Frame& frame, tui::Rect body, const AppState& state,
                                  FrameMeasures& measured) const {
     if (const auto* unreadable = state.selection_summary.unreadable()) {
-        render_unreadable_summary(frame, body, theme, *unreadable, measured);
+        render_unreadable_summary(frame, body, state, theme, *unreadable, measured);
         return;
     }
     // A run is selected, so its experiment lists runs: a parent's own runs are drawn as a
     // leaf's, and a child added under the experiment changes nothing here.
     if (const auto* parent = state.selection_summary.parent(); parent && parent->own_runs_error) {
-        render_unreadable_summary(frame, body, theme, SelectionSummary::Unreadable{parent->name, *parent->own_runs_error},
+        render_unreadable_summary(frame, body, state, theme,
+                                  SelectionSummary::Unreadable{parent->name, *parent->own_runs_error},
                                   measured);
         return;
     }
@@ -139,7 +138,7 @@ void DetailPanel::step_run(AppState& state, std::size_t index) {
 }
 
 void DetailPanel::scroll_down(AppState& state) const {
-    if (tab == DetailTab::Summary) {
+    if (scrolled_tab(state) == DetailTab::Summary) {
         state.summary_scroll = step_down(state.summary_scroll, state.summary_content_height, state.summary_viewport_height);
     } else {
         state.info_scroll = step_down(state.info_scroll, state.info_content_height, state.info_viewport_height);
@@ -147,7 +146,7 @@ void DetailPanel::scroll_down(AppState& state) const {
 }
 
 void DetailPanel::scroll_up(AppState& state) const {
-    if (tab == DetailTab::Summary) {
+    if (scrolled_tab(state) == DetailTab::Summary) {
         state.summary_scroll = step_up(state.summary_scroll);
     } else {
         state.info_scroll = step_up(state.info_scroll);

@@ -69,6 +69,13 @@ public:
     // out of range or absent (as for the tag picker).
     static void open_note_input(AppState& state);
 
+    // The tab whose offset the scroll keys move: the Info tab only while it shows a run;
+    // otherwise the pane shows a summary (the Summary tab, or the dashboard's page, which
+    // scrolls with it).
+    DetailTab scrolled_tab(const AppState& state) const {
+        return tab == DetailTab::Info && state.selected_run() ? DetailTab::Info : DetailTab::Summary;
+    }
+
     SummaryRenderer renderer;
     Theme theme;
     DetailTab tab = DetailTab::Summary;

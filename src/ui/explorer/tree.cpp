@@ -10,6 +10,7 @@
 #include "text/cut.h"
 #include "text/width.h"
 #include "tui/block.h"
+#include "ui/common/scroll_body.h"
 
 namespace quillet {
 
@@ -230,7 +231,8 @@ void TreePanel::render(tui::Frame& frame, tui::Rect area, const AppState& state)
         .highlight_symbol(std::string(kHighlightSymbol))
         .node_closed_symbol("")
         .node_open_symbol("")
-        .node_no_children_symbol("");
+        .node_no_children_symbol("")
+        .hidden_bottom_rows(scroll_body(state, area.inner()).covered);
     frame.render_stateful_widget(*tree, area, tree_state);
 }
 

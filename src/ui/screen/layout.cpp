@@ -87,11 +87,13 @@ void AppLayout::settle_frame(tui::Rect area, AppState& state) {
     tree_.apply_pending_select(state);
     // The selection window is drawn over the explorer, compare and diff screens when it
     // fits, and only then holds the focus: settled before drawing, so every panel of this
-    // frame shows the focus it really has.
+    // frame shows the focus it really has, and every body under it scrolls its end clear of
+    // it (scroll_body).
     const bool window_screen = state.view() == ViewMode::Explorer || state.view() == ViewMode::Detail ||
                                state.view() == ViewMode::Compare || state.view() == ViewMode::Diff;
-    state.set_selection_window_drawn(
-        window_screen && !SelectionWindow::window_area(frame_rows(area).main, state.marked_runs.size()).empty());
+    state.set_selection_window(window_screen
+                                   ? SelectionWindow::window_area(frame_rows(area).main, state.marked_runs.size())
+                                   : tui::Rect{});
 }
 
 void AppLayout::draw(tui::Frame& frame, const AppState& state, FrameMeasures& measured) {

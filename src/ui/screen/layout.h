@@ -41,8 +41,8 @@ public:
     void set_detail_tab(DetailTab tab) { detail_.tab = tab; }
 
 private:
-    // Before drawing: the tree takes a pending selection, and the selection window's room,
-    // which decides the focus, is settled.
+    // Before drawing: the tree takes a pending selection, and where the selection window
+    // stands, which decides the focus and how far the bodies under it scroll, is settled.
     void settle_frame(tui::Rect area, AppState& state);
     void draw(tui::Frame& frame, const AppState& state, FrameMeasures& measured);
     void render_explorer(tui::Frame& frame, tui::Rect main, const AppState& state, FrameMeasures& measured);

@@ -296,7 +296,7 @@ void AppLayout::go_top(AppState& state) {
     switch (state.focus()) {
         case Focus::Tree: tree_.select_first(state); return;
         case Focus::Detail:
-            if (detail_.tab == DetailTab::Info) {
+            if (detail_.scrolled_tab(state) == DetailTab::Info) {
                 state.info_scroll = 0;
             } else {
                 state.summary_scroll = 0;
@@ -328,7 +328,7 @@ void AppLayout::go_bottom(AppState& state) {
     switch (state.focus()) {
         case Focus::Tree: tree_.select_last(state); return;
         case Focus::Detail:
-            if (detail_.tab == DetailTab::Info) {
+            if (detail_.scrolled_tab(state) == DetailTab::Info) {
                 state.info_scroll = bottom_scroll(state.info_content_height, state.info_viewport_height);
             } else {
                 state.summary_scroll = bottom_scroll(state.summary_content_height, state.summary_viewport_height);

@@ -1,5 +1,7 @@
 #include "ui/summary/leaf_summary.h"
 
+#include "ui/common/scroll_body.h"
+
 namespace quillet {
 
 void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui::Rect area, const AppState& state,
@@ -26,7 +28,7 @@ void render_leaf_summary(const SummaryRenderer& renderer, tui::Frame& frame, tui
     }
 
     const auto& cfg = state.config.summary;
-    measured.summary = renderer.render(frame, area, input, cfg.sections, state.summary_scroll,
+    measured.summary = renderer.render(frame, scroll_body(state, area), input, cfg.sections, state.summary_scroll,
                                        SummaryCurveOptions{cfg.curve_width, cfg.curve_height, cfg.curve_smooth},
                                        state.config.tables.highlight);
 }

@@ -102,13 +102,14 @@ const Run* summary_reference_run(const std::vector<Run>& runs, std::optional<std
     return runs.empty() ? nullptr : &runs.front();
 }
 
-ScrollMeasure SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const SummaryInput& input,
+ScrollMeasure SummaryRenderer::render(tui::Frame& frame, const ScrollBody& body, const SummaryInput& input,
                                       const std::vector<SummarySection>& sections, std::uint16_t scroll,
                                       const SummaryCurveOptions& curves,
                                       const std::vector<HighlightRule>& highlight) const {
-    const TextWindow window = build_window(scroll, area.height,
+    const tui::Rect area = body.area;
+    const TextWindow window = build_window(scroll, body,
                                            [&](LineSink& sink) { build_lines(sink, input, sections, curves, highlight); });
-    const std::size_t total = window.lines.total();
+    const std::uint64_t total = window.measure.content_rows;  // the rows under the window included
     const std::uint64_t top = window.measure.offset;
 
     draw_lines(frame, area, window.lines.lines());
@@ -123,7 +124,10 @@ ScrollMeasure SummaryRenderer::render(tui::Frame& frame, tui::Rect area, const S
             tui::Paragraph(tui::Text{Line{Span(text, dim)}}).render(line, buf);
         };
         if (top > 0) marker(area.y, " \u25b2 more above");
-        if (top + area.height < total) marker(static_cast<std::uint16_t>(area.bottom() - 1), " \u25bc more below");
+        // On the last row that the selection window leaves whole.
+        if (top + area.height < total && body.clear_rows() > 0) {
+            marker(static_cast<std::uint16_t>(area.y + body.clear_rows() - 1), " \u25bc more below");
+        }
     }
     return window.measure;
 }

@@ -53,10 +53,11 @@ public:
     SummaryRenderer() = default;
     explicit SummaryRenderer(Theme theme) : theme_(std::move(theme)) {}
 
-    // Draws the summary into `area`, scrolled by `scroll` lines, or by fewer when that would
-    // pass its last page; returns what it measured: the total number of lines (the final
-    // empty line included), the area's rows and the offset drawn from.
-    ScrollMeasure render(tui::Frame& frame, tui::Rect area, const SummaryInput& input,
+    // Draws the summary into `body`, scrolled by `scroll` lines, or by fewer when that would
+    // pass its last page (which puts its last line above the selection window); returns what
+    // it measured: the total number of lines (the final empty line and the rows under the
+    // window included), the body's rows and the offset drawn from.
+    ScrollMeasure render(tui::Frame& frame, const ScrollBody& body, const SummaryInput& input,
                        const std::vector<SummarySection>& sections, std::uint16_t scroll,
                        const SummaryCurveOptions& curves, const std::vector<HighlightRule>& highlight) const;
 

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "tui/paragraph.h"
+#include "ui/common/scroll_body.h"
 
 namespace quillet {
 
-void render_unreadable_summary(tui::Frame& frame, tui::Rect area, const Theme& theme,
+void render_unreadable_summary(tui::Frame& frame, tui::Rect area, const AppState& state, const Theme& theme,
                                const SelectionSummary::Unreadable& unreadable, FrameMeasures& measured) {
     const bool experiment = unreadable.experiment_name.has_value();
     std::vector<tui::Line> lines;
@@ -22,8 +23,7 @@ void render_unreadable_summary(tui::Frame& frame, tui::Rect area, const Theme& t
         tui::Style{}.fg_(theme.error))});
     tui::Paragraph page(tui::Text(std::move(lines)));
     page.wrap();
-    measured.summary = ScrollMeasure::drawn(0, page.row_count(area.width), area.height);
-    page.render(area, frame.buffer());
+    measured.summary = draw_scrolled(page, scroll_body(state, area), state.summary_scroll, frame.buffer());
 }
 
 }  // namespace quillet

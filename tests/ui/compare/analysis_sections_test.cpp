@@ -196,7 +196,7 @@ TEST(AnalysisKeys, ScrollSaturatesAndEscLeavesWithTheDataDropped) {
     press(shift('D'));
     EXPECT_EQ(state.view(), ViewMode::Compare) << "Shift+D needs two marked runs";
     state.marked_runs = {"a"};
-    state.selection_window_drawn = true;
+    test_support::place_selection_window(state);
     press(shift('D'));
     EXPECT_EQ(state.view(), ViewMode::Compare);
     for (const tui::KeyEvent k : {ch('3'), key(KeyCode::Tab), key(KeyCode::BackTab, tui::KeyModifiers::Shift)}) {

@@ -573,7 +573,7 @@ TEST_F(DiffViewTest, Keys) {
     EXPECT_EQ(s.compare->scroll, 0u);
 
     s.show_compare_as(ViewMode::Diff);
-    s.selection_window_drawn = true;
+    test_support::place_selection_window(s);
     press(key(KeyCode::Tab));
     EXPECT_EQ(s.focus(), Focus::Selection);
     EXPECT_EQ(press(ch(U'q')), AppAction::quit());

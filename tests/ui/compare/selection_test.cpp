@@ -214,7 +214,7 @@ TEST_F(SelectionTest, UnmarkKeepsTheBaselineOnItsRunAndTheCursorInRange) {
         state.refresh_marked_experiments();
         state.set_baseline(c.baseline);
         state.selection_cursor = c.cursor;
-        state.selection_window_drawn = true;
+        test_support::place_selection_window(state);
         state.back_to_explorer(Focus::Selection);
         SelectionWindow{Theme{}}.handle_event(ch(' '), state);
         EXPECT_EQ(state.marked_runs, c.marks);

@@ -448,20 +448,29 @@ TEST_F(DashboardLeafTest, DrawsTheSummaryAndWritesItsHeights) {
     EXPECT_EQ(scrolled.buf.row_text(0).rfind(" \u25b2 more above", 0), 0u);
 }
 
-TEST_F(DashboardLeafTest, ParentPageIsCutNotScrolled) {
+// A parent page longer than the pane scrolls by the summary's offset, as a leaf's page does,
+// and measures itself as the summary: an offset past its end shows its last page.
+TEST_F(DashboardLeafTest, ParentPageScrollsAsTheSummary) {
     store.add_experiment("p", "group");
     for (int i = 0; i < 12; ++i) store.add_experiment("c" + std::to_string(i), "group/c" + std::to_string(i), "p");
     AppState& s = start();
     test_support::select_experiment_at(s, 0);
     (void)s.refresh_selection_summary();
     ASSERT_NE(s.selection_summary.parent(), nullptr);
-    s.summary_scroll = 3;
-    s.summary_content_height = 77;
     Dashboard dash{Theme{}};
+    const std::vector<tui::Line> lines = dash.parent_lines(*s.selection_summary.parent(), 50);
+    s.summary_scroll = 3;
     Screen screen(50, 5);
     render_measured(dash, screen.frame, screen.buf.area(), s);
-    EXPECT_EQ(screen.buf.row_text(1).rfind("  group", 0), 0u);
-    EXPECT_EQ(s.summary_content_height, 77u);
+    EXPECT_EQ(screen.buf.row_text(0).rfind(lines[3].plain(), 0), 0u);
+    EXPECT_EQ(s.summary_content_height, lines.size());
+    EXPECT_EQ(s.summary_scroll, 3u);
+
+    s.summary_scroll = 200;
+    Screen again(50, 5);
+    render_measured(dash, again.frame, again.buf.area(), s);
+    EXPECT_EQ(s.summary_scroll, lines.size() - 5);
+    EXPECT_EQ(again.buf.row_text(4).rfind(lines.back().plain(), 0), 0u);
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ TEST_F(DetailTest, CompareNeedsTwoMarksAndFocusKeys) {
     EXPECT_EQ(press(ch('c')), AppAction::none());
     EXPECT_EQ(state().view(), ViewMode::Compare);
 
-    state().selection_window_drawn = true;  // as the last frame found
+    test_support::place_selection_window(state());  // as the last frame found
     press(key(KeyCode::Tab));
     EXPECT_EQ(state().focus(), Focus::Selection);
     press(key(KeyCode::BackTab, tui::KeyModifiers::Shift));

@@ -457,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"BackTab with marks focuses the selection window",
                 [](TreeTest& t) {
                     t.state().marked_runs = {"r1"};
-                    t.state().selection_window_drawn = true;
+                    test_support::place_selection_window(t.state());
                 },
                 {key(KeyCode::BackTab, tui::KeyModifiers::Shift)},
                 [](TreeTest& t, const AppAction&) { EXPECT_EQ(t.state().focus(), Focus::Selection); }},

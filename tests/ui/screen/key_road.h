@@ -39,6 +39,8 @@ public:
     }
     // What the last frame drew.
     const tui::Buffer& last_frame() const { return last_frame_; }
+    // The detail panel's tab, as a restored session sets it.
+    void set_detail_tab(DetailTab tab) { layout_->set_detail_tab(tab); }
     AppAction press(AppState& state, const tui::KeyEvent& key) {
         frame(state);
         return layout_->handle_event(AppEvent::key_event(key), state);

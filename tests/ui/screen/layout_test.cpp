@@ -555,12 +555,21 @@ TEST_F(LayoutTest, RoutesKeysInOrder) {
          },
          {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.compare->scroll, 0u); }},
         {"G and gg in the summary",
-         [](LayoutTest&, AppState& s) {
+         [](LayoutTest& t, AppState& s) {
+             // A leaf's page longer than the pane: 40 metrics.
+             std::string metrics = "INSERT INTO scalar_metrics (run_id, step, name, value) VALUES ";
+             for (int i = 0; i < 40; ++i) {
+                 metrics += std::string(i > 0 ? ", " : "") + "('r3', 1, 'm" + std::to_string(i) + "', 1)";
+             }
+             t.store().exec(metrics);
+             t.select(s, "p/a");
              s.back_to_explorer(Focus::Detail);
-             s.summary_content_height = 30;
-             s.summary_viewport_height = 8;
          },
-         {shift('G')}, [](const AppState& s, const AppAction&) { EXPECT_EQ(s.summary_scroll, 22u); }},
+         {shift('G')},
+         [](const AppState& s, const AppAction&) {
+             EXPECT_GT(s.summary_scroll, 0u);
+             EXPECT_EQ(s.summary_scroll, last_scroll_offset(s.summary_content_height, s.summary_viewport_height));
+         }},
         {"gg back to the top",
          [](LayoutTest&, AppState& s) {
              s.back_to_explorer(Focus::Detail);

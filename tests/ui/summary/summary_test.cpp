@@ -261,7 +261,7 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
             input.width = static_cast<std::uint16_t>(width);
             tui::Buffer buf(tui::Rect{0, 0, input.width, 20});
             tui::Frame frame(buf);
-            (void)renderer.render(frame, buf.area(), input, {SummarySection::Runs}, 0, {}, {});
+            (void)renderer.render(frame, ScrollBody{buf.area()}, input, {SummarySection::Runs}, 0, {}, {});
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 const std::string row = buf.row_text(static_cast<std::uint16_t>(6 + i));
                 const std::string label = shown->labels.empty() ? c.names[i] : shown->labels[i];
@@ -645,7 +645,8 @@ TEST(SummaryCurves, LegendEntriesAreCutApartToTheChartWidth) {
         input.width = c.width;
         tui::Buffer buf(tui::Rect{0, 0, c.width, 30});
         tui::Frame frame(buf);
-        (void)SummaryRenderer{Theme{}}.render(frame, buf.area(), input, {SummarySection::Curves}, 0, {}, {});
+        (void)SummaryRenderer{Theme{}}.render(frame, ScrollBody{buf.area()}, input, {SummarySection::Curves}, 0, {},
+                                              {});
         const std::vector<std::string> shown = ui_test::legend_entries(buf.rows());
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << "two read the same";
@@ -692,7 +693,8 @@ TEST(SummaryRender, ScrolledDrawMatchesTheFullTextAndShowsMarkers) {
     for (std::uint16_t scroll : {std::uint16_t{0}, std::uint16_t{3}, std::uint16_t{12}, std::uint16_t{20}, last_page}) {
         tui::Buffer buf(tui::Rect{0, 0, 60, 10});
         tui::Frame frame(buf);
-        const std::size_t total = renderer.render(frame, buf.area(), input, sections, scroll, {}, {}).content_rows;
+        const std::size_t total =
+            renderer.render(frame, ScrollBody{buf.area()}, input, sections, scroll, {}, {}).content_rows;
         EXPECT_EQ(total, full.total);
         for (std::uint16_t row = 0; row < 10; ++row) {
             tui::Buffer expect(tui::Rect{0, 0, 60, 1});
@@ -726,7 +728,7 @@ TEST(SummaryRender, TheMoreBelowMarkerNeverSharesARowWithALegend) {
         SCOPED_TRACE(scroll);
         tui::Buffer buf(tui::Rect{0, 0, 60, 6});
         tui::Frame frame(buf);
-        (void)renderer.render(frame, buf.area(), input, sections, scroll, {}, {});
+        (void)renderer.render(frame, ScrollBody{buf.area()}, input, sections, scroll, {}, {});
         EXPECT_EQ(buf.row_text(5), " \u25bc more below" + std::string(60 - 13, ' '));
     }
 }
@@ -737,7 +739,7 @@ TEST(SummaryRender, MarkersOnlyWhenTheTextOverflows) {
     SummaryRenderer renderer{Theme{}};
     tui::Buffer buf(tui::Rect{0, 0, 30, 10});
     tui::Frame frame(buf);
-    EXPECT_EQ(renderer.render(frame, buf.area(), input, {}, 0, {}, {}).content_rows, 4u);
+    EXPECT_EQ(renderer.render(frame, ScrollBody{buf.area()}, input, {}, 0, {}, {}).content_rows, 4u);
     EXPECT_EQ(buf.row_text(1).substr(0, 5), "  exp");
     EXPECT_EQ(buf.row_text(9), std::string(30, ' '));
 }
