@@ -62,6 +62,15 @@ TempStore::TempStore() : TempStore(Schema::Typed) {}
 TempStore TempStore::untyped() { return TempStore(Schema::Untyped); }
 TempStore TempStore::empty_dir() { return TempStore(Schema::None); }
 
+TempStore TempStore::copy_of(const TempStore& source) {
+    TempStore copy(Schema::None);
+    const std::string target = copy.db_path().string();
+    if (target.find('\'') != std::string::npos) throw std::runtime_error("a quote in " + target);
+    source.exec("VACUUM INTO '" + target + "'");
+    copy.exec("PRAGMA journal_mode=WAL");
+    return copy;
+}
+
 TempStore::TempStore(Schema schema) : dir_(make_temp_dir()) {
     if (schema == Schema::None) return;
     auto db = quillet::sqlite::Connection::open(db_path(), quillet::sqlite::OpenMode::ReadWriteCreate);

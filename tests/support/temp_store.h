@@ -25,6 +25,9 @@ public:
     static TempStore untyped();
     // A store directory without quillet.db (for tests of a missing database).
     static TempStore empty_dir();
+    // A store directory of its own holding a copy of `source`'s database as it is now: a
+    // store built once and then changed by each case of a table.
+    static TempStore copy_of(const TempStore& source);
 
     TempStore(TempStore&& other) noexcept;
     TempStore& operator=(TempStore&&) = delete;

@@ -63,6 +63,81 @@ TEST_F(RegistryTest, RunCellsAndTheirFallBacks) {
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(labels[i].text, expected[i]) << state().models[i].name;
 }
 
+// Models of two runs named alike in two experiments: each Run cell puts the experiment in
+// front of the run's name, and a cut gives up the experiment's part first, so that wherever
+// the column holds the run's name beside a few characters of what tells the experiments apart,
+// the cell ends in "/" and the run's whole name.
+class RegistryRunCellsTest : public ::testing::Test, public UiFixture {};
+
+TEST_F(RegistryRunCellsTest, ACutGivesUpTheExperimentBeforeTheRunsName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> experiments;  // paths, parents first; the last two hold a run each
+        std::string run;                       // the name of both runs
+    };
+    const std::vector<Case> cases = {
+        {"experiments apart at their start", {"vision", "vision/mnist_augmented_random_crop",
+                                              "vision/cifar_augmented_random_crop"}, "trial"},
+        {"experiments apart at their end", {"vision", "vision/augmented_random_crop_v1",
+                                            "vision/augmented_random_crop_v2"}, "trial"},
+        {"experiments named alike under two parents", {"alpha_sweep_of_the_encoder", "beta_sweep_of_the_encoder",
+                                                       "alpha_sweep_of_the_encoder/x", "beta_sweep_of_the_encoder/x"},
+         "trial"},
+        {"a run name longer than the experiments'", {"cls", "d\u00e9tection"}, "seed_0001_final"},
+        {"experiments in wide characters", {"\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387",
+                                           "\u9884\u70ed\u6b65\u6570\u5b66\u4e60\u7387\u9884\u70ed\u6b65"},
+         "trial"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("DELETE FROM models; DELETE FROM runs; DELETE FROM experiments");
+        std::vector<std::string> ids;
+        for (const std::string& path : c.experiments) {
+            const auto slash = path.rfind('/');
+            std::optional<std::string> parent;
+            if (slash != std::string::npos) {
+                for (std::size_t k = 0; k < ids.size(); ++k) {
+                    if (c.experiments[k] == path.substr(0, slash)) parent = ids[k];
+                }
+            }
+            ids.push_back("e" + std::to_string(ids.size()));
+            store.add_experiment(ids.back(), path, parent);
+        }
+        for (std::size_t k = ids.size() - 2; k < ids.size(); ++k) {
+            const std::string id = "r" + std::to_string(k);
+            store.add_run(id, ids[k], "completed", "2024-02-01T00:00:00Z", c.run);
+            store.exec("INSERT INTO models (id, name, version, run_id, artifact_path, created_at) VALUES ('m" +
+                       std::to_string(k) + "', 'net', 'v" + std::to_string(k) + "', '" + id + "', 'p', '2024')");
+        }
+        app.reset();
+        start();
+        ASSERT_TRUE(state().load_registry_data());
+        ASSERT_EQ(state().models.size(), 2u);
+        RegistryView view{Theme{}};
+        std::size_t held = 0;  // the widths whose column holds the run's name
+        for (const std::uint16_t width : {60, 80, 122, 200}) {
+            SCOPED_TRACE(width);
+            const std::vector<std::string> rows = draw_view(view, width, 10).rows();
+            // The Run column: from its header to the next one.
+            const std::size_t from = text::display_width(rows[1].substr(0, rows[1].find("Run ")));
+            const std::size_t to = text::display_width(rows[1].substr(0, rows[1].find("Path ")));
+            // Room for two characters of the experiment's own, "…", "/", the name and the
+            // blank before the next column.
+            if (to - from < 2 + 1 + 1 + text::display_width(c.run) + 1) continue;
+            ++held;
+            std::vector<std::string> cells;
+            for (std::size_t y = 2; y < 4; ++y) {
+                std::string cell(text::suffix_by_width(text::prefix_by_width(rows[y], to), to - from));
+                cell.erase(cell.find_last_not_of(' ') + 1);
+                EXPECT_TRUE(cell.ends_with("/" + c.run)) << cell;
+                cells.push_back(cell);
+            }
+            EXPECT_NE(cells[0], cells[1]);
+        }
+        EXPECT_GT(held, 0u) << "no width holds the run's name";
+    }
+}
+
 TEST_F(RegistryTest, TableRowsAndHighlight) {
     state().registry_cursor = 3;
     Screen s(122, 12);
