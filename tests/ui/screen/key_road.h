@@ -39,6 +39,12 @@ public:
     }
     // What the last frame drew.
     const tui::Buffer& last_frame() const { return last_frame_; }
+    // The screen's layout, for a test that reads what the views keep (the detail tab).
+    const AppLayout& layout() const { return *layout_; }
+    // A key as the main loop hands it over right after the frame it just drew (frame()).
+    AppAction press_after_frame(AppState& state, const tui::KeyEvent& key) {
+        return layout_->handle_event(AppEvent::key_event(key), state);
+    }
     AppAction press(AppState& state, const tui::KeyEvent& key) {
         frame(state);
         return layout_->handle_event(AppEvent::key_event(key), state);
