@@ -208,6 +208,14 @@ private:
     // Roots, some of them parents of children named alike (two parents of one level may give
     // their children the same names), down to three levels.
     void experiments() {
+        // Most stores hold a sweep: a parent of two leaves named alike in their middles, long,
+        // whose runs are named alike but for their ends, the same names in both.
+        if (rng_.percent(70)) {
+            const std::size_t parent = add_experiment(alike_names(rng_, 1).front(), std::nullopt);
+            for (const std::string& leaf : alike_names(rng_, 2, Shape::Middle, true)) {
+                sweep_leaves_.push_back(add_experiment(leaf, parent));
+            }
+        }
         const std::vector<std::string> roots = alike_names(rng_, rng_.between(2, 4));
         std::vector<std::string> last_children;
         for (const std::string& root : roots) {
@@ -335,16 +343,32 @@ private:
         }
         bool several_nameless = false, one_nameless = false;
         std::vector<std::string> last_names;
+        std::size_t last_leaf = 0;
         for (std::size_t k = 0; k < leaves.size(); ++k) {
             const std::size_t e = leaves[k];
             const bool is_leaf = exps_[e].leaf;
             std::size_t n = is_leaf ? rng_.between(1, 7) : rng_.between(1, 2);
             if (one_long_leaf && k == 0) n = rng_.between(12, 15);
-            // Now and then the runs of a leaf are named as the last leaf's are.
-            std::vector<std::string> names = alike_names(rng_, n);
-            if (!last_names.empty() && rng_.percent(35)) {
-                for (std::size_t i = 0; i < n && i < last_names.size(); ++i) names[i] = last_names[i];
+            // Now and then the runs of a leaf are named as its sibling's before it are: long
+            // names alike but for their ends, as a sweep names them, the same in two
+            // experiments named alike.
+            const bool sibling = k > 0 && exps_[leaves[k - 1]].parent == exps_[e].parent && exps_[e].parent;
+            std::vector<std::string> names =
+                !sibling && rng_.percent(30) ? alike_names(rng_, n, Shape::Start, true) : alike_names(rng_, n);
+            const bool sweep = std::find(sweep_leaves_.begin(), sweep_leaves_.end(), e) != sweep_leaves_.end();
+            if (sweep && e == sweep_leaves_.front()) {
+                n = 4;
+                names = alike_names(rng_, n, Shape::Start, true);
             }
+            if (sweep && e != sweep_leaves_.front()) {
+                n = last_names.size();
+                names = last_names;
+                named_alike_.emplace_back(last_leaf, e);
+            } else if (!last_names.empty() && rng_.percent(sibling ? 50 : 20)) {
+                for (std::size_t i = 0; i < n && i < last_names.size(); ++i) names[i] = last_names[i];
+                named_alike_.emplace_back(last_leaf, e);
+            }
+            last_leaf = e;
             last_names = names;
             std::size_t nameless = rng_.percent(50) ? 0 : rng_.percent(60) ? 1 : rng_.between(2, 3);
             if (k + 1 == leaves.size() && !several_nameless && n >= 2) nameless = 2;
@@ -475,6 +499,20 @@ private:
                 }
             }
         }
+        // In two leaves whose runs are named alike, the same edges: each run of both made from
+        // the one before it, so that the lineage shows each name twice, from two experiments.
+        for (const auto& [a, b] : named_alike_) {
+            for (const std::size_t leaf : {a, b}) {
+                const GeneratedRun* previous = nullptr;
+                for (const GeneratedRun& run : runs_) {
+                    if (run.experiment != leaf) continue;
+                    if (previous != nullptr && previous->name && run.name) {
+                        edge("run", previous->id, "run", run.id, "derived_from");
+                    }
+                    previous = &run;
+                }
+            }
+        }
         for (const auto& [model, run] : model_runs_) {
             if (rng_.percent(60)) edge("run", run, "model", model, "registered");
         }
@@ -528,6 +566,8 @@ private:
     std::vector<std::pair<std::string, std::string>> models_;      // (id, name)
     std::vector<std::pair<std::string, std::string>> model_runs_;  // (model id, run id)
     std::vector<std::pair<std::string, std::string>> files_;       // (path in the store, bytes)
+    std::vector<std::pair<std::size_t, std::size_t>> named_alike_; // leaves whose runs are named alike
+    std::vector<std::size_t> sweep_leaves_;                        // the sweep's two leaves
     std::size_t day_ = 0;
 };
 

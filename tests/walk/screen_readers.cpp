@@ -109,36 +109,27 @@ ShownScreen read_screen(const Shot& shot) {
     } else if (s.run_picker || s.run_browser) {
         out.view = s.run_browser ? "run browser" : "run picker";
         read_run_list(shot, out);
+    } else if (s.view() == ViewMode::Explorer || s.view() == ViewMode::Detail) {
+        read_explorer(shot, out);
+        read_selection_window(shot, out);
     } else {
-        switch (s.view()) {
-            case ViewMode::Explorer:
-            case ViewMode::Detail:
-                read_explorer(shot, out);
-                read_selection_window(shot, out);
-                break;
-            case ViewMode::Compare:
-                out.view = "compare";
-                read_compare(shot, out);
-                read_selection_window(shot, out);
-                break;
-            case ViewMode::Diff:
-                out.view = "diff";
-                read_diff(shot, out);
-                read_selection_window(shot, out);
-                break;
-            case ViewMode::Registry:
-                out.view = "registry";
-                read_registry(shot, out);
-                break;
-            case ViewMode::Lineage:
-                out.view = "lineage";
-                read_lineage(shot, out);
-                break;
-            case ViewMode::Todo:
-                out.view = "TODO";
-                read_todo(shot, out);
-                break;
+        // The full-screen views; the selection window floats over compare and diff.
+        struct FullScreen {
+            ViewMode mode;
+            const char* name;
+            void (*read)(const Shot&, ShownScreen&);
+        };
+        static constexpr FullScreen kViews[] = {{ViewMode::Compare, "compare", read_compare},
+                                                {ViewMode::Diff, "diff", read_diff},
+                                                {ViewMode::Registry, "registry", read_registry},
+                                                {ViewMode::Lineage, "lineage", read_lineage},
+                                                {ViewMode::Todo, "TODO", read_todo}};
+        for (const FullScreen& view : kViews) {
+            if (view.mode != s.view()) continue;
+            out.view = view.name;
+            view.read(shot, out);
         }
+        read_selection_window(shot, out);
     }
     return out;
 }

@@ -90,8 +90,12 @@ void ScreenWalk::run() {
     visit_search();
     visit_list_views();
     visit_todo();
-    place_ = "the help";
-    key(ch('?'));
+    visit_to_end("the help", ch('?'));
+}
+
+void ScreenWalk::visit_to_end(const std::string& place, const tui::KeyEvent& open) {
+    place_ = place;
+    key(open);
     key(kBottom, true);
     key(kEsc);
 }
@@ -132,14 +136,8 @@ void ScreenWalk::visit_leaf() {
     AppState& s = *state_;
     const std::string at = place_;
     if (s.runs.size() >= 2) {
-        place_ = at + ", the run picker";
-        key(ch(' '));
-        key(kBottom, true);
-        key(kEsc);
-        place_ = at + ", the run browser";
-        key(ch('r'));
-        key(kBottom, true);
-        key(kEsc);
+        visit_to_end(at + ", the run picker", ch(' '));
+        visit_to_end(at + ", the run browser", ch('r'));
     }
     place_ = at;
     key(kEnter);
@@ -220,14 +218,8 @@ void ScreenWalk::visit_search() {
 }
 
 void ScreenWalk::visit_list_views() {
-    place_ = "the registry";
-    key(shift('M'));
-    key(kBottom, true);
-    key(kEsc);
-    place_ = "the lineage";
-    key(shift('L'));
-    key(kBottom, true);
-    key(kEsc);
+    visit_to_end("the registry", shift('M'));
+    visit_to_end("the lineage", shift('L'));
 }
 
 void ScreenWalk::visit_todo() {

@@ -49,6 +49,8 @@ private:
     void key(const tui::KeyEvent& k, bool at_bottom = false);
     void keys(const std::vector<tui::KeyEvent>& ks);
 
+    // Opens a view or popup with `open`, sends it to its end with G, and leaves it with Esc.
+    void visit_to_end(const std::string& place, const tui::KeyEvent& open);
     void walk_tree();
     void visit_parent_runs();
     void visit_leaf();

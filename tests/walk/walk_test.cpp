@@ -29,7 +29,7 @@ constexpr Size kSizes[] = {{60, 20}, {80, 24}, {120, 40}, {200, 50}};
 
 std::vector<std::uint64_t> seeds() {
     const char* given = std::getenv("QUILLET_WALK_SEEDS");
-    if (given == nullptr || *given == '\0') return {1, 2, 3};
+    if (given == nullptr || *given == '\0') return {5, 21, 29};
     std::vector<std::uint64_t> out;
     const std::string text = given;
     for (std::size_t at = 0; at <= text.size();) {
