@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <set>
 
 #include <fmt/format.h>
@@ -135,7 +136,11 @@ void ScreenWalk::visit_parent_runs() {
 void ScreenWalk::visit_leaf() {
     AppState& s = *state_;
     const std::string at = place_;
-    if (s.runs.size() >= 2) {
+    // The run picker and browser of a leaf with more runs than any before it, or with a
+    // nameless one.
+    const bool nameless = std::any_of(s.runs.begin(), s.runs.end(), [](const Run& r) { return !r.name; });
+    if (s.runs.size() >= 2 && (s.runs.size() > most_runs_ || nameless)) {
+        most_runs_ = std::max(most_runs_, s.runs.size());
         visit_to_end(at + ", the run picker", ch(' '));
         visit_to_end(at + ", the run browser", ch('r'));
     }

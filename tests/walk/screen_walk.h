@@ -3,7 +3,8 @@
 // the whole dispatch (KeyRoad), every frame drawn read and checked (screen_checks.h):
 //   - the overview, then the tree row by row, every parent opened; on each parent its page
 //     (and its own runs' Summary tab), on each leaf its page, its run picker and run browser
-//     (at the top and at their ends), then some of its runs in the detail panel (the last, the
+//     (at the top and at their ends; of a leaf with more runs than the leaves before it, or
+//     with a nameless run), then some of its runs in the detail panel (the last, the
 //     first, the nameless ones, one between): the Summary and the Info tab, at the top and at
 //     the bottom;
 //   - the tree's end, and with marks the selection window (to its end), compare and diff
@@ -71,6 +72,7 @@ private:
     std::vector<Failure> failures_;
     std::map<std::string, std::size_t> seen_;  // "[check] list" -> its failure
     std::size_t frames_ = 0;
+    std::size_t most_runs_ = 0;  // of the leaves whose run lists were opened
 };
 
 }  // namespace quillet::walk

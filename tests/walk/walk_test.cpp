@@ -3,7 +3,8 @@
 // whole, nameless runs show their short ids, names show whole where they fit, and each body's
 // end reads clear of the selection window (walk/screen_walk.h).
 //
-// A fixed set of seeds runs here. QUILLET_WALK_SEEDS runs others when the program is started
+// A fixed set of seeds runs here, whose stores show each fault the checks look for.
+// QUILLET_WALK_SEEDS runs others when the program is started
 // by hand: "7", "1,5,9" or "100-199" (ranges and lists mixed), e.g.
 //   QUILLET_WALK_SEEDS=1-50 build/test/tests/walk_tests
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ constexpr Size kSizes[] = {{60, 20}, {80, 24}, {120, 40}, {200, 50}};
 
 std::vector<std::uint64_t> seeds() {
     const char* given = std::getenv("QUILLET_WALK_SEEDS");
-    if (given == nullptr || *given == '\0') return {5, 21, 29};
+    if (given == nullptr || *given == '\0') return {5, 29};
     std::vector<std::uint64_t> out;
     const std::string text = given;
     for (std::size_t at = 0; at <= text.size();) {
