@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "support/temp_store.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -84,15 +85,7 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-inline std::string sql_text(const Opt& value) {
-    if (!value) return "NULL";
-    std::string out = "'";
-    for (char c : *value) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
+inline std::string sql_text(const Opt& value) { return test_support::sql_text(value); }
 
 inline AppStore::AppStore() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillet-app-XXXXXX").string();

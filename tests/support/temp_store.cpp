@@ -58,6 +58,16 @@ std::string schema_sql() {
     return text.str();
 }
 
+std::string sql_text(std::optional<std::string_view> text) {
+    if (!text) return "NULL";
+    std::string out = "'";
+    for (const char c : *text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
 TempStore::TempStore() : TempStore(Schema::Typed) {}
 TempStore TempStore::untyped() { return TempStore(Schema::Untyped); }
 TempStore TempStore::empty_dir() { return TempStore(Schema::None); }

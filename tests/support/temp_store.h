@@ -76,4 +76,7 @@ private:
 // The tracker schema's SQL text.
 std::string schema_sql();
 
+// A text as an SQL literal, its quotes doubled: 'it''s'; NULL for none.
+std::string sql_text(std::optional<std::string_view> text);
+
 }  // namespace test_support

@@ -41,6 +41,12 @@ public:
     const tui::Buffer& last_frame() const { return last_frame_; }
     // The detail panel's tab, as a restored session sets it.
     void set_detail_tab(DetailTab tab) { layout_->set_detail_tab(tab); }
+    // The screen's layout, for a test that reads what the views keep (the detail tab).
+    const AppLayout& layout() const { return *layout_; }
+    // A key as the main loop hands it over right after the frame it just drew (frame()).
+    AppAction press_after_frame(AppState& state, const tui::KeyEvent& key) {
+        return layout_->handle_event(AppEvent::key_event(key), state);
+    }
     AppAction press(AppState& state, const tui::KeyEvent& key) {
         frame(state);
         return layout_->handle_event(AppEvent::key_event(key), state);

@@ -1,0 +1,38 @@
+#pragma once
+// A store made from a seed, for the walks over every screen: the same seed makes the same
+// store. Its names are what makes lists hard to tell apart:
+//   - names alike at their start, in their middle or at their end, long and short, with CJK
+//     and combining marks, among sibling experiments, among a leaf's runs, among models and
+//     versions, among metric, parameter and config keys;
+//   - two parents whose children are named alike, so that one path's end stands twice;
+//   - nameless runs, one and several in an experiment (several of them with ids alike in
+//     their first 8 bytes, some with an id of 8 bytes or fewer), and one run name in several
+//     experiments;
+//   - long metric, parameter and config keys (nested configs), notes long enough to scroll,
+//     matrix tables (the same names and shapes across a leaf's runs, now and then missing);
+//   - lineage edges between runs alike, to models and between experiments; models and
+//     versions alike; TODOs of every scope (global, experiments, runs, nameless runs too).
+// Names hold no blank, no "/" and no quote: a label's parts stay where the views put them.
+// Built on a TempStore in one transaction, the tables' files beside it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/temp_store.h"
+
+namespace test_support {
+
+struct GeneratedStore {
+    std::uint64_t seed = 0;
+    // Runs worth comparing together, two to six of them: a nameless run, runs named alike in
+    // two experiments, nameless runs of one experiment, runs whose configs differ under long
+    // keys.
+    std::vector<std::string> marks;
+    // Texts that several names or notes hold, to search for.
+    std::vector<std::string> queries;
+};
+
+// Fills `store` (made by TempStore()) with the store of `seed`.
+GeneratedStore add_generated_store(const TempStore& store, std::uint64_t seed);
+
+}  // namespace test_support

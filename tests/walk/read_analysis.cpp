@@ -1,0 +1,366 @@
+// The compare and diff views: their titles, their run headers, the pivot and config rows of
+// compare, the metric deltas and config changes of diff, and the ends of their bodies.
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/compare.h"
+#include "text/width.h"
+#include "tui/layout.h"
+#include "ui/compare/analysis_sections.h"
+#include "ui/compare/compare.h"
+#include "ui/compare/diff.h"
+#include "ui/summary/curve_math.h"
+#include "walk/screen_readers.h"
+
+namespace quillet::walk {
+
+namespace {
+
+// The run labels of a title, in the runs' order: `labels` split where the title separates
+// them. A label the border cuts reads as far as it shows, in the room it shows in.
+void read_title(const Shot& shot, const std::string& list_name, std::string_view labels,
+                const std::vector<std::string>& separators, const std::vector<const Run*>& runs, ShownScreen& out) {
+    ShownList list{list_name, {}, {}};
+    std::string_view rest = labels;
+    for (std::size_t i = 0; i < runs.size() && !rest.empty(); ++i) {
+        const std::string& separator = separators[std::min(i, separators.size() - 1)];
+        const std::size_t at = i + 1 < runs.size() ? rest.find(separator) : std::string_view::npos;
+        ShownRow row;
+        row.y = shot.main().y;
+        row.reading = trim(std::string(rest.substr(0, at)));
+        const bool cut = at == std::string_view::npos && row.reading.find("\u2026") != std::string::npos;
+        row.room = cut ? text::display_width(row.reading) : shot.area().width;
+        row.record = run_record(shot.state, *runs[i]);
+        list.rows.push_back(std::move(row));
+        rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + separator.size());
+    }
+    out.lists.push_back(std::move(list));
+}
+
+// The body of compare or diff drawn from its top, off the screen, by `view`.
+template <class View>
+DrawnBody analysis_body(const Shot& shot, const View& view) {
+    const AppState& s = shot.state;
+    const auto body_of = [](tui::Rect area) {
+        return tui::split(area.inner(1), tui::Direction::Vertical, {tui::Constraint::length(2), tui::Constraint::min(0)})[1];
+    };
+    const tui::Rect body = body_of(shot.main());
+    const std::size_t rows = std::max<std::uint64_t>(s.compare->total_lines, body.height) + 6;
+    tui::Buffer tall(tui::Rect{0, 0, shot.area().width, static_cast<std::uint16_t>(std::min<std::size_t>(rows, 3000))});
+    tui::Frame frame(tall);
+    FrameMeasures measured;
+    view.render(frame, tall.area(), s, measured);
+    const tui::Rect tall_body = body_of(tall.area());
+    const std::size_t content = measured.compare ? measured.compare->content_rows : 0;
+    return DrawnBody{body, s.compare->scroll, buffer_lines(tall, tall_body.y, content, body.x, body.right())};
+}
+
+// A header line of run labels: where each label starts and what it reads (cells end in three
+// blanks or more).
+struct Header {
+    std::size_t first = 0;  // the column of the first label
+    std::vector<std::size_t> starts;
+    std::vector<std::string> labels;
+};
+Header read_header(const std::string& line) {
+    Header h;
+    h.first = leading_blanks(line);
+    std::size_t at = h.first;
+    while (at < line.size()) {
+        const std::size_t end = line.find("   ", at);
+        h.starts.push_back(columns_before(line, at));
+        h.labels.push_back(trim_right(line.substr(at, end == std::string::npos ? end : end - at)));
+        if (end == std::string::npos) break;
+        at = end;
+        while (at < line.size() && line[at] == ' ') ++at;
+    }
+    return h;
+}
+
+// A line that opens a group of a table: blanks before its first label, past any heading's.
+bool is_header_line(const std::string& line) { return leading_blanks(line) >= 8 && !trim(line).empty(); }
+
+// Reads the groups of one compare section from line `j`: per group a header (its labels a
+// list of runs) and `row_count` rows whose names stand before the first label's column and
+// whose cells stand in the header's columns.
+template <class RowAt>
+void read_groups(const Shot& shot, const DrawnBody& body, std::size_t j, const std::string& name,
+                 std::size_t row_count, RowAt&& row_at, ShownScreen& out) {
+    const CompareData& data = *shot.state.compare;
+    const std::vector<std::string>& lines = body.lines;
+    ShownList headers{name + " headers", {}, {}};
+    ShownList rows{name, {}, {}};
+    std::size_t base = 0;
+    while (j < lines.size() && is_header_line(lines[j]) && base < data.runs.size()) {
+        const Header header = read_header(lines[j]);
+        const std::size_t width = header.starts.size() > 1 ? header.starts[1] - header.starts[0] : 0;
+        for (std::size_t k = 0; k < header.labels.size() && base + k < data.runs.size(); ++k) {
+            ShownRow row;
+            if (!body.place(shot, j, row)) break;
+            row.reading = header.labels[k];
+            row.room = width > 3 ? width - 3 : tui::sat_sub(body.body.width, static_cast<std::uint16_t>(header.first));
+            row.record = run_record(shot.state, data.runs[base + k].run);
+            headers.rows.push_back(std::move(row));
+        }
+        for (std::size_t r = 0; r < row_count; ++r) {
+            const std::size_t line = j + 1 + r;
+            ShownRow row;
+            if (line >= lines.size() || !body.place(shot, line, row)) continue;
+            row.reading = trim(column_range(lines[line], 2, header.first));
+            row.rest = from_column(lines[line], header.first);
+            row.room = header.first > 3 ? header.first - 3 : 0;
+            row.record = row_at(r, base, base + header.labels.size());
+            rows.rows.push_back(std::move(row));
+        }
+        base += header.labels.size();
+        j += 1 + row_count;
+        if (j + 1 < lines.size() && trim(lines[j]).empty() && is_header_line(lines[j + 1])) ++j;
+    }
+    out.lists.push_back(std::move(headers));
+    out.lists.push_back(std::move(rows));
+}
+
+std::string param_text(const CompareRunData& run, const std::string& name) {
+    for (const RunParam& p : run.params) {
+        if (p.name == name) return p.value;
+    }
+    return "-";
+}
+
+}  // namespace
+
+void read_compare(const Shot& shot, ShownScreen& out) {
+    const AppState& s = shot.state;
+    if (!s.compare || s.compare->runs.empty()) return;
+    const CompareData& data = *s.compare;
+    std::vector<const Run*> runs;
+    for (const CompareRunData& run : data.runs) runs.push_back(&run.run);
+    const std::string title = border_title(shot, shot.main());
+    const std::string head = " Compare: ";
+    if (title.rfind(head, 0) == 0) read_title(shot, "compare: title", title.substr(head.size()), {" vs "}, runs, out);
+
+    CompareView view{Theme{}};
+    const DrawnBody body = analysis_body(shot, view);
+    const std::size_t metrics = data.metric_keys.size();
+    if (const auto start = body.section([](std::string_view t) { return t == "Pivot Table"; })) {
+        read_groups(shot, body, *start, "compare: Pivot Table", metrics + data.param_keys.size(),
+                    [&](std::size_t r, std::size_t begin, std::size_t end) {
+                        ShownRecord record;
+                        const std::string& key = r < metrics ? data.metric_keys[r] : data.param_keys[r - metrics];
+                        record.id = (r < metrics ? "metric " : "param ") + key;
+                        record.told_by = {key};
+                        for (std::size_t i = begin; i < end; ++i) {
+                            record.values.push_back(r < metrics ? metric_text(metric_value(data.runs[i], key))
+                                                                : param_text(data.runs[i], key));
+                        }
+                        return record;
+                    },
+                    out);
+    }
+    if (const auto start = body.section([](std::string_view t) { return t == "Config"; })) {
+        read_groups(shot, body, *start, "compare: Config", data.config_keys.size(),
+                    [&](std::size_t r, std::size_t begin, std::size_t end) {
+                        ShownRecord record;
+                        const ConfigKey& key = data.config_keys[r];
+                        record.id = "config " + key.text;
+                        record.told_by = {key.text};
+                        for (std::size_t i = begin; i < end; ++i) {
+                            record.values.push_back(config_value_text(data.runs[i], key).value_or("-"));
+                        }
+                        return record;
+                    },
+                    out);
+    }
+    // Each table's blocks, one a run that has it, side by side under their runs' labels.
+    for (const std::string& name : data.table_names) {
+        std::vector<std::size_t> found;
+        std::size_t cols = 0;
+        for (std::size_t i = 0; i < data.runs.size(); ++i) {
+            if (const MatrixTable* t = find_table(data.runs[i], name)) {
+                found.push_back(i);
+                cols = std::max<std::size_t>(cols, t->table.n_cols);
+            }
+        }
+        const auto start = body.section([&](std::string_view t) { return t == name; });
+        if (found.empty() || !start) continue;
+        const std::size_t block = 10 * cols + 6, width = body.body.width;
+        ShownList list{"compare: titles of " + name, {}, {}};
+        std::size_t j = *start;
+        for (const auto& [begin, end] : cut_into_groups(found.size(), blocks_per_line(width, block, kBlockGap, found.size()))) {
+            std::size_t rows = 0;
+            for (std::size_t b = begin; b < end; ++b) rows = std::max<std::size_t>(rows, find_table(data.runs[found[b]], name)->table.n_rows);
+            for (std::size_t b = begin; b < end && j < body.lines.size(); ++b) {
+                ShownRow row;
+                if (!body.place(shot, j, row)) break;
+                const std::size_t at = (b - begin) * (block + kBlockGap) + 2, room = std::min(block - 2, width);
+                row.reading = trim_right(column_range(body.lines[j], at, at + room));
+                row.room = room;
+                row.record = run_record(s, data.runs[found[b]].run);
+                list.rows.push_back(std::move(row));
+            }
+            j += rows + 2;  // the title, the rows, an empty line
+        }
+        out.lists.push_back(std::move(list));
+    }
+    if (const auto start = body.section([](std::string_view t) { return t == "Curves (overlay)"; })) {
+        // One chart a group of curve names, overlaying every run that has the curve: each
+        // run's label in its legend (with the curve's short name where a chart holds more).
+        std::vector<LegendChart> charts;
+        for (const CurveGroup& group : group_curve_names(data.curve_names)) {
+            const bool single = group.members.size() == 1;
+            LegendChart chart{single ? group.members.front() : group.title, {}};
+            for (const std::string& member : group.members) {
+                for (const CompareRunData& run : data.runs) {
+                    const auto curve = std::find_if(run.curve_series.begin(), run.curve_series.end(),
+                                                    [&](const CurveSeries& c) { return c.first == member; });
+                    if (curve == run.curve_series.end() || curve->second.empty()) continue;
+                    ShownRecord record = run_record(s, run.run);
+                    record.id += " " + member;
+                    const std::string label = run.display_label();
+                    record.told_by = {single ? label : fmt::format("{}: {}", label, curve_short_name(member))};
+                    chart.entries.push_back(std::move(record));
+                }
+            }
+            charts.push_back(std::move(chart));
+        }
+        read_legends(shot, body, *start, charts, "compare: legend of", out);
+    }
+    if (shot.at_bottom) out.ends.push_back(body.end(shot, "compare"));
+}
+
+void read_diff(const Shot& shot, ShownScreen& out) {
+    const AppState& s = shot.state;
+    if (!s.compare || s.compare->runs.size() < 2) return;
+    const CompareData& data = *s.compare;
+    const std::size_t baseline = s.baseline_compared();
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < data.runs.size(); ++i) {
+        if (i != baseline) others.push_back(i);
+    }
+    std::vector<const Run*> runs{&data.runs[baseline].run};
+    for (std::size_t i : others) runs.push_back(&data.runs[i].run);
+    const std::string title = border_title(shot, shot.main());
+    const std::string head = " Diff: ";
+    if (title.rfind(head, 0) == 0) read_title(shot, "diff: title", title.substr(head.size()), {" vs ", ", "}, runs, out);
+
+    DiffView view{Theme{}};
+    const DrawnBody body = analysis_body(shot, view);
+    const std::vector<std::string>& lines = body.lines;
+    if (const auto start = body.section([](std::string_view t) { return t == "Metric Deltas"; })) {
+        constexpr std::size_t kColumn = 33;
+        ShownList headers{"diff: Metric Deltas headers", {}, {}};
+        ShownList rows{"diff: Metric Deltas", {}, {}};
+        std::size_t j = *start, done = 0;
+        const std::size_t n = data.metric_keys.size();
+        while (j < lines.size() && is_header_line(lines[j]) && done < others.size()) {
+            const std::size_t first = leading_blanks(lines[j]);
+            // The others' cells of this group, as many as fit beside the baseline's.
+            const std::size_t cells =
+                std::min(others.size() - done, columns_per_group(body.body.width, first + kColumn, kColumn));
+            const auto cell = [&](const std::string& line, std::size_t k) {
+                return trim(column_range(line, first + kColumn * k, first + kColumn * (k + 1)));
+            };
+            for (std::size_t k = 0; k <= cells; ++k) {
+                ShownRow row;
+                if (!body.place(shot, j, row)) break;
+                row.reading = cell(lines[j], k);
+                row.room = kColumn - 1;
+                row.record = run_record(s, *runs[k == 0 ? 0 : done + k]);
+                headers.rows.push_back(std::move(row));
+            }
+            for (std::size_t m = 0; m < n; ++m) {
+                const std::size_t line = j + 1 + m;
+                ShownRow row;
+                if (line >= lines.size() || !body.place(shot, line, row)) continue;
+                const std::string& key = data.metric_keys[m];
+                const std::optional<double> base = metric_value(data.runs[baseline], key);
+                row.reading = trim(column_range(lines[line], 2, first));
+                row.rest = from_column(lines[line], first);
+                row.room = first > 3 ? first - 3 : 0;
+                row.record.id = "metric " + key;
+                row.record.told_by = {key};
+                row.record.values.push_back(metric_text(base));
+                for (std::size_t k = 1; k <= cells; ++k) {
+                    const std::optional<double> other = metric_value(data.runs[others[done + k - 1]], key);
+                    row.record.values.push_back(metric_delta_cell(base, other, true, Theme{}).text);
+                }
+                rows.rows.push_back(std::move(row));
+            }
+            done += cells;
+            j += 1 + n;
+            if (j + 1 < lines.size() && trim(lines[j]).empty() && is_header_line(lines[j + 1])) ++j;
+        }
+        out.lists.push_back(std::move(headers));
+        out.lists.push_back(std::move(rows));
+    }
+    if (const auto start = body.section([](std::string_view t) { return t == "Config Changes"; })) {
+        ShownList list{"diff: Config Changes", {}, {}};
+        std::size_t j = *start;
+        for (const ConfigKey& key : data.config_keys) {
+            const std::optional<std::string> base = config_value_text(data.runs[baseline], key);
+            for (std::size_t i : others) {
+                const std::optional<std::string> other = config_value_text(data.runs[i], key);
+                if (base == other) continue;
+                const std::size_t line = j++;
+                ShownRow row;
+                if (line >= lines.size() || !body.place(shot, line, row)) continue;
+                const std::string value = fmt::format("{} \u2192 {}", base.value_or("-"), other.value_or("-"));
+                const std::size_t at = lines[line].rfind(value);
+                const std::size_t from = text::prefix_by_width(lines[line], 2).size();
+                row.reading = trim(lines[line].substr(from, at == std::string::npos || at < from ? std::string::npos : at - from));
+                if (at != std::string::npos && at >= from) row.rest = lines[line].substr(at);
+                row.room = tui::sat_sub(body.body.width, std::uint16_t{2});
+                row.record = run_record(s, data.runs[i].run);
+                row.record.id += " " + key.text;
+                row.record.told_by = {data.runs[i].display_label() + ": " + key.text};
+                row.record.values = {value};
+                list.rows.push_back(std::move(row));
+            }
+        }
+        out.lists.push_back(std::move(list));
+    }
+    // Each table's blocks of deltas against the baseline's table, one an other run whose table
+    // has its shape, under their titles "{other} - {baseline}".
+    for (const std::string& name : data.table_names) {
+        const MatrixTable* base = find_table(data.runs[baseline], name);
+        const auto start = body.section([&](std::string_view t) { return t == "Delta: " + name; });
+        if (base == nullptr || !start) continue;
+        std::vector<std::size_t> compared;
+        for (std::size_t i : others) {
+            const MatrixTable* other = find_table(data.runs[i], name);
+            if (other && other->table.n_rows == base->table.n_rows && other->table.n_cols == base->table.n_cols) {
+                compared.push_back(i);
+            }
+        }
+        const std::size_t block = 11 * base->table.n_cols + 7, width = body.body.width;
+        ShownList list{"diff: titles of Delta: " + name, {}, {}};
+        ShownList base_list{"diff: baseline in the titles of Delta: " + name, {}, {}};
+        std::size_t j = *start;
+        for (const auto& [begin, end] : cut_into_groups(compared.size(), blocks_per_line(width, block, kBlockGap, compared.size()))) {
+            for (std::size_t b = begin; b < end && j < lines.size(); ++b) {
+                ShownRow row;
+                if (!body.place(shot, j, row)) break;
+                const std::size_t at = (b - begin) * (block + kBlockGap) + 2, room = std::min(block - 2, width);
+                const std::string title = trim_right(column_range(lines[j], at, at + room));
+                const std::size_t between = title.rfind(" - ");
+                row.reading = title.substr(0, between);
+                row.room = room;
+                row.record = run_record(s, data.runs[compared[b]].run);
+                if (between != std::string::npos && base_list.rows.empty()) {
+                    ShownRow base_row = row;
+                    base_row.reading = title.substr(between + 3);
+                    base_row.record = run_record(s, data.runs[baseline].run);
+                    base_list.rows.push_back(std::move(base_row));
+                }
+                list.rows.push_back(std::move(row));
+            }
+            j += base->table.n_rows + 3;  // the title, the columns' header, the rows, an empty line
+        }
+        out.lists.push_back(std::move(list));
+        out.lists.push_back(std::move(base_list));
+    }
+    if (shot.at_bottom) out.ends.push_back(body.end(shot, "diff"));
+}
+
+}  // namespace quillet::walk

@@ -1,0 +1,472 @@
+// The explorer: the tree, and beside it the detail panel of the selected run (its title, the
+// Summary and Info tabs) or the dashboard (the overview, a parent's page, a leaf's summary).
+#include <algorithm>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "app/run_order.h"
+#include "text/number.h"
+#include "text/width.h"
+#include "tui/layout.h"
+#include "ui/explorer/dashboard.h"
+#include "ui/explorer/detail.h"
+#include "ui/summary/curve_math.h"
+#include "ui/summary/summary_layout.h"
+#include "walk/screen_readers.h"
+
+namespace quillet::walk {
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// ---------------------------------------------------------------------------------------
+// The tree
+
+// The loaded experiments as the tree orders them: roots in list order, each before its
+// children (in list order), each with its depth, its parent entry and the end of its subtree.
+struct TreeEntry {
+    const Experiment* experiment = nullptr;
+    std::size_t depth = 0;
+    std::size_t parent = kNone;
+    std::size_t end = 0;
+};
+
+std::vector<TreeEntry> tree_order(const std::vector<Experiment>& experiments) {
+    std::vector<TreeEntry> order;
+    std::vector<std::pair<const Experiment*, std::size_t>> pending;  // last to visit first
+    for (auto it = experiments.rbegin(); it != experiments.rend(); ++it) {
+        if (!it->parent_id) pending.emplace_back(&*it, kNone);
+    }
+    std::vector<std::string> seen;
+    while (!pending.empty()) {
+        const auto [experiment, parent] = pending.back();
+        pending.pop_back();
+        // On leaving a subtree the entries of those above it end.
+        order.push_back({experiment, parent == kNone ? 0 : order[parent].depth + 1, parent, 0});
+        const std::size_t at = order.size() - 1;
+        if (std::find(seen.begin(), seen.end(), experiment->id) != seen.end()) continue;
+        seen.push_back(experiment->id);
+        for (auto it = experiments.rbegin(); it != experiments.rend(); ++it) {
+            if (it->parent_id && *it->parent_id == experiment->id) pending.emplace_back(&*it, at);
+        }
+    }
+    for (std::size_t i = order.size(); i-- > 0;) {
+        std::size_t end = i + 1;
+        while (end < order.size() && order[end].depth > order[i].depth) ++end;
+        order[i].end = end;
+    }
+    return order;
+}
+
+struct TreeRow {
+    std::uint16_t y = 0;
+    std::size_t depth = 0;
+    std::size_t lead = 0;  // the mark and the icon with their blanks
+    bool selected = false;
+    bool covered = false;
+    std::string reading, rest;
+};
+
+// The entries that `rows` show when the first of them shows entry `start`: each next row is
+// its row's first child when one level deeper, else the entry after its row's subtree.
+std::optional<std::vector<std::size_t>> align_tree(const std::vector<TreeEntry>& order, const std::vector<TreeRow>& rows,
+                                                   std::size_t start) {
+    std::vector<std::size_t> at;
+    std::size_t p = start;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            const std::size_t prev = at.back();
+            p = rows[i].depth == order[prev].depth + 1 ? prev + 1 : order[prev].end;
+        }
+        if (p >= order.size() || order[p].depth != rows[i].depth ||
+            !reads_as_cut_of(rows[i].reading, order[p].experiment->name)) {
+            return std::nullopt;
+        }
+        at.push_back(p);
+    }
+    return at;
+}
+
+void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
+    const tui::Rect inner = panel.inner(1);
+    std::vector<std::string> texts;
+    std::vector<bool> covered;
+    bool symbol = false;
+    for (std::uint16_t y = inner.y; y < inner.bottom(); ++y) {
+        const Cells cells = read_cells(shot, y, inner.x, inner.right());
+        texts.push_back(cells.text);
+        covered.push_back(cells.covered);
+        symbol = symbol || cells.text.rfind(">> ", 0) == 0;
+    }
+    const std::size_t symbol_width = symbol ? 3 : 0;
+    std::vector<TreeRow> rows;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        if (trim(texts[k]).empty()) break;
+        TreeRow row;
+        row.y = static_cast<std::uint16_t>(inner.y + k);
+        row.selected = texts[k].rfind(">> ", 0) == 0;
+        row.covered = covered[k];
+        std::string rest = from_column(texts[k], symbol_width);
+        const std::size_t blanks = leading_blanks(rest);
+        row.depth = blanks / 2;
+        rest.erase(0, blanks);
+        const std::string mark = "\u25cf ";
+        if (rest.rfind(mark, 0) == 0) {
+            row.lead += 2;
+            rest.erase(0, mark.size());
+        }
+        // The icon: one cluster and a blank.
+        std::size_t icon = 0;
+        text::for_each_grapheme(rest, [&](const text::Grapheme& g) {
+            icon = g.text.size();
+            row.lead += static_cast<std::size_t>(g.width) + 1;
+            return false;
+        });
+        rest.erase(0, std::min(rest.size(), icon + 1));
+        const std::size_t blank = rest.find(' ');
+        row.reading = rest.substr(0, blank);
+        row.rest = blank == std::string::npos ? std::string() : rest.substr(blank);
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) return;
+
+    const std::vector<TreeEntry> order = tree_order(shot.state.experiments);
+    const Experiment* current = shot.state.current_experiment();
+    std::optional<std::vector<std::size_t>> aligned;
+    for (std::size_t start = 0; start < order.size() && !aligned; ++start) {
+        auto at = align_tree(order, rows, start);
+        if (!at) continue;
+        bool on_selection = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].selected) on_selection = current != nullptr && order[(*at)[i]].experiment->id == current->id;
+        }
+        if (on_selection) aligned = std::move(at);
+    }
+    if (!aligned) {
+        out.unread.push_back("tree: its rows match no order of the loaded experiments");
+        return;
+    }
+    // One list per parent: the names cut apart from each other.
+    std::vector<std::size_t> parents;
+    std::vector<ShownList> lists;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TreeEntry& entry = order[(*aligned)[i]];
+        auto found = std::find(parents.begin(), parents.end(), entry.parent);
+        if (found == parents.end()) {
+            parents.push_back(entry.parent);
+            lists.push_back({entry.parent == kNone ? std::string("tree: roots")
+                                                   : "tree: children of " + order[entry.parent].experiment->name,
+                             {}, {}});
+            found = parents.end() - 1;
+        }
+        ShownRow row;
+        row.y = rows[i].y;
+        row.reading = rows[i].reading;
+        row.rest = rows[i].rest;
+        row.hidden = rows[i].covered;
+        row.record = experiment_record(*entry.experiment);
+        // The row's room: the panel inside its borders, less the highlight symbol's column, the
+        // indent, and this row's own mark and icon.
+        const std::size_t used = symbol_width + 2 * rows[i].depth + rows[i].lead;
+        row.room = inner.width > used ? inner.width - used : 0;
+        row.record.whole = entry.experiment->name;
+        row.record.whole_room = row.room;
+        lists[static_cast<std::size_t>(found - parents.begin())].rows.push_back(std::move(row));
+    }
+    for (ShownList& list : lists) out.lists.push_back(std::move(list));
+}
+
+// ---------------------------------------------------------------------------------------
+// Bodies drawn from their top, off the screen
+
+// The columns of `body` and `rows` rows from the top, cleared.
+tui::Buffer tall_buffer(tui::Rect body, std::size_t rows) {
+    return tui::Buffer(tui::Rect{body.x, 0, body.width, static_cast<std::uint16_t>(std::min<std::size_t>(rows, 3000))});
+}
+
+std::size_t tall_rows(std::uint64_t measured, std::uint16_t least) {
+    return static_cast<std::size_t>(std::max<std::uint64_t>(measured + 2, least));
+}
+
+// ---------------------------------------------------------------------------------------
+// A leaf's summary: its run rows and its Summary section
+
+// The name of a name-and-value line: from the indent up to `value_at` (a byte in the line),
+// trimmed; the whole line when the value is not found.
+void split_at_value(const std::string& line, std::size_t indent, std::size_t value_at, ShownRow& row) {
+    const std::size_t from = text::prefix_by_width(line, indent).size();
+    if (value_at == std::string::npos || value_at < from) {
+        row.reading = trim(line.substr(std::min(from, line.size())));
+        return;
+    }
+    row.reading = trim(line.substr(from, value_at - from));
+    row.rest = line.substr(value_at);
+}
+
+void read_summary(const Shot& shot, const DrawnBody& body, const SelectionSummary::Leaf& leaf,
+                  std::optional<std::size_t> selected, const std::string& view, ShownScreen& out) {
+    const std::vector<std::string>& lines = body.lines;
+    const std::size_t room = tui::sat_sub(body.body.width, std::uint16_t{2});
+    if (const auto start = body.section([](std::string_view t) { return t == "Runs" || t.rfind("Runs (", 0) == 0; });
+        start && !leaf.runs.empty()) {
+        const std::vector<std::size_t> order = summary_runs_window(leaf.runs.size(), selected).rows();
+        ShownList list{view + ": Runs", {}, {}};
+        std::size_t k = 0;
+        for (std::size_t j = *start; j < lines.size() && !trim(lines[j]).empty(); ++j) {
+            const std::string t = trim(lines[j]);
+            if (t.rfind("\u25b2", 0) == 0 || t.rfind("\u25bc", 0) == 0) continue;
+            if (k >= order.size()) {
+                out.unread.push_back(view + ": more run rows than runs shown");
+                break;
+            }
+            const std::size_t index = order[k++];
+            ShownRow row;
+            if (!body.place(shot, j, row)) continue;
+            split_at_value(lines[j], 2, lines[j].find("\u25cf"), row);
+            row.room = room;
+            row.record = run_record(shot.state, leaf.runs[index]);
+            if (index < leaf.run_metrics.size() && !leaf.run_metrics[index].empty()) {
+                row.record.values.push_back(text::fixed_text(leaf.run_metrics[index].front().value, 3));
+            }
+            list.rows.push_back(std::move(row));
+        }
+        out.lists.push_back(std::move(list));
+    }
+    if (const auto start = body.section([](std::string_view t) { return t == "Summary"; })) {
+        ShownList list{view + ": Summary", {}, {}};
+        const std::span<const RunParam> params = shot.state.run_params;
+        const std::size_t count = leaf.aggregates.size() + params.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t j = *start + k;
+            if (j >= lines.size() || trim(lines[j]).empty()) {
+                out.unread.push_back(view + ": fewer Summary rows than metrics and parameters");
+                break;
+            }
+            ShownRow row;
+            if (!body.place(shot, j, row)) continue;
+            row.room = room;
+            if (k < leaf.aggregates.size()) {
+                const MetricAggregate& agg = leaf.aggregates[k];
+                const std::string value = text::fixed_text(agg.mean, 4);
+                split_at_value(lines[j], 2, agg.count > 1 ? lines[j].find("mean: ") : lines[j].rfind(value), row);
+                row.record.id = "metric " + agg.name;
+                row.record.told_by = {agg.name};
+                row.record.values = {value};
+            } else {
+                const RunParam& param = params[k - leaf.aggregates.size()];
+                split_at_value(lines[j], 2, lines[j].rfind(param.value), row);
+                row.record.id = "param " + param.name;
+                row.record.told_by = {param.name};
+                row.record.values = {param.value};
+            }
+            list.rows.push_back(std::move(row));
+        }
+        out.lists.push_back(std::move(list));
+    }
+    // The curves of the run the preview is of, one chart a group of names: a legend of the
+    // curves' short names where a chart holds more than one name.
+    std::vector<std::string> names;
+    for (const CurveSeries& curve : shot.state.metric_histories) names.push_back(curve.first);
+    std::vector<LegendChart> charts;
+    for (const CurveGroup& group : group_curve_names(names)) {
+        if (group.members.size() < 2) continue;
+        LegendChart chart{group.title, {}};
+        for (const std::string& member : group.members) {
+            for (const CurveSeries& curve : shot.state.metric_histories) {
+                if (curve.first != member || curve.second.empty()) continue;
+                ShownRecord record;
+                record.id = "curve " + member;
+                record.told_by = {std::string(curve_short_name(member))};
+                chart.entries.push_back(std::move(record));
+                break;
+            }
+        }
+        charts.push_back(std::move(chart));
+    }
+    read_legends(shot, body, 0, charts, view + ": curves of", out);
+}
+
+// ---------------------------------------------------------------------------------------
+// The detail panel
+
+void read_detail_title(const Shot& shot, tui::Rect pane, ShownScreen& out) {
+    const AppState& s = shot.state;
+    const Run* run = s.current_run();
+    if (run == nullptr || s.focus() != Focus::Detail || s.runs.size() < 2) return;
+    const std::string title = border_title(shot, pane);
+    const std::string head = " 2 Detail ";
+    const std::string count = fmt::format(" {}/{} ", *s.selected_run() + 1, s.runs.size());
+    if (title.rfind(head, 0) != 0 || title.size() < head.size() + count.size() ||
+        title.compare(title.size() - count.size(), count.size(), count) != 0) {
+        return;  // no room for the label
+    }
+    ShownRow row;
+    row.y = pane.y;
+    row.reading = title.substr(head.size(), title.size() - head.size() - count.size());
+    const std::size_t used = head.size() + count.size();
+    row.room = pane.width > used + 2 ? pane.width - used - 2 : 0;
+    row.record = run_record(s, *run);
+    out.lists.push_back({"Detail title", {std::move(row)}, {}});
+}
+
+void read_detail(const Shot& shot, tui::Rect pane, ShownScreen& out) {
+    const AppState& s = shot.state;
+    read_detail_title(shot, pane, out);
+    const Run* run = s.current_run();
+    if (run == nullptr) return;
+    tui::Rect body = pane.inner(1);
+    if (s.focus() == Focus::Detail) {
+        body = tui::split(body, tui::Direction::Vertical, {tui::Constraint::length(2), tui::Constraint::min(0)})[1];
+    }
+    DetailPanel panel{Theme{}};
+    panel.tab = shot.layout.detail_tab();
+    FrameMeasures measured;
+    if (panel.tab == DetailTab::Info) {
+        out.view = "Detail, Info tab";
+        tui::Buffer tall = tall_buffer(body, tall_rows(s.info_content_height, body.height));
+        const tui::Rect tall_body{body.x, 0, body.width, tall.area().height};
+        panel.render_info(tall, tall_body, *run, s, measured);
+        const std::size_t rows = measured.info ? measured.info->content_rows : 0;
+        const DrawnBody drawn{body, s.info_scroll, buffer_lines(tall, 0, rows, body.x, body.right())};
+        if (shot.at_bottom) out.ends.push_back(drawn.end(shot, out.view));
+        return;
+    }
+    out.view = "Detail, Summary tab";
+    const SelectionSummary::Leaf* leaf = s.selection_summary.own_runs();
+    if (leaf == nullptr) return;
+    tui::Buffer tall = tall_buffer(body, tall_rows(s.summary_content_height, body.height));
+    const tui::Rect tall_body{body.x, 0, body.width, tall.area().height};
+    tui::Frame frame(tall);
+    panel.render_summary(frame, tall_body, s, measured);
+    const std::size_t rows = measured.summary ? measured.summary->content_rows : 0;
+    const DrawnBody drawn{body, s.summary_scroll, buffer_lines(tall, 0, rows, body.x, body.right())};
+    read_summary(shot, drawn, *leaf, s.selected_run(), out.view, out);
+    if (shot.at_bottom) out.ends.push_back(drawn.end(shot, out.view));
+}
+
+// ---------------------------------------------------------------------------------------
+// The dashboard
+
+void read_recent(const Shot& shot, const DrawnBody& body, const SelectionSummary::Overview& overview,
+                 ShownScreen& out) {
+    const auto start = body.section([](std::string_view t) { return t == "Recent Activity"; });
+    if (!start) return;
+    ShownList list{"dashboard: Recent Activity", {}, {}};
+    for (std::size_t i = 0; i < overview.recent_runs.size(); ++i) {
+        const std::size_t j = *start + i;
+        const Run& run = overview.recent_runs[i];
+        ShownRow row;
+        if (j >= body.lines.size() || !body.place(shot, j, row)) continue;
+        // "  " and the status in 11 columns and a blank, then the name, then the date.
+        const std::string date = run.started_at.substr(0, std::min<std::size_t>(10, run.started_at.size()));
+        split_at_value(body.lines[j], 2 + 11 + 1, body.lines[j].rfind(date), row);
+        row.room = tui::sat_sub(body.body.width, std::uint16_t{14});
+        row.record = run_record(shot.state, run);
+        list.rows.push_back(std::move(row));
+    }
+    out.lists.push_back(std::move(list));
+}
+
+std::string runs_text(std::int64_t count) { return fmt::format("{} {}", count, count == 1 ? "run" : "runs"); }
+
+void read_parent(const Shot& shot, const DrawnBody& body, const SelectionSummary::Parent& parent, ShownScreen& out) {
+    const std::vector<std::string>& lines = body.lines;
+    const std::size_t room = tui::sat_sub(body.body.width, std::uint16_t{2});
+    if (const auto start = body.section([](std::string_view t) { return t == "Children"; })) {
+        ShownList list{"dashboard: Children", {}, {}};
+        for (std::size_t i = 0; i < parent.child_run_counts.size(); ++i) {
+            const ChildRunCount& child = parent.child_run_counts[i];
+            const std::size_t j = *start + i;
+            ShownRow row;
+            if (j >= lines.size() || !body.place(shot, j, row)) continue;
+            const std::string count = runs_text(child.run_count);
+            split_at_value(lines[j], 2, lines[j].rfind(count), row);
+            row.room = room;
+            row.record.id = child.child_name;
+            row.record.told_by = {child.child_name};
+            row.record.values = {count};
+            list.rows.push_back(std::move(row));
+        }
+        out.lists.push_back(std::move(list));
+    }
+    const auto start = body.section([](std::string_view t) { return t.rfind("Rankings", 0) == 0; });
+    if (!start) return;
+    std::size_t j = *start;
+    for (const MetricRanking& ranking : parent.rankings) {
+        ShownList list{"dashboard: Rankings of " + ranking.metric, {}, {}};
+        ++j;  // the metric's line
+        for (std::size_t k = 0; k < ranking.entries.size(); ++k, ++j) {
+            const auto& [name, value] = ranking.entries[k];
+            ShownRow row;
+            if (j >= lines.size() || !body.place(shot, j, row)) continue;
+            const std::string shown = text::fixed_text(value, 4);
+            const std::size_t dot = lines[j].find(". ");
+            const std::size_t indent = dot == std::string::npos ? 4 : columns_before(lines[j], dot + 2);
+            split_at_value(lines[j], indent, lines[j].rfind(shown), row);
+            row.room = room;
+            row.record.id = name;
+            row.record.told_by = {name};
+            row.record.values = {shown};
+            list.rows.push_back(std::move(row));
+        }
+        ++j;  // the blank line after each ranking
+        out.lists.push_back(std::move(list));
+    }
+}
+
+void read_dashboard(const Shot& shot, tui::Rect pane, ShownScreen& out) {
+    const AppState& s = shot.state;
+    const tui::Rect inner = pane.inner(1);
+    const SelectionSummary& summary = s.selection_summary;
+    const bool leaf = summary.leaf() != nullptr;
+    out.view = summary.overview() ? "dashboard, overview" : summary.parent() ? "dashboard, parent page"
+             : leaf                ? "dashboard, leaf page"
+                                   : "dashboard, unreadable";
+    tui::Buffer tall = tall_buffer(inner, leaf ? tall_rows(s.summary_content_height, inner.height) : 60);
+    tui::Frame frame(tall);
+    FrameMeasures measured;
+    Dashboard dashboard{Theme{}};
+    dashboard.render(frame, tui::Rect{inner.x, 0, inner.width, tall.area().height}, s, measured);
+    const std::size_t rows = leaf ? (measured.summary ? measured.summary->content_rows : 0) : tall.area().height;
+    const DrawnBody drawn{inner, leaf ? std::uint64_t{s.summary_scroll} : 0, buffer_lines(tall, 0, rows, inner.x, inner.right())};
+    if (const auto* overview = summary.overview()) read_recent(shot, drawn, *overview, out);
+    if (const auto* parent = summary.parent()) read_parent(shot, drawn, *parent, out);
+    if (const auto* l = summary.leaf()) read_summary(shot, drawn, *l, std::nullopt, out.view, out);
+}
+
+}  // namespace
+
+void read_explorer(const Shot& shot, ShownScreen& out) {
+    const auto cols = tui::split(shot.main(), tui::Direction::Horizontal,
+                                 {tui::Constraint::percentage(30), tui::Constraint::percentage(70)});
+    read_tree(shot, cols[0], out);
+    if (shot.state.selected_run()) {
+        read_detail(shot, cols[1], out);
+    } else {
+        read_dashboard(shot, cols[1], out);
+    }
+}
+
+void read_selection_window(const Shot& shot, ShownScreen& out) {
+    const std::optional<tui::Rect> box = shot.cover();
+    if (!box) return;
+    const tui::Rect inner = box->inner(1);
+    const AppState& s = shot.state;
+    ShownList list{"selection window", {}, {}};
+    for (std::size_t j = 0; j < s.marked_runs.size() && j < inner.height; ++j) {
+        ShownRow row;
+        row.y = static_cast<std::uint16_t>(inner.y + j);
+        const std::string text = buffer_cells(shot.screen, row.y, inner.x, inner.right());
+        // "★ " or "· " before the label.
+        row.reading = trim_right(from_column(text, 2));
+        row.room = tui::sat_sub(inner.width, std::uint16_t{2});
+        row.record = run_record(s, s.marked_runs[j]);
+        list.rows.push_back(std::move(row));
+    }
+    if (shot.at_bottom && s.focus() == Focus::Selection && !s.marked_runs.empty()) list.last_id = s.marked_runs.back();
+    out.lists.push_back(std::move(list));
+}
+
+}  // namespace quillet::walk

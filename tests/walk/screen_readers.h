@@ -1,0 +1,75 @@
+#pragma once
+// The readers of the walk: from one screen and the state it was drawn from, the lists it
+// shows (which records, in which rows, where each name reads) and the ends of its bodies.
+// The state says which records a view is given and from which one on it shows them; the
+// cells say what each row reads. A scrolling body is drawn once more off the screen, from
+// its top in a buffer tall enough for all of it, so that each of its lines is known by its
+// place in the body: the screen shows line `offset + k` on the body's row k, and a row that
+// reads otherwise there is drawn over (the selection window, a "more" marker).
+//
+// Only the view on top is read: with a popup open, its list alone.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "walk/screen_reading.h"
+#include "walk/shown_lists.h"
+
+namespace quillet::walk {
+
+ShownScreen read_screen(const Shot& shot);
+
+// ---- the parts read_screen puts together, one file each ----
+
+// A body as drawn from its top: its lines in the body's columns, and the offset the screen
+// drew it from.
+struct DrawnBody {
+    tui::Rect body;             // on the screen
+    std::uint64_t offset = 0;   // the body's line on its first row
+    std::vector<std::string> lines;
+
+    // The screen row of line i; none when the screen does not show it.
+    std::optional<std::uint16_t> row_of(std::size_t i) const;
+    // Whether line i shows on the screen as it is built: on a row of the body, with nothing
+    // drawn over it.
+    bool shows(const Shot& shot, std::size_t i) const;
+    // The row of line i in `row` (its screen row, and whether it is drawn over); false when
+    // the screen does not show the line.
+    bool place(const Shot& shot, std::size_t i, ShownRow& row) const;
+    // The first line of the section whose heading (trimmed) `is_heading` takes, past the
+    // separator under it; none when no section has one.
+    std::optional<std::size_t> section(const std::function<bool(std::string_view)>& is_heading) const;
+    // The end of the body for the bottom check.
+    BodyEnd end(const Shot& shot, std::string name) const;
+};
+
+// The charts of a curves section, in order: each chart's title, and the entries its legend
+// shows, in order, as records of one list.
+struct LegendChart {
+    std::string title;
+    std::vector<ShownRecord> entries;
+};
+// Reads each chart's legend ("  ── a  ── b", maybe over several lines, under the chart's
+// title) from line `from` of the body on: one list each, named `name` and the title.
+void read_legends(const Shot& shot, const DrawnBody& body, std::size_t from, const std::vector<LegendChart>& charts,
+                  const std::string& name, ShownScreen& out);
+
+// The lines of a buffer's rows [y0, y0 + count) in the columns [x0, x1).
+std::vector<std::string> buffer_lines(const tui::Buffer& buffer, std::uint16_t y0, std::size_t count, std::uint16_t x0,
+                                      std::uint16_t x1);
+
+void read_explorer(const Shot& shot, ShownScreen& out);   // tree, detail panel or dashboard
+void read_selection_window(const Shot& shot, ShownScreen& out);
+void read_compare(const Shot& shot, ShownScreen& out);
+void read_diff(const Shot& shot, ShownScreen& out);
+void read_registry(const Shot& shot, ShownScreen& out);
+void read_lineage(const Shot& shot, ShownScreen& out);
+void read_todo(const Shot& shot, ShownScreen& out);       // the list, its picker or its input line
+void read_search(const Shot& shot, ShownScreen& out);
+void read_run_list(const Shot& shot, ShownScreen& out);   // the run picker or the run browser
+void read_help(const Shot& shot, ShownScreen& out);
+
+}  // namespace quillet::walk

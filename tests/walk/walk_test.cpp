@@ -1,0 +1,72 @@
+// Every screen of the program walked over stores generated from seeds, at the sizes
+// terminals open at, with marks and without: each frame's lists read apart, values show
+// whole, nameless runs show their short ids, names show whole where they fit, and each body's
+// end reads clear of the selection window (walk/screen_walk.h).
+//
+// A fixed set of seeds runs here, whose stores show each fault the checks look for.
+// QUILLET_WALK_SEEDS runs others when the program is started
+// by hand: "7", "1,5,9" or "100-199" (ranges and lists mixed), e.g.
+//   QUILLET_WALK_SEEDS=1-50 build/test/tests/walk_tests
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/generated_store.h"
+#include "support/temp_store.h"
+#include "walk/screen_walk.h"
+
+namespace quillet::walk {
+namespace {
+
+struct Size {
+    std::uint16_t width, height;
+};
+constexpr Size kSizes[] = {{60, 20}, {80, 24}, {120, 40}, {200, 50}};
+
+std::vector<std::uint64_t> seeds() {
+    const char* given = std::getenv("QUILLET_WALK_SEEDS");
+    if (given == nullptr || *given == '\0') return {5, 29};
+    std::vector<std::uint64_t> out;
+    const std::string text = given;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        const std::size_t dash = item.find('-');
+        const std::uint64_t first = std::stoull(item.substr(0, dash));
+        const std::uint64_t last = dash == std::string::npos ? first : std::stoull(item.substr(dash + 1));
+        for (std::uint64_t s = first; s <= last; ++s) out.push_back(s);
+        at = comma + 1;
+    }
+    return out;
+}
+
+class EveryScreen : public ::testing::TestWithParam<std::tuple<std::uint64_t, Size>> {};
+
+TEST_P(EveryScreen, ReadsApartWholeAndClear) {
+    const auto [seed, size] = GetParam();
+    test_support::TempStore store;
+    const test_support::GeneratedStore generated = test_support::add_generated_store(store, seed);
+    for (const bool marks : {false, true}) {
+        ScreenWalk walk(store, generated, size.width, size.height, marks);
+        walk.run();
+        EXPECT_GT(walk.frames(), 50u) << "the walk saw too few screens";
+        for (const ScreenWalk::Failure& failure : walk.failures()) {
+            ADD_FAILURE() << failure.text << " [" << failure.frames << " time" << (failure.frames == 1 ? "" : "s")
+                          << "]";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EveryScreen, ::testing::Combine(::testing::ValuesIn(seeds()), ::testing::ValuesIn(kSizes)),
+                         [](const auto& info) {
+                             const Size size = std::get<1>(info.param);
+                             return fmt::format("seed_{}_{}x{}", std::get<0>(info.param), size.width, size.height);
+                         });
+
+}  // namespace
+}  // namespace quillet::walk
