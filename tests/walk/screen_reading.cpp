@@ -23,9 +23,8 @@ std::optional<tui::Rect> Shot::cover() const {
     const bool popup = state.show_help || state.search || state.run_picker || state.run_browser ||
                        state.delete_confirm || state.archive_confirm || state.note_input || state.run_rename ||
                        state.tag_picker;
-    if (!window_screen || popup || !state.selection_window_drawn) return std::nullopt;
-    const tui::Rect box = SelectionWindow::window_area(main(), state.marked_runs.size());
-    if (box.empty()) return std::nullopt;
+    const tui::Rect box = state.selection_window();
+    if (!window_screen || popup || box.empty()) return std::nullopt;
     return box;
 }
 
