@@ -75,9 +75,9 @@ private:
 
     // What the pivot and config sections measure over their whole lists, made again only for
     // another build of the data (its load identity) or another width: the pivot's name column,
-    // the config keys' width, and each section's rows that may wrap.
+    // the config keys' column, and each section's rows that may wrap.
     mutable NameColumnMemo pivot_names_;
-    mutable ListMemo<std::size_t> config_key_width_;
+    mutable NameColumnMemo config_names_;
     mutable ListMemo<std::vector<std::size_t>> tall_metrics_;
     mutable ListMemo<std::vector<std::size_t>> tall_params_;
     mutable ListMemo<std::vector<std::size_t>> tall_configs_;

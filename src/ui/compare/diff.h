@@ -52,6 +52,8 @@ private:
     Theme theme_;
     // Made again only for another build of the data, another baseline or another width.
     mutable ListMemo<MetricDeltaNames> metric_deltas_;
+    // The config changes' names, made again only when they or their values change.
+    mutable NameColumnMemo config_names_;
 };
 
 // A cell of the diff: its text (not padded) and its foreground (none: the default colour).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
@@ -200,18 +201,29 @@ Rows header_labels(const Rows& headers) {
     }
     return out;
 }
-// The names under the first header of a table, down to its blank line.
+// Whether a row of a name-and-value section holds only values (values that stand on a line of
+// their own, under their name): its first word is a number, a "-" or "mean:".
+bool values_row(const std::string& row) {
+    const std::size_t at = row.find_first_not_of(' ');
+    if (at == std::string::npos) return false;
+    return std::isdigit(static_cast<unsigned char>(row[at])) != 0 || row[at] == '-' || row.compare(at, 5, "mean:") == 0;
+}
+Rows without_values_rows(const Rows& rows) {
+    Rows out;
+    for (const std::string& row : rows) {
+        if (!values_row(row)) out.push_back(row);
+    }
+    return out;
+}
+
+// The names under the first header of a table (the row under its section's rule), down to its
+// blank line; rows of values under their names left out.
 Rows first_block_names(const Rows& body) {
     Rows block;
-    bool in = false;
-    for (const std::string& row : body) {
-        const std::size_t text_at = row.find_first_not_of(' ');
-        if (!in) {
-            in = text_at != std::string::npos && text_at >= 12;
-            continue;
-        }
-        if (text_at == std::string::npos) break;
-        block.push_back(row);
+    std::size_t y = 0;
+    while (y < body.size() && body[y].find("\u2500\u2500\u2500") == std::string::npos) ++y;
+    for (y += 2; y < body.size() && body[y].find_first_not_of(' ') != std::string::npos; ++y) {
+        if (!values_row(body[y])) block.push_back(body[y]);
     }
     return first_words(block);
 }
@@ -277,7 +289,7 @@ std::vector<ListCase> list_cases() {
         {"summary: metric and param names", [](T& t) {
              t.state().config.summary.sections = {SummarySection::Metrics};
              t.press({ch('j'), kRight});
-             return first_words(section_rows(t.pane(), "Summary"));
+             return first_words(without_values_rows(section_rows(t.pane(), "Summary")));
          }},
         {"summary: curve legends", [](T& t) {
              t.state().config.summary.sections = {SummarySection::Curves};
