@@ -17,6 +17,7 @@
 #include "support/sweep_store.h"
 #include "text/width.h"
 #include "tui/table.h"
+#include "ui/registry/registry.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
@@ -415,10 +416,7 @@ std::vector<ListCase> registry_cases() {
         cases.push_back({kColumns[c], [c](ListsReadApart& t) {
                              t.press({shift('M')});
                              const Rows rows = t.screen();
-                             using tui::Constraint;
-                             const tui::Table layout({}, {Constraint::percentage(18), Constraint::percentage(10),
-                                                          Constraint::percentage(12), Constraint::percentage(18),
-                                                          Constraint::percentage(30), Constraint::percentage(12)});
+                             const tui::Table layout({}, registry_columns(static_cast<std::uint16_t>(t.width - 2)));
                              const tui::Rect column = layout.column_areas(static_cast<std::uint16_t>(t.width - 2))[c];
                              Rows cells;
                              for (std::size_t y = 2; y + 2 < rows.size(); ++y) {

@@ -114,6 +114,15 @@ public:
         }
         return inside;
     }
+    // The screen's rows between the top border of the popup titled `title` and its bottom one.
+    Rows popup(std::string_view title) {
+        const Rows rows = road.screen(state());
+        Rows inside;
+        std::size_t y = 0;
+        while (y < rows.size() && rows[y].find(title) == std::string::npos) ++y;
+        for (++y; y < rows.size() && rows[y].find("\u2570") == std::string::npos; ++y) inside.push_back(rows[y]);
+        return inside;
+    }
     // Marks the first leaf's newest two runs through its run picker (seeds 3 and 2).
     void mark_two() { press({ch('j'), key(KeyCode::Enter), ch('j'), ch(' '), ch(' '), ch('j'), ch(' '), key(KeyCode::Enter)}); }
     // Opens the first leaf with its newest run shown in the detail panel.
@@ -219,6 +228,14 @@ std::vector<ViewCase> view_cases() {
              t.press({shift('I')});
              return t.pane();
          }, {kWarmup}, warmups},
+        {"run picker: runs and their dates", [](T& t) {
+             t.press({ch('j'), key(KeyCode::Enter), ch('j'), ch(' ')});
+             return t.popup("\u2014 select");
+         }, run_names, {":00:00"}},
+        {"run browser: runs and their dates", [](T& t) {
+             t.press({ch('j'), key(KeyCode::Enter), ch('j'), ch('r')});
+             return t.popup("\u2014 runs");
+         }, run_names, {":00:00"}},
         {"registry: a model and its date", [](T& t) {
              t.press({shift('M')});
              return t.full_screen();
