@@ -4,7 +4,8 @@
 // configuration values, the runs' artifact tables and their curves overlaid in shared
 // charts. Everything it shows is the CompareData in AppState, rebuilt into lines on every
 // draw; only the lines in view are built (see ui/compare/analysis_sections.h for the frame, the
-// keys and the pieces it shares with the diff view).
+// keys and the pieces it shares with the diff view). The pivot's names and the config's keys
+// give way to the run columns beside them (ui/common/name_column.h).
 #include <cstddef>
 #include <limits>
 #include <span>
