@@ -63,10 +63,10 @@ TEST(NameColumn, RowsInTheWindowReadAsTheWholeSection) {
     const std::vector<text::CutLabel> labels = labels_of(names);
     const NameColumn column(labels, values, 4, NameRoom{20, 10}, FieldPadding::Columns);
     ASSERT_TRUE(column.any_below());
-    std::size_t built = 0;
+    std::vector<std::size_t> built;  // the rows built, in order
     const auto push = [&](LineSink& sink, std::size_t from, std::size_t to) {
         push_name_rows(sink, column, from, to, [&](std::size_t i, LineSink& out) {
-            ++built;
+            built.push_back(i);
             out.push(tui::Line{tui::Span(names[i])});
             if (column.below(i)) out.push(tui::Line{tui::Span("values of " + names[i])});
         });
@@ -74,12 +74,16 @@ TEST(NameColumn, RowsInTheWindowReadAsTheWholeSection) {
     LineSink whole;
     push(whole, 1, names.size());
     std::vector<std::string> all;
-    for (const tui::Line& line : whole.lines()) all.push_back(line.plain());
+    std::vector<std::size_t> row_of;  // the row each line of the whole section belongs to
+    for (const tui::Line& line : whole.lines()) {
+        all.push_back(line.plain());
+        row_of.push_back(static_cast<std::size_t>(line.plain().back() - 'a'));
+    }
     ASSERT_EQ(all.size(), 6u + 4u);
     for (std::size_t first = 0; first <= all.size(); ++first) {
         SCOPED_TRACE(first);
         LineSink sink(first, 3);
-        built = 0;
+        built.clear();
         push(sink, 1, names.size());
         EXPECT_EQ(sink.total(), all.size());
         std::vector<std::string> shown;
@@ -87,7 +91,11 @@ TEST(NameColumn, RowsInTheWindowReadAsTheWholeSection) {
         const std::vector<std::string> expected(all.begin() + static_cast<std::ptrdiff_t>(first),
                                                 all.begin() + static_cast<std::ptrdiff_t>(std::min(first + 3, all.size())));
         EXPECT_EQ(shown, expected);
-        EXPECT_LE(built, 3u) << "only the rows in the window are built";
+        std::vector<std::size_t> in_window;
+        for (std::size_t at = first; at < std::min(first + 3, all.size()); ++at) {
+            if (in_window.empty() || in_window.back() != row_of[at]) in_window.push_back(row_of[at]);
+        }
+        EXPECT_EQ(built, in_window) << "only the rows with a line in the window are built";
     }
 }
 
