@@ -3,6 +3,7 @@
 // size or position ever wraps around. A Rect of zero width or height is empty: drawing into
 // it does nothing.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace tui {
@@ -14,6 +15,8 @@ constexpr std::uint16_t sat_add(std::uint16_t a, std::uint16_t b) {
 constexpr std::uint16_t sat_sub(std::uint16_t a, std::uint16_t b) {
     return a > b ? static_cast<std::uint16_t>(a - b) : std::uint16_t{0};
 }
+// a − b for counts of any size, 0 when b is larger.
+constexpr std::size_t sat_sub_size(std::size_t a, std::size_t b) { return a > b ? a - b : 0; }
 // Clamps any integer into 0..65535.
 template <class T>
 constexpr std::uint16_t clamp_u16(T v) {

@@ -30,7 +30,7 @@
 namespace quillet {
 
 // The figures besides the names that a memo's result depends on; unused ones stay 0.
-using MemoKey = std::array<std::size_t, 4>;
+using MemoKey = std::array<std::size_t, 6>;
 
 template <class Value>
 class ListMemo {

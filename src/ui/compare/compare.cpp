@@ -29,6 +29,9 @@ using tui::Style;
 // or parameter name widens.
 constexpr std::size_t kPivotIndent = 2;
 constexpr std::size_t kPivotLabelWidth = 16;
+// The config's keys: two blanks, then at least 8 columns of key and two blanks.
+constexpr std::size_t kConfigIndent = 2;
+constexpr std::size_t kConfigKeyField = 8;
 
 // Keeps a width a 16-bit count: labels and keys longer than the screen can show are still
 // written whole, only the columns stop growing.
@@ -45,32 +48,44 @@ std::size_t row_height(std::size_t widest, std::span<const std::string> texts, s
 }
 
 // The rows [0, count) of a section in one run group. `tall` holds, in order, the rows whose
-// widest cell is wider than w (the only ones that may take more than one line): the rows
-// between two of them are one line each and are counted, or skipped, as one block, so a frame
-// costs the rows in view and the tall rows, not the section. Rows out of view are not built;
-// `texts(row)` gives the row's cells of every run, `style(row)` the style of all its cells.
+// widest cell is wider than w (the only ones whose cells may take more than one line): the
+// rows between two of them take one line each, two when every name stands above its cells
+// (`names_above`), and are counted, or skipped, as one block, so a frame costs the rows in
+// view and the tall rows, not the section. Rows out of view are not built; `texts(row)` gives
+// the row's cells of every run, `style(row)` the style of all its cells.
 template <class Texts, class RowStyle>
 void emit_rows(LineSink& sink, std::size_t count, std::span<const std::size_t> tall,
                const std::vector<std::size_t>& widest, std::size_t begin, std::size_t end, std::size_t w,
-               std::size_t label_width, Texts&& texts, const std::function<std::string_view(std::size_t)>& label,
-               RowStyle&& style) {
+               std::size_t label_width, bool names_above, Texts&& texts,
+               const std::function<std::string_view(std::size_t)>& label, RowStyle&& style) {
     std::vector<std::string> cells;
+    const std::size_t name_lines = names_above ? 1 : 0;
     const auto emit = [&](std::size_t row, std::span<const std::string> all) {
         cells.assign(all.begin() + static_cast<std::ptrdiff_t>(begin), all.begin() + static_cast<std::ptrdiff_t>(end));
         const std::vector<Style> styles(cells.size(), style(row));
+        if (names_above) {
+            sink.push(Line{Span("  " + std::string(label(row)))});
+            emit_wrapped_row(sink, 0, w + 3, w, {}, cells, styles);
+            return;
+        }
         emit_wrapped_row(sink, label_width, w + 3, w, label(row), cells, styles);
     };
+    const std::size_t per_row = 1 + name_lines;
     std::size_t row = 0;
     for (std::size_t t = 0; t <= tall.size(); ++t) {
-        // The one-line rows up to the next tall row (or the end), then that row.
+        // The one-line rows up to the next tall row (or the end), then that row. A row of two
+        // lines that the window's top cuts is built whole: the sink keeps its line in view.
         const std::size_t next = t < tall.size() ? tall[t] : count;
-        const LineSink::Part part = sink.visible_part(next - row);
-        sink.skip(part.before);
-        for (std::size_t k = row + part.before; k < row + part.before + part.count; ++k) emit(k, texts(k));
-        sink.skip(next - row - part.before - part.count);
+        const std::size_t lines = (next - row) * per_row;
+        const LineSink::Part part = sink.visible_part(lines);
+        const std::size_t first = part.count == 0 ? next - row : part.before / per_row;
+        const std::size_t last = part.count == 0 ? next - row : (part.before + part.count + per_row - 1) / per_row;
+        sink.skip(first * per_row);
+        for (std::size_t k = row + first; k < row + last; ++k) emit(k, texts(k));
+        sink.skip(lines - last * per_row);
         if (next == count) break;
         const std::span<const std::string> all = texts(next);
-        const std::size_t height = row_height(widest[next], all, begin, end, w);
+        const std::size_t height = name_lines + row_height(widest[next], all, begin, end, w);
         if (sink.any_visible(height)) {
             emit(next, all);
         } else {
@@ -214,7 +229,8 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
         [&](std::size_t i) {
             return text::CutLabel{i < metrics ? data.metric_keys[i] : data.param_keys[i - metrics]};
         },
-        kPivotLabelWidth, name_column_limit(width, kPivotIndent + run_columns * run_column), FieldPadding::Columns);
+        run_columns * run_column, kPivotLabelWidth, name_room(width, kPivotIndent), FieldPadding::Columns);
+    const bool names_above = names.any_below();
 
     std::optional<CompareData> indexed;
     const CompareRowIndex& rows = compare_row_index(data, indexed);
@@ -223,7 +239,7 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
     run_groups(sink, data, width, kPivotIndent + names.width(), [&](std::size_t begin, std::size_t end, std::size_t w) {
         emit_rows(
             sink, data.metric_keys.size(), tall_rows(tall_metrics_, data, rows.metric_widest, w), rows.metric_widest,
-            begin, end, w, names.width(),
+            begin, end, w, names.width(), names_above,
             [&](std::size_t row) -> std::span<const std::string> {
                 for (std::size_t i = 0; i < n; ++i) metric_cells[i] = metric_text(rows.metric_values[row * n + i]);
                 return metric_cells;
@@ -232,7 +248,7 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
             [&](std::size_t row) { return rows.metric_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
         emit_rows(
             sink, data.param_keys.size(), tall_rows(tall_params_, data, rows.param_widest, w), rows.param_widest, begin,
-            end, w, names.width(),
+            end, w, names.width(), names_above,
             [&](std::size_t row) { return std::span<const std::string>(rows.param_texts).subspan(row * n, n); },
             [&](std::size_t row) -> std::string_view { return names.fitted(metrics + row); },
             [&](std::size_t row) { return Style{}.fg_(rows.param_same[row] ? theme_.accent_dim : theme_.accent); });
@@ -245,24 +261,31 @@ void CompareView::pivot_section(LineSink& sink, const CompareData& data, std::ui
 void CompareView::config_section(LineSink& sink, const CompareData& data, std::uint16_t width) const {
     if (data.config_keys.empty()) return;
     push_section_opening(sink, theme_, "  Config");
-    // The keys' column: the widest key, at least 8 columns, measured once per build of the
-    // data (its load identity).
-    const std::size_t k = config_key_width_.get_keyed({static_cast<std::size_t>(data.load.value())}, [&] {
-            std::size_t widest = 8;
-            for (const ConfigKey& key : data.config_keys) widest = std::max(widest, text::display_width(key.text));
-            return capped(widest, 4);
-        });
     if (data.runs.empty()) return;
+
+    // The keys' column: the widest key and two blanks, at least 8 columns and the blanks,
+    // widened only into what the run columns leave (as the pivot's names), the keys that do not
+    // fit cut apart. The column's own blank is the first of the two.
+    const std::size_t field_column = kConfigIndent + kConfigKeyField + 1;
+    const std::size_t run_text =
+        std::min<std::size_t>(compare_run_text_width(data, width > field_column ? width - field_column : 0), width / 2);
+    const std::size_t run_column = run_text + 3;
+    const std::size_t run_columns = std::min(data.runs.size(), columns_per_group(width, field_column, run_column));
+    const NameColumn& keys = config_names_.get_by_identity(
+        data.load.value(), data.config_keys.size(), [&](std::size_t i) { return text::CutLabel{data.config_keys[i].text}; },
+        run_columns * run_column + 1, kConfigKeyField + 1, name_room(width, kConfigIndent), FieldPadding::Columns);
+    const bool names_above = keys.any_below();
+    const std::size_t key_column = names_above ? 0 : keys.width() + 1;
 
     std::optional<CompareData> indexed;
     const CompareRowIndex& rows = compare_row_index(data, indexed);
     const std::size_t n = data.runs.size();
-    run_groups(sink, data, width, k + 4, [&](std::size_t begin, std::size_t end, std::size_t w) {
+    run_groups(sink, data, width, kConfigIndent + key_column, [&](std::size_t begin, std::size_t end, std::size_t w) {
         emit_rows(
             sink, data.config_keys.size(), tall_rows(tall_configs_, data, rows.config_widest, w), rows.config_widest,
-            begin, end, w, k + 2,
+            begin, end, w, key_column, names_above,
             [&](std::size_t row) { return std::span<const std::string>(rows.config_texts).subspan(row * n, n); },
-            [&](std::size_t row) -> std::string_view { return data.config_keys[row].text; },
+            [&](std::size_t row) -> std::string_view { return keys.fitted(row); },
             [&](std::size_t row) { return rows.config_same[row] ? Style{} : Style{}.fg_(theme_.warning); });
     });
 }

@@ -4,7 +4,8 @@
 // configuration values, the runs' artifact tables and their curves overlaid in shared
 // charts. Everything it shows is the CompareData in AppState, rebuilt into lines on every
 // draw; only the lines in view are built (see ui/compare/analysis_sections.h for the frame, the
-// keys and the pieces it shares with the diff view).
+// keys and the pieces it shares with the diff view). The pivot's names and the config's keys
+// give way to the run columns beside them (ui/common/name_column.h).
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -75,9 +76,9 @@ private:
 
     // What the pivot and config sections measure over their whole lists, made again only for
     // another build of the data (its load identity) or another width: the pivot's name column,
-    // the config keys' width, and each section's rows that may wrap.
+    // the config keys' column, and each section's rows that may wrap.
     mutable NameColumnMemo pivot_names_;
-    mutable ListMemo<std::size_t> config_key_width_;
+    mutable NameColumnMemo config_names_;
     mutable ListMemo<std::vector<std::size_t>> tall_metrics_;
     mutable ListMemo<std::vector<std::size_t>> tall_params_;
     mutable ListMemo<std::vector<std::size_t>> tall_configs_;

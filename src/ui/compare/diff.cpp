@@ -28,8 +28,8 @@ using tui::Style;
 constexpr std::size_t kNameIndent = 2;    // before the metric names
 constexpr std::size_t kNameField = 16;    // the names' column, which a long name widens
 constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run's column
-// A run's label as the diff names it, in its header cell and its config changes: its column
-// less the blank that keeps it off the next one.
+// A run's label as the diff names it in its header cell: its column less the blank that keeps
+// it off the next one.
 constexpr std::size_t kLabelRoom = kRunColumn - 1;
 
 Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
@@ -46,6 +46,7 @@ struct Body {
     const Theme& theme;
     std::vector<std::string> names;  // each run's label in kLabelRoom, cut apart from the others'
     ListMemo<MetricDeltaNames>& layout_memo;  // what Metric Deltas lays out over every metric
+    NameColumnMemo& config_memo;              // the names of the config changes
 
     const CompareRunData& run(std::size_t i) const { return data.runs[i]; }
     Style colour(std::size_t i) const { return Style{}.fg_(run_palette_color(i)); }
@@ -88,8 +89,8 @@ MetricDeltaNames lay_out_metric_deltas(const Body& b, const CompareRowIndex& row
     std::vector<text::CutLabel> names;
     names.reserve(keys.size());
     for (const std::string& key : keys) names.push_back(text::CutLabel{key});
-    return {any, NameColumn(names, kNameField, name_column_limit(b.width, kNameIndent + kRunColumn + widest),
-                            FieldPadding::Columns)};
+    const std::vector<std::size_t> values(keys.size(), kRunColumn + widest);
+    return {any, NameColumn(names, values, kNameField, name_room(b.width, kNameIndent), FieldPadding::Columns)};
 }
 
 void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) {
@@ -133,40 +134,68 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
         } else {
             sink.skip(1);
         }
-        // Only the rows in view are built; each is one line.
-        const LineSink::Part part = sink.visible_part(keys.size());
-        sink.skip(part.before);
-        for (std::size_t row = part.before; row < part.before + part.count; ++row) {
+        // Only the rows in view are built; a row whose values stand under its name takes two lines.
+        push_name_rows(sink, names, 0, keys.size(), [&](std::size_t row, LineSink& out) {
             const std::optional<double>& base = rows.metric_values[row * n + b.baseline];
             const bool lower = is_lower_better(keys[row], metrics.minimize, metrics.maximize);
-            Line line{Span("  " + names.cell(row)), Span(text::pad_to_width(metric_text(base), kRunColumn))};
+            Line line{Span("  " + names.cell(row))};
+            if (names.below(row)) {
+                out.push(Line{Span("  " + names.fitted(row))});
+                line = Line{Span("  ")};
+            }
+            line.push(Span(text::pad_to_width(metric_text(base), kRunColumn)));
             for (std::size_t k = begin; k < end; ++k) {
                 const DiffCell cell = metric_delta_cell(base, rows.metric_values[row * n + b.others[k]], lower, b.theme);
                 line.push(Span(text::pad_to_width(cell.text, kRunColumn), fg(cell.color)));
             }
-            sink.push(std::move(line));
-        }
-        sink.skip(keys.size() - part.before - part.count);
+            out.push(std::move(line));
+        });
     }
 }
 
 // ---- Config Changes ----
 
+// A change line names its run and the key ("{run}: {key}", giving up the run's experiment,
+// then the run, then the key) and gives way to the two values (": {baseline} → {other}"),
+// which stand under it where they leave it too little.
 void config_changes(LineSink& sink, const Body& b) {
-    std::vector<Line> changes;
+    struct Change {
+        std::size_t run;
+        std::string name;
+        std::size_t key_from;  // where ": {key}" starts in `name`
+        std::string values;    // "{baseline} → {other}"
+    };
+    std::vector<Change> changes;
     for (const ConfigKey& key : b.data.config_keys) {
         const std::optional<std::string> base = config_value_text(b.run(b.baseline), key);
         for (std::size_t i : b.others) {
             const std::optional<std::string> other = config_value_text(b.run(i), key);
             if (base == other) continue;  // equal texts, or both absent
-            changes.emplace_back(fmt::format("  {}: {}: {} \u2192 {}", b.names[i], key.text,
-                                             base.value_or("-"), other.value_or("-")),
-                                 b.colour(i));
+            std::string label = b.run(i).display_label();
+            const std::size_t key_from = label.size();
+            changes.push_back({i, label + ": " + key.text, key_from,
+                               fmt::format("{} \u2192 {}", base.value_or("-"), other.value_or("-"))});
         }
     }
     if (changes.empty()) return;
     push_section_opening(sink, b.theme, "  Config Changes");
-    for (Line& line : changes) sink.push(std::move(line));
+    const NameColumn& names = b.config_memo.get(
+        changes.size(),
+        [&](std::size_t k) {
+            const Change& c = changes[k];
+            return text::CutLabel{c.name, b.run(c.run).run_part_from(), c.key_from};
+        },
+        [&](std::size_t k) { return 2 + text::display_width(changes[k].values); }, 1,
+        NameRoom{tui::sat_sub_size(b.width, kNameIndent), b.width}, FieldPadding::Columns);
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const Change& c = changes[k];
+        if (names.below(k)) {
+            sink.push(Line{Span("  " + names.fitted(k) + ":", b.colour(c.run))});
+            sink.push(Line{Span("  " + c.values, b.colour(c.run))});
+        } else {
+            sink.push(Line{Span("  " + names.fitted(k) + ": " + c.values, b.colour(c.run))});
+        }
+    }
 }
 
 // ---- Delta blocks of tables ----
@@ -344,7 +373,7 @@ DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
 
 void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t baseline, std::size_t width,
                           const MetricsConfig& metrics) const {
-    Body b{data, baseline, {}, width, theme_, cut_run_labels(data, kLabelRoom), metric_deltas_};
+    Body b{data, baseline, {}, width, theme_, cut_run_labels(data, kLabelRoom), metric_deltas_, config_names_};
     for (std::size_t i = 0; i < data.runs.size(); ++i) {
         if (i != baseline) b.others.push_back(i);
     }

@@ -8,6 +8,8 @@
 // The baseline is the compared run AppState::baseline_compared() names, the one the
 // selection window stars; the others are the remaining runs in CompareData order. A run's colour is the palette entry of its own
 // position, the baseline's included. A delta whose magnitude is below 2^-52 is no change.
+// Names give way to values (ui/common/name_column.h): the metric names to the deltas, a config
+// change's run and key to its two values; values that leave a name too little stand under it.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -52,6 +54,8 @@ private:
     Theme theme_;
     // Made again only for another build of the data, another baseline or another width.
     mutable ListMemo<MetricDeltaNames> metric_deltas_;
+    // The config changes' names, made again only when they or their values change.
+    mutable NameColumnMemo config_names_;
 };
 
 // A cell of the diff: its text (not padded) and its foreground (none: the default colour).

@@ -36,14 +36,6 @@ std::vector<ListLabel> recent_labels(const std::vector<Run>& runs,
     return labels_apart(records);
 }
 
-// The widest of `count` texts, text_at(i) each, in display columns.
-template <class TextAt>
-std::size_t widest_text(std::size_t count, TextAt&& text_at) {
-    std::size_t widest = 0;
-    for (std::size_t i = 0; i < count; ++i) widest = std::max(widest, text::display_width(text_at(i)));
-    return widest;
-}
-
 std::string run_count_text(std::int64_t count) { return fmt::format("{} {}", count, count == 1 ? "run" : "runs"); }
 
 // A page drawn from the pane's offset, at most from the page that puts its last line above
@@ -54,6 +46,24 @@ void draw_page(tui::Frame& frame, const ScrollBody& body, std::uint16_t wanted, 
     const std::size_t top = std::min<std::size_t>(static_cast<std::size_t>(drawn.offset), lines.size());
     draw_lines(frame, body.area, lines.subspan(top));
     measured.summary = drawn;
+}
+
+// Row `i` of a name-and-value list: `indent` (in `indent_style`), its name in `name_style`
+// padded to the column (or followed by one blank, unpadded, when `padded` is false), then its
+// values; or, where they stand below it, its name alone and its values on the next line under
+// the name.
+void push_name_value(std::vector<Line>& lines, const NameColumn& names, std::size_t i, const std::string& indent,
+                     std::vector<Span> values, Style name_style = {}, bool padded = true, Style indent_style = {}) {
+    Line line{Span(indent, indent_style)};
+    if (names.below(i)) {
+        line.push(Span(names.fitted(i), name_style));
+        lines.push_back(std::move(line));
+        line = Line{Span(std::string(text::display_width(indent), ' '))};
+    } else {
+        line.push(Span(padded ? names.cell(i) : names.fitted(i) + " ", name_style));
+    }
+    for (Span& value : values) line.push(std::move(value));
+    lines.push_back(std::move(line));
 }
 
 }  // namespace
@@ -93,18 +103,24 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
         lines.push_back(separator_line(theme.border, 39));
         const std::vector<ListLabel> labels = recent_labels(overview.recent_runs, experiment_paths);
         // The names take what the row leaves beside the indent, the status, its blank and the
-        // date, and always a blank before the date.
+        // date, and always a blank before the date; where that is too little, the date stands
+        // under the name.
+        constexpr std::size_t kIndent = 2 + 11 + 1;
+        constexpr std::size_t kDate = 10;
         const NameColumn& names = recent_names_.get(
-            labels.size(), [&](std::size_t i) { return text::CutLabel{labels[i].text, labels[i].own_from}; }, 16,
-            tui::sat_sub(width, std::uint16_t{2 + 11 + 1 + 10}), FieldPadding::Columns);
+            labels.size(), [&](std::size_t i) { return text::CutLabel{labels[i].text, labels[i].own_from}; },
+            [](std::size_t) { return kDate; }, 16, NameRoom{tui::sat_sub_size(width, kIndent), width},
+            FieldPadding::Columns);
         for (std::size_t i = 0; i < overview.recent_runs.size(); ++i) {
             const Run& run = overview.recent_runs[i];
-            lines.push_back(Line{
-                Span("  "),
-                Span(text::pad_right(run.status.text(), 11), theme.run_status_style(run.status)),
-                Span(" " + names.cell(i)),
-                Span(byte_prefix_or_whole(run.started_at, 10), dim),
-            });
+            Span status(text::pad_right(run.status.text(), 11), theme.run_status_style(run.status));
+            Span date(byte_prefix_or_whole(run.started_at, 10), dim);
+            if (names.below(i)) {
+                lines.push_back(Line{Span("  "), std::move(status), Span(" " + names.fitted(i))});
+                lines.push_back(Line{Span(std::string(kIndent, ' ')), std::move(date)});
+                continue;
+            }
+            lines.push_back(Line{Span("  "), std::move(status), Span(" " + names.cell(i)), std::move(date)});
         }
     }
     if (overview.total_runs == 0) {
@@ -137,20 +153,13 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         lines.push_back(Line{Span("  Children", heading)});
         lines.push_back(separator_line(theme.border, 39));
         const auto& children = parent.child_run_counts;
-        // The names widen only into what the widest count of runs leaves.
-        const std::size_t counts = child_counts_width_.get(
-            children.size(), [&](std::size_t i) { return bytes_label(children[i].run_count); }, {},
-            [&](std::span<const text::CutLabel>) {
-                return widest_text(children.size(), [&](std::size_t i) { return run_count_text(children[i].run_count); });
-            });
+        // The names widen only into what their counts of runs leave.
         const NameColumn& names = child_names_.get(
-            children.size(), [&](std::size_t i) { return text::CutLabel{children[i].child_name}; }, 28,
-            name_column_limit(width, 2 + counts), FieldPadding::Scalars);
+            children.size(), [&](std::size_t i) { return text::CutLabel{children[i].child_name}; },
+            [&](std::size_t i) { return text::display_width(run_count_text(children[i].run_count)); }, 28,
+            name_room(width, 2), FieldPadding::Scalars);
         for (std::size_t i = 0; i < children.size(); ++i) {
-            lines.push_back(Line{
-                Span("  " + names.cell(i)),
-                Span(run_count_text(children[i].run_count), dim),
-            });
+            push_name_value(lines, names, i, "  ", {Span(run_count_text(children[i].run_count), dim)});
         }
     }
     if (!parent.rankings.empty()) {
@@ -168,28 +177,28 @@ std::vector<Line> Dashboard::parent_lines(const SelectionSummary::Parent& parent
         std::size_t most_entries = 0;
         for (const auto& ranking : parent.rankings) most_entries = std::max(most_entries, ranking.entries.size());
         const std::size_t rank_width = fmt::formatted_size("{}", most_entries);
-        const std::size_t values = ranked_values_width_.get(
-            entries.size(), [&](std::size_t i) { return bytes_label(entries[i]->second); }, {},
-            [&](std::span<const text::CutLabel>) {
-                return widest_text(entries.size(), [&](std::size_t i) { return text::fixed_text(entries[i]->second, 4); });
-            });
         const NameColumn& names = ranked_names_.get(
-            entries.size(), [&](std::size_t i) { return text::CutLabel{entries[i]->first}; }, 24,
-            name_column_limit(width, 4 + rank_width + 2 + values), FieldPadding::Scalars);
+            entries.size(), [&](std::size_t i) { return text::CutLabel{entries[i]->first}; },
+            [&](std::size_t i) { return text::fixed_text(entries[i]->second, 4).size(); }, 24,
+            name_room(width, 4 + rank_width + 2), FieldPadding::Scalars);
+        // A ranking's metric gives way before its direction.
+        const NameColumn& metrics = ranking_metrics_.get(
+            parent.rankings.size(), [&](std::size_t i) { return text::CutLabel{parent.rankings[i].metric}; },
+            [](std::size_t) { return std::size_t{1}; }, 1, NameRoom{tui::sat_sub_size(width, std::size_t{2}), width},
+            FieldPadding::Columns);
         std::size_t at = 0;  // the entry's position in `entries`
-        for (const auto& ranking : parent.rankings) {
-            lines.push_back(Line{Span(fmt::format("  {} {}", ranking.metric, ranking.lower_is_better ? "\u2193" : "\u2191"),
-                                      Style{}.add(tui::Modifier::Bold))});
+        for (std::size_t r = 0; r < parent.rankings.size(); ++r) {
+            const auto& ranking = parent.rankings[r];
+            const Style bold = Style{}.add(tui::Modifier::Bold);
+            push_name_value(lines, metrics, r, "  ", {Span(ranking.lower_is_better ? "\u2193" : "\u2191", bold)}, bold,
+                            false);
             for (std::size_t k = 0; k < ranking.entries.size(); ++k, ++at) {
                 const double value = ranking.entries[k].second;
                 // A child whose runs all diverged (NaN) ranks last, and is no best even when
                 // every child diverged.
                 const bool best = k == 0 && !std::isnan(value);
-                lines.push_back(Line{
-                    Span(fmt::format("    {:>{}}. ", k + 1, rank_width), dim),
-                    Span(names.cell(at), best ? theme.completed_style : Style{}),
-                    Span(text::fixed_text(value, 4)),
-                });
+                push_name_value(lines, names, at, fmt::format("    {:>{}}. ", k + 1, rank_width),
+                                {Span(text::fixed_text(value, 4))}, best ? theme.completed_style : Style{}, true, dim);
             }
             lines.emplace_back();
         }

@@ -34,7 +34,8 @@ public:
     // recent run's experiment, none when it is not known). The parent page's names of children and of ranked children share a column per
     // block, widened for a long name only into what the pane spares beside the block's widest
     // value (at most half the pane); the rank numbers of the block take one width. Names that
-    // do not fit their column are cut apart.
+    // do not fit their column are cut apart; a value never gives way to a name (a ranking's
+    // direction arrow neither), and values that leave a name too little stand under it.
     std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width,
                                           std::span<const std::vector<std::string>> experiment_paths = {}) const;
     std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const;
@@ -51,8 +52,7 @@ private:
     mutable NameColumnMemo recent_names_;
     mutable NameColumnMemo child_names_;
     mutable NameColumnMemo ranked_names_;
-    mutable ListMemo<std::size_t> child_counts_width_;
-    mutable ListMemo<std::size_t> ranked_values_width_;
+    mutable NameColumnMemo ranking_metrics_;
 };
 
 }  // namespace quillet

@@ -108,7 +108,7 @@ void DetailPanel::render(tui::Frame& frame, tui::Rect area, const AppState& stat
 
 void DetailPanel::render_info(tui::Buffer& buf, tui::Rect body, const Run& run, const AppState& state,
                               FrameMeasures& measured) const {
-    tui::Paragraph paragraph(tui::Text(info_tab::lines(run, state.config.info, theme)));
+    tui::Paragraph paragraph(tui::Text(info_tab::lines(run, state.config.info, theme, body.width)));
     paragraph.wrap();
     // Counted by the paragraph's own wrapping, so that j and G reach its last drawn row.
     measured.info = draw_scrolled(paragraph, scroll_body(state, body), state.info_scroll, buf);

@@ -9,6 +9,8 @@
 #include "config/info.h"
 #include "text/number.h"
 #include "text/width.h"
+#include "tui/geometry.h"
+#include "ui/common/name_column.h"
 #include "ui/explorer/latex.h"
 
 namespace quillet::info_tab {
@@ -46,7 +48,10 @@ std::vector<FieldRow> field_rows(const Run& run, const InfoConfig& info, const T
     return rows;
 }
 
-void push_config_section(const std::string& config, const InfoConfig& info, const Theme& theme,
+// Where the config's keys start.
+constexpr std::size_t kKeyIndent = 2;
+
+void push_config_section(const std::string& config, const InfoConfig& info, const Theme& theme, std::size_t width,
                          std::vector<Line>& out) {
     out.emplace_back();
     out.emplace_back(Span("Config", kBold));
@@ -60,10 +65,27 @@ void push_config_section(const std::string& config, const InfoConfig& info, cons
     std::vector<ConfigRow> rows;
     for (const auto& [name, member] : parsed->items()) flatten(name, member, rows);
     std::erase_if(rows, [&](const ConfigRow& row) { return !key_passes_filters(row.key, info.fields); });
-    std::size_t width = 4;
-    for (const ConfigRow& row : rows) width = std::max(width, text::display_width(row.key));
-    for (ConfigRow& row : rows) {
-        out.push_back(Line{Span(column(row.key, width), Style{}.fg_(theme.accent_dim)), Span(std::move(row.value))});
+    // The keys' column: the widest key and two blanks (at least 4 columns and the blanks),
+    // giving way to the values in a tab `width` wide: a key that does not fit beside its value
+    // is cut apart from the others, and a value that leaves its key too little stands under it.
+    std::vector<text::CutLabel> keys;
+    std::vector<std::size_t> values;
+    keys.reserve(rows.size());
+    values.reserve(rows.size());
+    for (const ConfigRow& row : rows) {
+        keys.push_back(text::CutLabel{row.key});
+        values.push_back(text::display_width(row.value));
+    }
+    const std::size_t line = tui::sat_sub_size(width, kKeyIndent + 1);
+    const NameColumn column(keys, values, 4 + 1, NameRoom{line, line}, FieldPadding::Columns);
+    const Style key_style = Style{}.fg_(theme.accent_dim);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (column.below(i)) {
+            out.push_back(Line{Span("  " + column.fitted(i), key_style)});
+            out.push_back(Line{Span("  "), Span(std::move(rows[i].value))});
+            continue;
+        }
+        out.push_back(Line{Span("  " + column.cell(i) + " ", key_style), Span(std::move(rows[i].value))});
     }
 }
 
@@ -127,16 +149,16 @@ Line note_line(std::string_view line, const Theme& theme) {
     return out;
 }
 
-std::vector<Line> lines(const Run& run, const InfoConfig& info, const Theme& theme) {
+std::vector<Line> lines(const Run& run, const InfoConfig& info, const Theme& theme, std::size_t width) {
     std::vector<Line> out;
     const std::vector<FieldRow> fields = field_rows(run, info, theme);
     // The field labels are ASCII: their bytes are their columns.
-    std::size_t width = 0;
-    for (const FieldRow& row : fields) width = std::max(width, row.label.size());
+    std::size_t labels = 0;
+    for (const FieldRow& row : fields) labels = std::max(labels, row.label.size());
     for (const FieldRow& row : fields) {
-        out.push_back(Line{Span(column(row.label, width), kBold), Span(row.value, row.style)});
+        out.push_back(Line{Span(column(row.label, labels), kBold), Span(row.value, row.style)});
     }
-    if (run.config) push_config_section(*run.config, info, theme, out);
+    if (run.config) push_config_section(*run.config, info, theme, width, out);
     if (run.notes) {
         out.emplace_back();
         out.emplace_back(Span("Notes", kBold));

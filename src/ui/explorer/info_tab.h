@@ -2,6 +2,8 @@
 // The lines of the detail panel's Info tab: a run's own fields, its configuration flattened
 // to dotted keys and filtered by [info] fields, and its notes with inline math ("$…$",
 // "$$…$$") shown as Unicode. Rebuilt from the run on every frame; nothing is cached.
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +35,11 @@ void flatten(const std::string& prefix, const nlohmann::json& value, std::vector
 // "$" leaves it plain.
 tui::Line note_line(std::string_view line, const Theme& theme);
 
-// Every line of the tab, before wrapping: the field rows, then the Config section (when the
-// run has a config) and the Notes section (when it has notes).
-std::vector<tui::Line> lines(const Run& run, const InfoConfig& info, const Theme& theme);
+// Every line of the tab, before wrapping, for a tab `width` columns wide: the field rows, then
+// the Config section (when the run has a config) and the Notes section (when it has notes).
+// The config's keys give way to their values (ui/common/name_column.h); at no width given,
+// every key shows whole.
+std::vector<tui::Line> lines(const Run& run, const InfoConfig& info, const Theme& theme,
+                             std::size_t width = std::numeric_limits<std::size_t>::max());
 
 }  // namespace quillet::info_tab

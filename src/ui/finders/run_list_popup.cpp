@@ -8,6 +8,7 @@
 #include "text/width.h"
 #include "tui/paragraph.h"
 #include "ui/common/list_window.h"
+#include "ui/common/name_column.h"
 #include "ui/common/popup_box.h"
 #include "ui/finders/run_list_text.h"
 
@@ -52,8 +53,11 @@ void render_run_list(tui::Frame& frame, tui::Rect area, const Theme& theme, std:
     const tui::Rect inner =
         popup_frame(frame, run_list_popup_area(area), std::move(title), tui::Line(std::move(footer)), theme);
     if (inner.empty()) return;
-    // The label and the blank after it take what the row leaves after its start.
-    const std::size_t label_room = inner.width > label_from + 1 ? inner.width - label_from - 1 : 0;
+    // The label and the blank after it take what the row leaves after its start and the date
+    // with its blank: the name gives way to the date, down to the least a cut name keeps.
+    const std::size_t row_room = tui::sat_sub_size(inner.width, label_from + 1);
+    const std::size_t label_room =
+        std::max(tui::sat_sub_size(row_room, kRunListDate + 1), std::min(row_room, kLeastNameColumn - 1));
     const std::vector<std::string>& shown = run_list_labels(list, label_room, labels);
 
     std::vector<tui::Line> lines;

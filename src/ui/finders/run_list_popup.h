@@ -48,7 +48,8 @@ const std::vector<std::string>& run_list_labels(const RunListState& list, std::s
 // bottom), then, unless the box has no inside: a blank line, the filter line while a
 // filter is open, the rows of the filtered runs from the adjusted scroll on, and a closing
 // blank line, cut at the right border. A row is row_start(run, label, on_cursor), the label
-// cut to what the row leaves after `label_from` columns and one blank (run_list_labels),
+// cut to what the row leaves after `label_from` columns, one blank and the date with its
+// blank (run_list_labels; the label keeps ui/common/name_column.h's least all the same),
 // then the run's date and a blank, and what differs in its configuration over all of the list's runs
 // (run_list_differing_keys), all in the highlight on the cursor row, else the date plain
 // and the rest in accent_dim. The rows start at the list's scroll, held at most at the

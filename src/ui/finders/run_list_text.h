@@ -17,8 +17,10 @@
 namespace quillet {
 
 // ended_at when set, else started_at: in local time as "%Y-%m-%d %H:%M:%S" when it is
-// RFC 3339 with an offset, otherwise its first 19 characters as stored.
+// RFC 3339 with an offset, otherwise its first 19 characters as stored: at most
+// kRunListDate columns.
 std::string format_date(const Run& run);
+inline constexpr std::size_t kRunListDate = 19;
 
 // The top-level configuration keys whose value texts are not all equal across the runs, in
 // order of first appearance (each run's keys in byte order). A configuration that is not

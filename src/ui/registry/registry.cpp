@@ -2,6 +2,7 @@
 
 #include "text/cut.h"
 #include "tui/block.h"
+#include "tui/layout.h"
 #include "tui/paragraph.h"
 #include "tui/table.h"
 #include "ui/common/list_window.h"
@@ -51,6 +52,25 @@ std::vector<ListLabel> registry_run_labels(const AppState& state, const std::vec
     return labels_apart(records);
 }
 
+std::vector<tui::Constraint> registry_columns(std::uint16_t inner_width) {
+    using tui::Constraint;
+    const std::vector<Constraint> shares = {Constraint::percentage(18), Constraint::percentage(10),
+                                            Constraint::percentage(12), Constraint::percentage(18),
+                                            Constraint::percentage(30), Constraint::percentage(12)};
+    std::vector<std::uint16_t> sizes = tui::split_lengths(tui::sat_sub(inner_width, std::uint16_t{5}), shares);
+    // The date is the row's value: the path gives way to it first, then the other names.
+    constexpr std::uint16_t kDate = 10;
+    for (const std::size_t from : {4, 0, 3, 2, 1}) {
+        if (sizes[5] >= kDate) break;
+        const std::uint16_t take = std::min<std::uint16_t>(sizes[from], kDate - sizes[5]);
+        sizes[from] = static_cast<std::uint16_t>(sizes[from] - take);
+        sizes[5] = static_cast<std::uint16_t>(sizes[5] + take);
+    }
+    std::vector<Constraint> widths;
+    for (const std::uint16_t size : sizes) widths.push_back(Constraint::length(size));
+    return widths;
+}
+
 void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& state) const {
     const tui::Block block = tui::Block::bordered()
                                  .border_style(Style{}.fg_(theme_.border_focused))
@@ -63,11 +83,8 @@ void RegistryView::render(tui::Frame& frame, tui::Rect area, const AppState& sta
             area);
         return;
     }
-    using tui::Constraint;
-    const std::vector<Constraint> widths = {Constraint::percentage(18), Constraint::percentage(10),
-                                            Constraint::percentage(12), Constraint::percentage(18),
-                                            Constraint::percentage(30), Constraint::percentage(12)};
     const tui::Rect inner = block.inner(area.intersection(frame.area()));
+    const std::vector<tui::Constraint> widths = registry_columns(inner.width);
     const std::vector<tui::Rect> columns = tui::Table({}, widths).column_areas(inner.width);
     const std::vector<std::array<std::string, 6>>& cells = model_cells(state, columns, inner.width);
 

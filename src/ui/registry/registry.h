@@ -10,6 +10,7 @@
 #include "app/list_labels.h"
 #include "event.h"
 #include "tui/frame.h"
+#include "tui/layout.h"
 #include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 #include "ui/screen/app_action.h"
@@ -40,6 +41,12 @@ private:
     Theme theme_;
     mutable ListMemo<std::vector<std::array<std::string, 6>>> cells_;
 };
+
+// The widths of the table's six columns (Name, Version, Framework, Run, Path, Created) in an
+// inner width of `inner_width`, one blank between two: 18, 10, 12, 18, 30 and 12 percent of
+// what the blanks leave, but the Created column keeps its date's 10 columns whole while the
+// others have columns to give, the Path's first.
+std::vector<tui::Constraint> registry_columns(std::uint16_t inner_width);
 
 // The Run column of the models, before any cut: a model's run by its name, or by the short
 // form of its id when it has none (run_label); where two different runs read alike, their

@@ -28,6 +28,9 @@ using tui::Style;
 
 Style fg(tui::Color c) { return Style{}.fg_(c); }
 
+// What a run row takes after its label: the status dot and its blank, the start time and a blank.
+constexpr std::size_t kRunRowTime = 2 + 19 + 1;
+
 tui::Color tag_color(const SummaryInput& input, const std::string& tag, std::size_t position) {
     for (const auto& def : input.tag_definitions) {
         if (def.name == tag) return parse_color(def.color);
@@ -169,60 +172,107 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     const std::vector<std::size_t> rows = window.rows();
     std::vector<std::string> names;
     names.reserve(rows.size());
-    std::size_t first_metric = 0;  // the widest first metric of a row, with its blank before
-    for (const std::size_t index : rows) {
-        names.push_back(run_label(input.runs[index]));
-        first_metric = std::max(first_metric, first_metric_width(input, index));
-    }
+    for (const std::size_t index : rows) names.push_back(run_label(input.runs[index]));
     // The labels of the rows shown share a column of the label's 12 columns and the blank
     // before the dot, widened for a long name only into what the rows leave beside the
     // indent, the dot, the start time and the blank after it (where the mark of cut metrics
-    // stands), and their first metric with its value.
+    // stands), and their metrics: a first metric whole, or in what the labels' field leaves
+    // it, its name cut before its value. A row whose first metric does not fit there even so
+    // has its metrics on a line of their own, under the row. A pane too narrow for the field,
+    // the dot and the time is laid out as one just wide enough, and cut at its edge: the
+    // label keeps its line.
+    constexpr std::size_t kField = 12 + 1;
+    const std::size_t beside_field = tui::sat_sub_size(input.width, std::size_t{2 + kField + kRunRowTime});
+    const NameRoom room{std::max(tui::sat_sub_size(input.width, 2), kField + kRunRowTime), input.width / 2u};
     const NameColumn& labels = run_labels_.get(
-        names.size(), [&](std::size_t k) { return text::CutLabel{names[k]}; }, 12 + 1,
-        name_column_limit(input.width, 2 + 2 + 19 + 1 + first_metric), FieldPadding::Scalars);
-    run_row(sink, input, labels.cell(0), rows[0], false);
+        names.size(), [&](std::size_t k) { return text::CutLabel{names[k]}; },
+        [&](std::size_t k) {
+            const std::size_t first = first_metric_width(input, rows[k], false);
+            const bool beside = first > 0 && first_metric_width(input, rows[k], true) <= beside_field;
+            return kRunRowTime + (beside ? std::min(first, beside_field) : 0);
+        },
+        kField, room, FieldPadding::Scalars);
+    run_row(sink, input, labels, 0, rows[0], false);
     for (std::size_t k = 1; k < rows.size(); ++k) {
         const std::size_t pos = window.start + k - 1;
         if (pos == window.start && window.start > 0) {
             sink.push(Line{Span(fmt::format("  \u25b2 {} more above", window.start), dim)});
         }
-        run_row(sink, input, labels.cell(k), rows[k], n > 1);
+        run_row(sink, input, labels, k, rows[k], n > 1);
         if (pos + 1 == window.end && m > window.end) {
             sink.push(Line{Span(fmt::format("  \u25bc {} more below", m - window.end), dim)});
         }
     }
 }
 
-std::size_t SummaryRenderer::first_metric_width(const SummaryInput& input, std::size_t index) {
+std::size_t SummaryRenderer::first_metric_width(const SummaryInput& input, std::size_t index, bool least) {
     if (index >= input.run_metrics.size() || input.run_metrics[index].empty()) return 0;
     const ScalarMetric& first = input.run_metrics[index].front();
-    return 1 + text::display_width(first.name) + 2 + text::fixed_text(first.value, 3).size();
+    const std::size_t name = text::display_width(first.name);
+    return 1 + (least ? std::min(name, kLeastNameColumn - 1) : name) + 2 + text::fixed_text(first.value, 3).size();
 }
 
-void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::string label_cell, std::size_t index,
-                              bool dimmed) const {
+namespace {
+
+// A run row's first three metrics, "{name}: {value:.3}" two blanks apart, in `room` columns:
+// a name that does not fit is cut before its value, and the metrics after it are left out,
+// as is a metric whose value would leave its name too little; "…" stands for what is left out.
+std::string run_row_metrics(std::span<const ScalarMetric> metrics, std::size_t room) {
+    std::string out;
+    std::size_t left = room;
+    for (std::size_t i = 0; i < metrics.size() && i < 3; ++i) {
+        const std::string value = ": " + text::fixed_text(metrics[i].value, 3);
+        const std::size_t gap = i > 0 ? 2 : 0;
+        const std::size_t name = text::display_width(metrics[i].name);
+        const std::size_t value_width = value.size();
+        // What the value leaves its name; a metric whose name would keep too little is left out.
+        const std::size_t name_room = tui::sat_sub_size(left, gap + value_width);
+        if (name_room < std::min(name, kLeastNameColumn - 1)) {
+            if (left >= gap + 1) out += std::string(gap, ' ') + std::string(text::kEllipsis);
+            break;
+        }
+        out += std::string(gap, ' ') + text::cut_end(metrics[i].name, name_room) + value;
+        left -= gap + std::min(name, name_room) + value_width;
+        if (name > name_room) {
+            if (i + 1 < std::min<std::size_t>(metrics.size(), 3) && left >= 3) out += "  " + std::string(text::kEllipsis);
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, const NameColumn& labels, std::size_t k,
+                              std::size_t index, bool dimmed) const {
     const Run& run = input.runs[index];
     const Style dim = fg(theme_.accent_dim);
+    const Style plain = dimmed ? dim : Style{};
+    const std::span<const ScalarMetric> metrics =
+        index < input.run_metrics.size() ? std::span<const ScalarMetric>(input.run_metrics[index])
+                                         : std::span<const ScalarMetric>();
 
     Line row;
     row.push(Span("  "));
-    row.push(Span(std::move(label_cell), dimmed ? dim : Style{}));
+    row.push(Span(labels.cell(k), plain));
     row.push(Span("\u25cf ", dimmed ? dim : theme_.run_status_style(run.status)));
     row.push(Span(summary_start_time(run.started_at) + " ", dim));
-    if (index < input.run_metrics.size() && !input.run_metrics[index].empty()) {
-        const auto& metrics = input.run_metrics[index];
-        std::string joined;
-        for (std::size_t i = 0; i < metrics.size() && i < 3; ++i) {
-            if (i > 0) joined += "  ";
-            joined += metrics[i].name + ": " + text::fixed_text(metrics[i].value, 3);
+    // The metrics beside the row where their first one fits there with its name at its least,
+    // else on a line of their own.
+    std::optional<Line> metrics_line;
+    if (!metrics.empty()) {
+        const std::size_t room = tui::sat_sub_size(input.width, row.width() + 1);
+        if (first_metric_width(input, index, true) <= room + 1) {
+            row.push(Span(" " + run_row_metrics(metrics, room), plain));
+        } else {
+            metrics_line = Line{Span("    "), Span(run_row_metrics(metrics, tui::sat_sub_size(input.width, 4)), plain)};
         }
-        row.push(Span(" " + joined, dimmed ? dim : Style{}));
     }
 
     const auto tags = parse_tag_list(run.tags);
     if (tags.empty()) {
         sink.push(std::move(row));
+        if (metrics_line) sink.push(std::move(*metrics_line));
         return;
     }
 
@@ -244,6 +294,7 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::st
         if (li == 0) {
             if (placed.empty()) {
                 sink.push(std::move(row));
+                if (metrics_line) sink.push(std::move(*metrics_line));
                 continue;
             }
         } else if (placed.empty()) {
@@ -269,6 +320,7 @@ void SummaryRenderer::run_row(LineSink& sink, const SummaryInput& input, std::st
             line.push(Span(std::move(chip), chip_style(i)));
         }
         sink.push(std::move(line));
+        if (li == 0 && metrics_line) sink.push(std::move(*metrics_line));
     }
 }
 
@@ -297,16 +349,14 @@ const SummaryRenderer::MetricValueWidths& SummaryRenderer::metric_value_widths(c
         widths.std = number_column_width(8, aggs.size(), [&](std::size_t i) {
             return spread(i) ? text::fixed_text(aggs[i].std, 4).size() : 0;
         });
+        widths.rows.reserve(aggs.size() + input.run_params.size());
         for (const MetricAggregate& agg : aggs) {
-            const std::size_t need =
-                agg.count > 1 ? 6 + widths.mean + 1 + widths.std + 1 + text::fixed_text(agg.min, 4).size() + 2 +
-                                    text::fixed_text(agg.max, 4).size() + 1
-                              : text::fixed_text(agg.mean, 4).size();
-            widths.values = std::max(widths.values, need);
+            widths.rows.push_back(agg.count > 1 ? 6 + widths.mean + 1 + widths.std + 1 +
+                                                      text::fixed_text(agg.min, 4).size() + 2 +
+                                                      text::fixed_text(agg.max, 4).size() + 1
+                                                : text::fixed_text(agg.mean, 4).size());
         }
-        for (const RunParam& param : input.run_params) {
-            widths.values = std::max(widths.values, text::display_width(param.value));
-        }
+        for (const RunParam& param : input.run_params) widths.rows.push_back(text::display_width(param.value));
         return widths;
     });
 }
@@ -317,7 +367,8 @@ void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input)
     const Style dim = fg(theme_.accent_dim);
     // One name column for the aggregates and the parameters, widened only into what their
     // values leave; the mean and the std keep a blank after them too, so a wide number never
-    // runs into the next one.
+    // runs into the next one. Values that leave a name too little stand under it, the mean
+    // and the std with one blank after each.
     const MetricValueWidths& widths = metric_value_widths(input);
     const std::size_t aggregates = input.aggregates.size();
     const NameColumn& names = metric_names_.get(
@@ -325,28 +376,35 @@ void SummaryRenderer::metrics_section(LineSink& sink, const SummaryInput& input)
         [&](std::size_t i) {
             return text::CutLabel{i < aggregates ? input.aggregates[i].name : input.run_params[i - aggregates].name};
         },
-        14, name_column_limit(input.width, 2 + widths.values), FieldPadding::Scalars);
+        [&](std::size_t i) { return widths.rows[i]; }, 14, name_room(input.width, 2), FieldPadding::Scalars);
 
-    // Only the rows in view are built; each is one line.
-    const auto rows_in_view = [&](std::size_t count, auto&& row) {
-        const LineSink::Part part = sink.visible_part(count);
-        sink.skip(part.before);
-        for (std::size_t i = part.before; i < part.before + part.count; ++i) sink.push(row(i));
-        sink.skip(count - part.before - part.count);
+    // Only the rows in view are built.
+    const auto push_row = [&](LineSink& out, std::size_t i, std::vector<Span> values) {
+        if (!names.below(i)) {
+            Line line{Span("  " + names.cell(i))};
+            for (Span& value : values) line.push(std::move(value));
+            out.push(std::move(line));
+            return;
+        }
+        out.push(Line{Span("  " + names.fitted(i))});
+        Line line{Span("  ")};
+        for (Span& value : values) line.push(std::move(value));
+        out.push(std::move(line));
     };
-    rows_in_view(aggregates, [&](std::size_t i) {
+    push_name_rows(sink, names, 0, aggregates, [&](std::size_t i, LineSink& out) {
         const MetricAggregate& agg = input.aggregates[i];
-        if (agg.count <= 1) return Line{Span("  " + names.cell(i) + text::fixed_text(agg.mean, 4))};
-        return Line{
-            Span("  " + names.cell(i)),
-            Span("mean: " + text::pad_right(text::fixed_text(agg.mean, 4), widths.mean)),
-            Span("\u00b1" + text::pad_right(text::fixed_text(agg.std, 4), widths.std), dim),
-            Span("[" + text::fixed_text(agg.min, 4) + ", " + text::fixed_text(agg.max, 4) + "]", dim),
+        if (agg.count <= 1) return push_row(out, i, {Span(text::fixed_text(agg.mean, 4))});
+        const bool below = names.below(i);
+        const auto padded = [&](double v, std::size_t w) {
+            const std::string t = text::fixed_text(v, 4);
+            return below ? t + " " : text::pad_right(t, w);
         };
+        push_row(out, i,
+                 {Span("mean: " + padded(agg.mean, widths.mean)), Span("\u00b1" + padded(agg.std, widths.std), dim),
+                  Span("[" + text::fixed_text(agg.min, 4) + ", " + text::fixed_text(agg.max, 4) + "]", dim)});
     });
-    rows_in_view(input.run_params.size(), [&](std::size_t i) {
-        const RunParam& param = input.run_params[i];
-        return Line{Span("  " + names.cell(aggregates + i)), Span(param.value, fg(theme_.accent))};
+    push_name_rows(sink, names, aggregates, aggregates + input.run_params.size(), [&](std::size_t i, LineSink& out) {
+        push_row(out, i, {Span(input.run_params[i - aggregates].value, fg(theme_.accent))});
     });
 }
 

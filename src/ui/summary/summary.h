@@ -73,19 +73,22 @@ private:
     void metrics_section(LineSink& sink, const SummaryInput& input) const;
     void tables_section(LineSink& sink, const SummaryInput& input, const std::vector<HighlightRule>& highlight) const;
     void curves_section(LineSink& sink, const SummaryInput& input, const SummaryCurveOptions& curves) const;
-    // A run's row (its tag chips' lines after it), its label already padded to its column.
-    void run_row(LineSink& sink, const SummaryInput& input, std::string label_cell, std::size_t index,
+    // The row of run `index`, row `k` of the `labels` column (its metrics' line and its tag
+    // chips' lines after it).
+    void run_row(LineSink& sink, const SummaryInput& input, const NameColumn& labels, std::size_t k, std::size_t index,
                  bool dimmed) const;
-    // The columns run `index`'s first metric takes in its row, the blank before it included;
-    // 0 for a run without metrics.
-    static std::size_t first_metric_width(const SummaryInput& input, std::size_t index);
+    // The columns run `index`'s first metric takes in its row, the blank before it included,
+    // with its whole name or (`least`) with its name cut to its least; 0 for a run without
+    // metrics.
+    static std::size_t first_metric_width(const SummaryInput& input, std::size_t index, bool least);
 
-    // What the Summary section's values take: the mean's and the std's columns, and the widest
-    // values of a row (the name column widens only into the rest).
+    // What the Summary section's values take: the mean's and the std's columns, and the
+    // values of each row, the aggregates' then the parameters' (the name column widens only
+    // into the rest).
     struct MetricValueWidths {
         std::size_t mean = 8;
         std::size_t std = 8;
-        std::size_t values = 0;
+        std::vector<std::size_t> rows;
     };
     const MetricValueWidths& metric_value_widths(const SummaryInput& input) const;
 

@@ -231,7 +231,11 @@ TEST(ComparePivot, OpeningHeaderAndGroupsByWidth) {
         const Body body = body_of(data, config, c.width);
         std::size_t headers = 0, blanks_between = 0;
         for (std::size_t i = 3; i < body.lines.size(); ++i) {
-            if (body.lines[i].plain().rfind(std::string(18, ' ') + "run-", 0) == 0) ++headers;
+            // The header stands over the run columns: 18 columns in, or 2 where the names stand
+            // above their values (15 columns leave a name too little beside one run's column).
+            const std::string line = body.lines[i].plain();
+            const std::size_t at = line.find_first_not_of(' ');
+            if (at == (c.width == 15 ? 2u : 18u) && line.compare(at, 4, "run-") == 0) ++headers;
             if (body.lines[i].plain().empty() && i + 1 < body.lines.size()) ++blanks_between;
         }
         EXPECT_EQ(headers, c.groups);
@@ -408,12 +412,14 @@ TEST(CompareConfig, RowsByDottedPathColouredWhenTheyDiffer) {
     EXPECT_EQ(two.lines[5].spans[1].style, Style{}) << "arrays compare by their display text";
     EXPECT_EQ(two.lines[6].spans[1].style, Style{}.fg_(theme.warning));
 
-    // A body of 40 columns leaves room for one run column beside the 18-column labels.
-    std::size_t headers = 0;
+    // In a body of 40 columns the keys give way to the two run columns, which stand side by
+    // side beside them (as in the pivot), every value whole.
+    std::vector<std::size_t> headers;
     for (const auto& l : body_of(data, only({CompareSection::Config}), 40).lines) {
-        if (l.plain().find_first_not_of(' ') == 18) ++headers;
+        if (l.plain().find("a            b") != std::string::npos) headers.push_back(l.plain().find_first_not_of(' '));
+        EXPECT_LE(text::display_width(l.plain()), 40u) << l.plain();
     }
-    EXPECT_EQ(headers, 2u);
+    EXPECT_EQ(headers, std::vector<std::size_t>{14}) << "keys cut to 10 columns and two blanks";
 
     // Short keys: k is at least 8, so labels take 12 columns.
     CompareRunData short_keys = run_data("s");

@@ -64,6 +64,11 @@ void expect_apart(const std::vector<std::string>& shown, const std::vector<std::
     }
 }
 
+std::string trim_end(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 // The names of the first `count` rows of a name-and-value section drawn from body line 4 on
 // (screen row 7), each checked to be followed by a blank and by the first value, 1.0000, at
 // `column` of the body.
@@ -108,6 +113,7 @@ TEST_F(LabelCuts, DiffNamesUseTheRoomTheValuesLeave) {
         std::uint16_t width;  // the terminal's
         std::vector<std::string> shown;
         std::size_t column;  // where the baseline's values start in the body
+        bool below = false;  // the values stand under their names, which take a line each
     };
     const std::vector<Case> cases = {
         {"top1 and top5 show whole at 80", {"val/accuracy_top1", "val/accuracy_top5"}, 80,
@@ -123,8 +129,8 @@ TEST_F(LabelCuts, DiffNamesUseTheRoomTheValuesLeave) {
          {"temperature_value_0\u2026" "0001", "temperature_value_0\u2026" "0002"}, 27},
         {"alike but for a suffix, at 80", {"val/accuracy_top1_ema_averaged", "val/accuracy_top1_ema_averaged_v2"}, 80,
          {"val/accuracy_to\u2026" "averaged", "val/accuracy_top1_em\u2026_v2"}, 27},
-        {"at 60 the names keep their field", {sweep_run(3, 1), sweep_run(3, 2)}, 60,
-         {"temperatur\u2026" "0001", "temperatur\u2026" "0002"}, 18},
+        {"at 60 the values leave a name too little: they stand under it", {sweep_run(3, 1), sweep_run(3, 2)}, 60,
+         {sweep_run(3, 1), sweep_run(3, 2)}, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +146,16 @@ TEST_F(LabelCuts, DiffNamesUseTheRoomTheValuesLeave) {
         const std::string header = inner(buf, 6);
         EXPECT_EQ(head_of(header, c.column).text, "") << header;
         EXPECT_EQ(header.substr(c.column, 4), "base") << "the header lines up with the values";
-        const std::vector<std::string> shown = names_in(buf, c.names.size(), c.column);
+        std::vector<std::string> shown;
+        if (c.below) {
+            for (std::size_t k = 0; k < c.names.size(); ++k) {
+                shown.push_back(trim_end(inner(buf, static_cast<std::uint16_t>(7 + 2 * k))).substr(2));
+                const std::string values = inner(buf, static_cast<std::uint16_t>(8 + 2 * k));
+                EXPECT_EQ(trim_end(values), "  1.0000" + std::string(27, ' ') + "2.0000 \u0394 +1.0000 \u2191") << values;
+            }
+        } else {
+            shown = names_in(buf, c.names.size(), c.column);
+        }
         EXPECT_EQ(shown, c.shown);
         expect_apart(shown, c.names);
     }
@@ -258,21 +273,18 @@ TEST_F(LabelCuts, DiffHeaderCellsKeepABlankAndTheirLabelsApart) {
     }
 }
 
-// The config changes name each run as its header cell does; a delta table's titles keep to
-// their blocks while blocks share a line, the two labels of a title cut apart from the
-// other titles' ("{other} - {baseline}").
+// The config changes name each run apart from the others, giving way to the key and the
+// values, which show whole (the labels whole where they fit); a delta table's titles keep to
+// their blocks while blocks share a line, the two labels of a title cut apart from the other
+// titles' ("{other} - {baseline}").
 TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
     struct Case {
         const char* what;
         std::uint16_t width;
         std::size_t table_columns;
-        std::vector<std::string> changes;  // the other runs' config change lines
-        std::vector<std::string> titles;   // the other runs' table titles
+        bool labels_whole;                // the change lines show the runs' labels whole
+        std::vector<std::string> titles;  // the other runs' table titles
     };
-    std::vector<std::string> changes;
-    for (int i = 2; i <= 4; ++i) {
-        changes.push_back(fmt::format("  \u2026#{}/temperature_value_003_c\u2026{:04}: lr: 0.0 \u2192 0.{}", i, i, i - 1));
-    }
     const auto short_titles = [] {
         std::vector<std::string> out;
         for (int i = 2; i <= 4; ++i) out.push_back(fmt::format("\u2026#{}/te\u2026 - \u2026#1/t\u2026", i));
@@ -283,9 +295,9 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
         long_titles.push_back("contrastive_tempe\u2026/" + sweep_run(3, i) + " - contrastive_temp\u2026/" + sweep_run(3, 1));
     }
     const std::vector<Case> cases = {
-        {"80 columns, three blocks of 18 on a line", 80, 1, changes, short_titles()},
-        {"120 columns, one block of 73 on a line", 120, 6, changes, long_titles},
-        {"60 columns, two blocks of 18 on a line", 60, 1, changes, short_titles()},
+        {"80 columns, three blocks of 18 on a line", 80, 1, false, short_titles()},
+        {"120 columns, one block of 73 on a line", 120, 6, true, long_titles},
+        {"60 columns, two blocks of 18 on a line", 60, 1, false, short_titles()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,8 +310,19 @@ TEST_F(LabelCuts, DiffConfigChangesAndTableTitlesNameTheRunsApart) {
         data.table_names = {"t"};
         const tui::Buffer& buf = diff(data, c.width, 30);
         std::vector<std::string> changes;
-        for (std::uint16_t y = 6; y < 9; ++y) changes.push_back(head_of(inner(buf, y), c.width).text);
-        EXPECT_EQ(changes, c.changes);
+        const std::vector<std::string> labels = labels_of(data);
+        for (std::uint16_t y = 6; y < 9; ++y) {
+            const std::string change = head_of(inner(buf, y), c.width).text;
+            const int i = y - 4;  // runs #2 to #4 against the baseline #1
+            const std::string tail = fmt::format(": lr: 0.0 \u2192 0.{}", i - 1);
+            ASSERT_GE(change.size(), tail.size()) << change;
+            EXPECT_EQ(change.substr(change.size() - tail.size()), tail) << "the key and the values whole";
+            EXPECT_LE(text::display_width(change), c.width - 2u);
+            const std::string label = change.substr(2, change.size() - tail.size() - 2);
+            EXPECT_EQ(label == labels[static_cast<std::size_t>(i - 1)], c.labels_whole) << change;
+            changes.push_back(label);
+        }
+        expect_apart(changes, {});
         const std::vector<std::string> titles = titles_in(buf, 9, " - ");
         EXPECT_EQ(titles, c.titles);
         expect_apart(titles, {});

@@ -178,11 +178,12 @@ TEST_F(DiffBody, OthersAreGroupedToTheWidthAndEveryGroupRepeatsTheBaseline) {
     struct Case {
         std::size_t width;
         std::vector<std::vector<std::string>> groups;  // labels of each group's header
+        bool names_above = false;  // the body leaves a name too little beside the values
     };
     const std::vector<Case> cases = {
         {83, {{"r0", "r1"}, {"r0", "r2"}, {"r0", "r3"}, {"r0", "r4"}, {"r0", "r5"}}},
         {117, {{"r0", "r1", "r2"}, {"r0", "r3", "r4"}, {"r0", "r5"}}},
-        {20, {{"r0", "r1"}, {"r0", "r2"}, {"r0", "r3"}, {"r0", "r4"}, {"r0", "r5"}}},
+        {20, {{"r0", "r1"}, {"r0", "r2"}, {"r0", "r3"}, {"r0", "r4"}, {"r0", "r5"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -190,14 +191,15 @@ TEST_F(DiffBody, OthersAreGroupedToTheWidthAndEveryGroupRepeatsTheBaseline) {
         std::vector<std::string> expected = {"", "  Metric Deltas", separator()};
         for (std::size_t g = 0; g < c.groups.size(); ++g) {
             if (g > 0) expected.emplace_back();
-            std::string header(18, ' ');
-            std::string row = "  " + pad("m", 16) + pad("0.0000", 33);
+            std::string header(c.names_above ? 2 : 18, ' ');
+            if (c.names_above) expected.push_back(header + "m");
+            std::string row = (c.names_above ? "  " : "  " + pad("m", 16)) + pad("0.0000", 33);
             for (const std::string& label : c.groups[g]) header += pad(label, 33);
             for (std::size_t k = 1; k < c.groups[g].size(); ++k) {
                 const std::string v = text::fixed_text(std::stod(c.groups[g][k].substr(1)), 4);
                 row += pad(v + " \u0394 +" + v + " \u2191", 33);
             }
-            expected.push_back(header);
+            expected.insert(expected.end() - (c.names_above ? 1 : 0), header);
             expected.push_back(row);
         }
         expected.emplace_back();

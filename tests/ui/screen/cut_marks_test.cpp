@@ -44,9 +44,11 @@ TEST_F(CutMarks, ACutNumberVersionDateOrKeyHintEndsInTheMark) {
     };
     const std::vector<Case> cases = {
         {"the registry's version", {shift('M')}, "resnet", " 1.0.\u2026 "},
-        {"the registry's created date", {shift('M')}, "resnet", " 2024-03-\u2026\u2502"},
+        // The registry's created date is the row's value: the names give way to it.
+        {"the registry's created date shows whole", {shift('M')}, "resnet", " 2024-03-04\u2502"},
         {"the run browser's key hints", {ch('j'), key(KeyCode::Enter), ch('r')}, "x delete", "x delete  \u2026\u256f"},
-        {"the summary's std at the panel's edge", {ch('j')}, "mean:", "\u00b163783\u2026\u2502"},
+        // The values stand under the name, and are still wider than the pane.
+        {"the summary's min and max at the panel's edge", {ch('j')}, "mean:", "[0.0000,\u2026\u2502"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "support/sweep_store.h"
 #include "text/width.h"
 #include "tui/table.h"
+#include "ui/registry/registry.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
@@ -200,18 +202,29 @@ Rows header_labels(const Rows& headers) {
     }
     return out;
 }
-// The names under the first header of a table, down to its blank line.
+// Whether a row of a name-and-value section holds only values (values that stand on a line of
+// their own, under their name): its first word is a number, a "-" or "mean:".
+bool values_row(const std::string& row) {
+    const std::size_t at = row.find_first_not_of(' ');
+    if (at == std::string::npos) return false;
+    return std::isdigit(static_cast<unsigned char>(row[at])) != 0 || row[at] == '-' || row.compare(at, 5, "mean:") == 0;
+}
+Rows without_values_rows(const Rows& rows) {
+    Rows out;
+    for (const std::string& row : rows) {
+        if (!values_row(row)) out.push_back(row);
+    }
+    return out;
+}
+
+// The names under the first header of a table (the row under its section's rule), down to its
+// blank line; rows of values under their names left out.
 Rows first_block_names(const Rows& body) {
     Rows block;
-    bool in = false;
-    for (const std::string& row : body) {
-        const std::size_t text_at = row.find_first_not_of(' ');
-        if (!in) {
-            in = text_at != std::string::npos && text_at >= 12;
-            continue;
-        }
-        if (text_at == std::string::npos) break;
-        block.push_back(row);
+    std::size_t y = 0;
+    while (y < body.size() && body[y].find("\u2500\u2500\u2500") == std::string::npos) ++y;
+    for (y += 2; y < body.size() && body[y].find_first_not_of(' ') != std::string::npos; ++y) {
+        if (!values_row(body[y])) block.push_back(body[y]);
     }
     return first_words(block);
 }
@@ -277,7 +290,7 @@ std::vector<ListCase> list_cases() {
         {"summary: metric and param names", [](T& t) {
              t.state().config.summary.sections = {SummarySection::Metrics};
              t.press({ch('j'), kRight});
-             return first_words(section_rows(t.pane(), "Summary"));
+             return first_words(without_values_rows(section_rows(t.pane(), "Summary")));
          }},
         {"summary: curve legends", [](T& t) {
              t.state().config.summary.sections = {SummarySection::Curves};
@@ -403,10 +416,7 @@ std::vector<ListCase> registry_cases() {
         cases.push_back({kColumns[c], [c](ListsReadApart& t) {
                              t.press({shift('M')});
                              const Rows rows = t.screen();
-                             using tui::Constraint;
-                             const tui::Table layout({}, {Constraint::percentage(18), Constraint::percentage(10),
-                                                          Constraint::percentage(12), Constraint::percentage(18),
-                                                          Constraint::percentage(30), Constraint::percentage(12)});
+                             const tui::Table layout({}, registry_columns(static_cast<std::uint16_t>(t.width - 2)));
                              const tui::Rect column = layout.column_areas(static_cast<std::uint16_t>(t.width - 2))[c];
                              Rows cells;
                              for (std::size_t y = 2; y + 2 < rows.size(); ++y) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/cut.h"
 #include "text/width.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
@@ -77,9 +78,9 @@ TEST_F(SummaryRoom, EveryRunRowShowsItsFirstMetricBesideALongName) {
 }
 
 // The Summary section's names and values as the run shown has them: after Left shows the other
-// run, its parameter's name (the same count of names, the same width) is cut anew; after a
-// reload that widens the mean, the mean's column widens and a blank still stands before the
-// std.
+// run, its parameter's name (the same count of names, the same width) is cut anew, and every
+// value shows whole beside it; after a reload that widens the mean past what the pane leaves a
+// name, the values stand under the name, whole, a blank still before the std.
 TEST_F(SummaryRoom, TheSummarySectionFollowsTheRunShownAndItsValues) {
     store.add_run("r1", "e1", "completed", "2024-03-03T10:00:00Z", "first");
     store.add_run("r2", "e1", "completed", "2024-03-04T10:00:00Z", "second");
@@ -88,16 +89,32 @@ TEST_F(SummaryRoom, TheSummarySectionFollowsTheRunShownAndItsValues) {
     store.exec("INSERT INTO run_params (run_id, name, value) VALUES ('r1', 'learning_rate_warmup_steps', '500'), "
                "('r2', 'weight_decay_coefficient', '0.01')");
     open();
-    // The names keep their field: the aggregate's values take the rest of the pane.
-    EXPECT_EQ(panel_rows_holding(frame(), "\u2026 0.01"), std::vector<std::string>{"  weight_decay\u2026 0.01"});
+    // The aggregate's values take the rest of the pane, whole: the names give way to them.
+    // A parameter's row: its name cut (but some of it shown), then its value whole at the end.
+    const auto expect_cut_name_then = [&](std::string_view whole, std::string_view value) {
+        const std::vector<std::string> rows =
+            panel_rows_holding(frame(), std::string(text::kEllipsis) + " " + std::string(value));
+        ASSERT_EQ(rows.size(), 1u) << whole;
+        EXPECT_GT(rows[0].find(text::kEllipsis), 2u) << rows[0];
+        EXPECT_NE(rows[0][2], ' ') << rows[0];
+        EXPECT_EQ(rows[0].substr(rows[0].size() - value.size()), value) << rows[0];
+    };
+    const std::vector<std::string> loss = panel_rows_holding(frame(), "mean:");
+    ASSERT_EQ(loss.size(), 1u);
+    EXPECT_EQ(loss[0].rfind("  loss "), 0u) << loss[0];
+    EXPECT_EQ(loss[0].substr(loss[0].size() - 16), "[0.2500, 0.5000]") << "the values whole: " << loss[0];
+    expect_cut_name_then("weight_decay_coefficient", "0.01");
     (void)road.press(state(), ui_test::key(KeyCode::Left));
-    EXPECT_EQ(panel_rows_holding(frame(), "\u2026 500"), std::vector<std::string>{"  learning_rat\u2026 500"});
+    expect_cut_name_then("learning_rate_warmup_steps", "500");
 
     store.add_metric("r2", "loss", 2, 123456.25);
     road.tick(state());
-    const std::vector<std::string> loss = panel_rows_holding(frame(), "mean:");
-    ASSERT_EQ(loss.size(), 1u);
-    EXPECT_EQ(loss[0].substr(0, loss[0].find("\u00b1")), "  loss          mean: 61728.3750 ") << loss[0];
+    const std::vector<std::string> rows = right_panel_rows(frame());
+    std::size_t at = 0;
+    while (at < rows.size() && trimmed(rows[at]).find("mean:") == std::string::npos) ++at;
+    ASSERT_LT(at, rows.size());
+    EXPECT_EQ(trimmed(rows[at - 1]), "  loss") << "the name on its own line";
+    EXPECT_EQ(trimmed(rows[at]), "  mean: 61728.3750 \u00b161727.8750 [0.5000, 123456.2500]") << rows[at];
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ TEST(SummaryRuns, TagChipsStayInsideANarrowPane) {
 // the dot while every label is narrower than 13, else the widest label and that blank, within
 // what the row leaves beside the dot, the start time and the first metric with its value
 // (" loss: 0.500"). Labels that do not fit are cut apart, and the start time always shows
-// whole, then the first metric wherever the field leaves it room.
+// whole, then the first metric wherever the field leaves it room, else on a line of its own
+// under the row, whole.
 TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
     struct Shown {
         std::size_t dot_column;
@@ -215,7 +216,9 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
     struct Case {
         const char* what;
         std::vector<std::string> names;  // the selected run's first, then the four others
-        Shown wide, usual, narrow;       // panes of 82, 54 and 40 (at 120, 80 and 60 columns)
+        // Panes of 82, 54 and 40 (at 120, 80 and 60 columns); at 40 the metrics take a line of
+        // their own, and the labels widen into what the dot and the time leave.
+        Shown wide, usual, narrow;
     };
     const auto sweep = [](const char* format) {
         std::vector<std::string> names;
@@ -228,16 +231,16 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
         {"one narrower than the field", with_others("label-smoot"), {15, {}}, {15, {}}, {15, {}}},
         {"as wide as the field", with_others("label-smooth"), {15, {}}, {15, {}}, {15, {}}},
         {"longer", with_others("label-smoothing-0.10"), {23, {}}, {20, with_others("label-smoothing-\u2026")},
-         {15, with_others("label-smoot\u2026")}},
+         {18, with_others("label-smoothin\u2026")}},
         {"a sweep alike but for its middle", sweep("temperature_value_00{}_cosine_seed_0001"), {41, {}},
-         {20, sweep("\u202600{}_cosine_seed\u2026")}, {15, sweep("\u202600{}_cosine\u2026")}},
+         {20, sweep("\u202600{}_cosine_seed\u2026")}, {18, sweep("\u202600{}_cosine_se\u2026")}},
         {"a sweep alike but for its end", sweep("temperature_value_003_cosine_seed_000{}"), {41, {}},
-         {20, sweep("temperature_\u2026000{}")}, {15, sweep("tempera\u2026000{}")}},
+         {20, sweep("temperature_\u2026000{}")}, {18, sweep("temperatur\u2026000{}")}},
         {"wide characters count two columns", with_others(cjk), {31, {}},
          {20, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u5b66\u2026")},
-         {15, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u2026")}},
+         {18, with_others("\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570\u2026")}},
         {"far wider than the pane", with_others(std::string(200, 'x')), {43, with_others(std::string(39, 'x') + "\u2026")},
-         {20, with_others(std::string(16, 'x') + "\u2026")}, {15, with_others(std::string(11, 'x') + "\u2026")}},
+         {20, with_others(std::string(16, 'x') + "\u2026")}, {18, with_others(std::string(14, 'x') + "\u2026")}},
     };
     const Theme theme;
     SummaryRenderer renderer{theme};
@@ -262,8 +265,14 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
             tui::Buffer buf(tui::Rect{0, 0, input.width, 20});
             tui::Frame frame(buf);
             (void)renderer.render(frame, ScrollBody{buf.area()}, input, {SummarySection::Runs}, 0, {}, {});
+            // Where the pane leaves the metrics no room after the time, each row's metrics take
+            // the line under it.
+            const std::string metrics = "  loss: 0.500";
+            const std::size_t left = width - shown->dot_column - 2 - 19;
+            const bool own_line = left < metrics.size();
             for (std::size_t i = 0; i < runs.size(); ++i) {
-                const std::string row = buf.row_text(static_cast<std::uint16_t>(6 + i));
+                const std::size_t y = 6 + (own_line ? 2 * i : i);
+                const std::string row = buf.row_text(static_cast<std::uint16_t>(y));
                 const std::string label = shown->labels.empty() ? c.names[i] : shown->labels[i];
                 const std::string_view head = text::prefix_by_width(row, shown->dot_column);
                 EXPECT_EQ(text::display_width(head), shown->dot_column) << row;
@@ -271,11 +280,13 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
                 const std::string_view rest = std::string_view(row).substr(head.size());
                 const std::string_view time = "\u25cf 2024-03-04 05:06:07";
                 ASSERT_EQ(rest.substr(0, time.size()), time) << row;
-                // The metrics in what the pane leaves after the time, ending in the mark when cut.
-                const std::string metrics = "  loss: 0.500";
-                const std::size_t left = width - shown->dot_column - 2 - 19;
-                const std::string tail = left >= metrics.size() ? metrics : metrics.substr(0, left - 1) + "\u2026";
-                EXPECT_EQ(rest.substr(time.size(), tail.size()), tail) << row;
+                if (own_line) {
+                    EXPECT_EQ(rest.substr(time.size()).find_first_not_of(' '), std::string::npos) << row;
+                    const std::string below = buf.row_text(static_cast<std::uint16_t>(y + 1));
+                    EXPECT_EQ(below.substr(0, 2 + metrics.size()), "  " + metrics) << below;
+                } else {
+                    EXPECT_EQ(rest.substr(time.size(), metrics.size()), metrics) << row;
+                }
             }
         }
     }
@@ -299,6 +310,7 @@ TEST(SummaryMetrics, AggregatesAndParams) {
     SummaryInput input;
     input.aggregates = aggs;
     input.run_params = params;
+    input.width = 80;
     const auto lines = build(input, {SummarySection::Metrics}).lines;
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[4].plain(), "  Summary");

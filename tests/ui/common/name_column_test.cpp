@@ -1,0 +1,103 @@
+#include "ui/common/name_column.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "text/width.h"
+
+namespace quillet {
+namespace {
+
+std::vector<text::CutLabel> labels_of(const std::vector<std::string>& names) {
+    std::vector<text::CutLabel> out;
+    for (const std::string& name : names) out.push_back(text::CutLabel{name});
+    return out;
+}
+
+// A column gives way to its values: it never takes a column a row's values need, and a row
+// whose values leave its name less than the least stands above its values, its name in the
+// whole line.
+TEST(NameColumn, GivesWayToItsValuesAndPutsThemUnderANameTheyLeaveTooLittle) {
+    const std::string long_name = "validation/contrastive_loss_temperature_head_a_cosine_final";
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::size_t> values;
+        std::size_t line;
+        std::size_t width;          // of the column
+        std::vector<bool> below;    // each row's values under its name
+    };
+    const std::vector<Case> cases = {
+        {"room for the field", {"loss", long_name}, {10, 10}, 60, 30, {false, false}},
+        {"the values leave less than the field", {"loss", long_name}, {40, 40}, 52, 12, {false, false}},
+        {"the values leave less than the least", {"loss", long_name}, {45, 45}, 52, 0, {true, true}},
+        {"one row's values are wide", {"loss", long_name}, {45, 10}, 52, 26, {true, false}},
+        {"short names need only their own width", {"lr", "wd"}, {48, 48}, 52, 4, {false, false}},
+        {"a row without values never stands above them", {long_name}, {0}, 5, 5, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<text::CutLabel> names = labels_of(c.names);
+        const NameColumn column(names, c.values, 14, NameRoom{c.line, c.line / 2}, FieldPadding::Columns);
+        EXPECT_EQ(column.width(), c.width);
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(column.below(i), c.below[i]) << i;
+            const std::size_t room = c.below[i] ? c.line : c.width - 1;
+            EXPECT_LE(text::display_width(column.fitted(i)), room) << column.fitted(i);
+            if (!c.below[i]) {
+                EXPECT_LE(column.width() + c.values[i], c.line) << "the values whole beside the name";
+                EXPECT_EQ(text::display_width(column.cell(i)), column.width());
+            }
+        }
+    }
+}
+
+// Rows of one or two lines are built only where the window shows them, and the window reads
+// as the whole section does at every offset.
+TEST(NameColumn, RowsInTheWindowReadAsTheWholeSection) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g"};
+    const std::vector<std::size_t> values = {1, 30, 30, 1, 30, 1, 30};  // 30 leaves "a" none in 20
+    const std::vector<text::CutLabel> labels = labels_of(names);
+    const NameColumn column(labels, values, 4, NameRoom{20, 10}, FieldPadding::Columns);
+    ASSERT_TRUE(column.any_below());
+    std::vector<std::size_t> built;  // the rows built, in order
+    const auto push = [&](LineSink& sink, std::size_t from, std::size_t to) {
+        push_name_rows(sink, column, from, to, [&](std::size_t i, LineSink& out) {
+            built.push_back(i);
+            out.push(tui::Line{tui::Span(names[i])});
+            if (column.below(i)) out.push(tui::Line{tui::Span("values of " + names[i])});
+        });
+    };
+    LineSink whole;
+    push(whole, 1, names.size());
+    std::vector<std::string> all;
+    std::vector<std::size_t> row_of;  // the row each line of the whole section belongs to
+    for (const tui::Line& line : whole.lines()) {
+        all.push_back(line.plain());
+        row_of.push_back(static_cast<std::size_t>(line.plain().back() - 'a'));
+    }
+    ASSERT_EQ(all.size(), 6u + 4u);
+    for (std::size_t first = 0; first <= all.size(); ++first) {
+        SCOPED_TRACE(first);
+        LineSink sink(first, 3);
+        built.clear();
+        push(sink, 1, names.size());
+        EXPECT_EQ(sink.total(), all.size());
+        std::vector<std::string> shown;
+        for (const tui::Line& line : sink.lines()) shown.push_back(line.plain());
+        const std::vector<std::string> expected(all.begin() + static_cast<std::ptrdiff_t>(first),
+                                                all.begin() + static_cast<std::ptrdiff_t>(std::min(first + 3, all.size())));
+        EXPECT_EQ(shown, expected);
+        std::vector<std::size_t> in_window;
+        for (std::size_t at = first; at < std::min(first + 3, all.size()); ++at) {
+            if (in_window.empty() || in_window.back() != row_of[at]) in_window.push_back(row_of[at]);
+        }
+        EXPECT_EQ(built, in_window) << "only the rows with a line in the window are built";
+    }
+}
+
+}  // namespace
+}  // namespace quillet
