@@ -124,7 +124,7 @@ std::vector<ChangeCase> change_cases() {
          keys({ch(' ')}), session(under_root(kSim18))},
         {"another process renames an experiment", nullptr, kOntoLeaf,
          [](TreeFrames& t) {
-             t.store.exec("UPDATE experiments SET name = 'sim-child-118-long-horizon-rollout-v2' WHERE id = 'e-sim-118'");
+             t.store.exec("UPDATE experiments SET name = 'cls_v2' WHERE id = 'e-cls'");
              tick(t);
          },
          session(kLeafPath)},
