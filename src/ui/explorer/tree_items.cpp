@@ -190,6 +190,8 @@ std::vector<std::string> sibling_names_in_rooms(const std::vector<std::string_vi
         if (text::display_width(names[k]) > rooms[k]) cut.push_back(k);
     }
     if (cut.empty()) return shown;
+    // A name alone among its siblings (a chain's) is cut as a label alone is.
+    if (names.size() == 1) return {text::cut_label(text::CutLabel{names.front()}, rooms.front())};
     std::vector<text::CutLabel> labels;
     labels.reserve(names.size());
     for (const std::string_view name : names) labels.push_back(text::CutLabel{name});
