@@ -13,7 +13,9 @@
 // (bench-pivot-store/) given two runs of 100 parameters and two of 20,000. The cases of long
 // names alike (a pivot of such parameters, a leaf of runs named alike, a leaf of many
 // metrics) run at 80 x 24 on a fourth copy (bench-names-store/), each beside the same case
-// over 100 names.
+// over 100 names. The tree's keys over many experiments run at 80 x 24 on stores that hold
+// the demo store's schema and a tree alone (bench-tree-*/), each beside the same case over
+// 100.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

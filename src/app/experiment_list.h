@@ -27,7 +27,7 @@ public:
     using const_reverse_iterator = std::vector<Experiment>::const_reverse_iterator;
 
     ExperimentList() = default;
-    ExperimentList(std::vector<Experiment> items) : items_(std::move(items)) {}
+    explicit ExperimentList(std::vector<Experiment> items) : items_(std::move(items)) {}
     ExperimentList(const ExperimentList& other) : items_(other.items_) {}
     ExperimentList(ExperimentList&& other) noexcept
         : items_(std::move(other.items_)),
