@@ -14,7 +14,9 @@
 // names alike (a pivot of such parameters, a leaf of runs named alike, a leaf of many
 // metrics) run at 80 x 24 on a fourth copy (bench-names-store/), each beside the same case
 // over 100 names; the run browser's opening over a leaf of runs all named alike, on a fifth
-// (bench-trials-store/), beside the same over 100 runs.
+// (bench-trials-store/), beside the same over 100 runs. The tree's keys over many experiments
+// run at 80 x 24 on stores that hold the demo store's schema and a tree alone
+// (bench-tree-*/), each beside the same case over 100.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -756,6 +759,66 @@ void BM_TreeDeepChainStartupToFirstFrame(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_TreeDeepChainStartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// ---- the tree over many experiments, at 80 x 24 ----
+// Stores that hold a tree and nothing else: range(0) root experiments ("wide"), or ten roots
+// beside an eleventh whose chain of range(0) experiments, each the child of the one before,
+// stays closed ("chain"). j and k in turn over the first roots, each key timed with its
+// frame: a frame must cost the rows on screen, not the experiments.
+
+// Root leaves "root-0" .. "root-<n - 1>", created a second apart in that order.
+void add_roots(sqlite3* db, int roots) {
+    bench_store::run_sql(
+        db, fmt::format("WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < {}) "
+                        "INSERT INTO experiments (id, path, name, created_at, status) "
+                        "SELECT 'root-' || n, 'root-' || n, 'root_experiment_' || n, "
+                        "datetime('2031-06-01', '+' || n || ' seconds'), 'active' FROM k;",
+                        roots - 1));
+}
+
+// The root "chain" (created after the roots) over `depth` experiments, each the child of
+// the one before.
+void add_closed_chain(sqlite3* db, int depth) {
+    bench_store::run_sql(db,
+                         "INSERT INTO experiments (id, path, name, created_at, status) VALUES "
+                         "('chain', 'chain', 'chain', '2031-07-01T00:00:00Z', 'active');");
+    bench_store::run_sql(
+        db, fmt::format("WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < {}) "
+                        "INSERT INTO experiments (id, path, name, parent_id, created_at, status) "
+                        "SELECT 'chain-' || n, 'chain/' || n, 'link_' || n, "
+                        "CASE n WHEN 0 THEN 'chain' ELSE 'chain-' || (n - 1) END, "
+                        "'2031-07-01T00:00:01Z', 'active' FROM k;",
+                        depth - 1));
+}
+
+const std::filesystem::path& tree_store(bool chain, int count) {
+    static std::map<std::pair<bool, int>, std::filesystem::path> stores;
+    auto& dir = stores[{chain, count}];
+    if (dir.empty()) {
+        dir = bench_store::schema_copy(fmt::format("bench-tree-{}-{}", chain ? "chain" : "wide", count),
+                                       [&](sqlite3* db) {
+                                           add_roots(db, chain ? 10 : count);
+                                           if (chain) add_closed_chain(db, count);
+                                       });
+    }
+    return dir;
+}
+
+void tree_key_over(benchmark::State& st, bool chain) {
+    const auto count = static_cast<int>(st.range(0));
+    auto screen = Screen::open(tree_store(chain, count), 80, 24);
+    if (!screen) return st.SkipWithError("no bench store");
+    screen->frame();
+    screen->step(true);  // the first root
+    screen->frame();
+    if (!screen->state.selected_experiment()) return st.SkipWithError("j selected nothing");
+    alternate_frames(st, *screen, true, [&](bool down) { screen->step(down); });
+    st.counters["experiments"] = static_cast<double>(screen->state.experiments.size());
+}
+void BM_TreeKeyOverRoots(benchmark::State& st) { tree_key_over(st, false); }
+void BM_TreeKeyBesideClosedChain(benchmark::State& st) { tree_key_over(st, true); }
+BENCHMARK(BM_TreeKeyOverRoots)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TreeKeyBesideClosedChain)->Arg(100)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
 // Start-up as the program does it, up to the first frame written.
 void BM_StartupToFirstFrame(benchmark::State& st) {

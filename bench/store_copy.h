@@ -1,9 +1,10 @@
 #pragma once
 // Stores for the benchmarks: the large demo store ($QUILLET_BENCH_STORE when set, else
-// bench-store/ in the build directory, written by quillet-demo-store when missing), and
-// copies of it in the build directory that a benchmark augments once with the rows it
-// needs. A copy shares the demo store's artifact files through a link instead of copying
-// them, and is made again only when its database is missing.
+// bench-store/ in the build directory, written by quillet-demo-store when missing), copies
+// of it in the build directory that a benchmark augments once with the rows it needs, and
+// stores of its schema alone that a benchmark fills once. A copy shares the demo store's
+// artifact files through a link instead of copying them; each store is made again only when
+// its database is missing.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -122,6 +123,44 @@ inline fs::path augmented_copy(const std::string& name, const std::function<void
         sqlite3_close(db);
     }
     return copy;
+}
+
+// build_dir()/name: a store of the demo store's schema and none of its rows, given its rows by
+// `fill`, called with its database open inside one transaction, when it is first made: for a
+// case whose store must hold only what it measures.
+inline fs::path schema_copy(const std::string& name, const std::function<void(sqlite3*)>& fill) {
+    fs::path dir = build_dir() / name;
+    if (fs::exists(dir / "quillet.db")) return dir;
+    std::fprintf(stderr, "bench: preparing %s\n", dir.c_str());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path base = demo_store() / "quillet.db";
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(base.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        fail("cannot open " + base.string());
+    }
+    const fs::path db_path = dir / "quillet.db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) fail("cannot open " + db_path.string());
+    run_sql(db, "BEGIN;");
+    // The demo store's tables, indexes and triggers in the order they were made; SQLite's own
+    // tables are made by SQLite.
+    sqlite3_stmt* schema = nullptr;
+    if (sqlite3_prepare_v2(from,
+                           "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+                           "ORDER BY rowid",
+                           -1, &schema, nullptr) != SQLITE_OK) {
+        fail(sqlite3_errmsg(from));
+    }
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+        run_sql(db, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+    }
+    sqlite3_finalize(schema);
+    sqlite3_close(from);
+    fill(db);
+    run_sql(db, "COMMIT;");
+    sqlite3_close(db);
+    return dir;
 }
 
 }  // namespace bench_store

@@ -31,6 +31,9 @@ namespace {
 
 constexpr std::size_t kMaxEvents = 400;
 constexpr std::size_t kMaxCells = std::size_t{1} << 18;  // of one frame: 65,535 x 4 at most, so a frame stays cheap
+// Of all the frames of one input: 400 frames of 200 x 60 and more, but some 30 of the largest
+// size, so that an input that keeps the screen at its largest still ends in a few seconds.
+constexpr std::size_t kMaxDrawnCells = std::size_t{1} << 23;
 
 void exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
@@ -188,7 +191,8 @@ std::uint16_t size_of(std::uint8_t b) {
 // kDeepestChain); then events: 0xFE a tick, 0xFD w h a resize (a byte each; 0xF8-0xFF the
 // sizes 0, 1, 2, 300, 1000, 4000, 20000, 65535), any other byte goes to the key decoder as
 // terminal input.
-// Every event is handled as the main loop handles it and followed by a frame.
+// Every event is handled as the main loop handles it and followed by a frame; the input ends
+// after kMaxEvents events, or once its frames have drawn kMaxDrawnCells cells.
 int interface(const std::uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
     const std::uint8_t flags = in.byte();
@@ -208,10 +212,20 @@ int interface(const std::uint8_t* data, std::size_t size) {
     restore_selection(state, session);
 
     std::uint16_t width = 80, height = 24;
+    // One buffer for every frame, blanked before each as the terminal blanks its own: a frame
+    // of the largest size then costs its drawing, not a fresh allocation of its cells.
+    tui::Buffer buffer;
+    std::size_t drawn_cells = 0;
     const auto draw = [&] {
         std::uint16_t h = height;
         if (width > 0 && std::size_t{width} * h > kMaxCells) h = static_cast<std::uint16_t>(kMaxCells / width);
-        tui::Buffer buffer(tui::Rect{0, 0, width, h});
+        const tui::Rect area{0, 0, width, h};
+        drawn_cells += area.area();
+        if (buffer.area() == area) {
+            buffer.reset();
+        } else {
+            buffer.resize(area);
+        }
         tui::Frame frame(buffer);
         layout.render(frame, state);
     };
@@ -235,8 +249,9 @@ int interface(const std::uint8_t* data, std::size_t size) {
     tui::KeyDecoder decoder;
     std::size_t events = 0;
     bool running = true;
+    const auto more = [&] { return running && events < kMaxEvents && drawn_cells < kMaxDrawnCells; };
     const auto keys = [&] {
-        while (running && events < kMaxEvents) {
+        while (more()) {
             const std::optional<tui::Event> event = decoder.next();
             if (!event) break;
             ++events;
@@ -247,7 +262,7 @@ int interface(const std::uint8_t* data, std::size_t size) {
             }
         }
     };
-    while (running && events < kMaxEvents && !in.empty()) {
+    while (more() && !in.empty()) {
         const std::uint8_t b = in.byte();
         if (b == 0xFE) {
             ++events;

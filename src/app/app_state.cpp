@@ -65,16 +65,14 @@ Result<AppState> AppState::create(Db db, std::filesystem::path store_dir) {
     state.view_ = ViewMode::Explorer;
     state.selection_summary.value =
         SelectionSummary::Overview{std::move(recent), leaf_count, total_runs};
+    if (!state.show_archived) drop_archived_experiments(all_experiments);
     state.experiments = std::move(all_experiments);
-    if (!state.show_archived) drop_archived_experiments(state.experiments);
     state.refresh_marked_experiments();
     return state;
 }
 
 bool AppState::has_loaded_children(const std::string& experiment_id) const {
-    return std::any_of(experiments.begin(), experiments.end(), [&](const Experiment& e) {
-        return e.parent_id && *e.parent_id == experiment_id;
-    });
+    return experiments.has_children(experiment_id);
 }
 
 std::filesystem::path AppState::db_path() const { return store_dir / "quillet.db"; }
@@ -102,7 +100,7 @@ Status AppState::refresh_experiments() {
     const Experiment* before = current_experiment();
     const std::optional<std::string> selected_id = before ? std::optional<std::string>(before->id) : std::nullopt;
     const std::size_t at = selected_experiment_.value_or(0);
-    std::vector<Experiment> old = std::exchange(experiments, std::move(list));
+    const std::vector<Experiment> old = experiments.replace(std::move(list));
     if (!selected_id) return {};
     if (const auto index = index_of_id(experiments, *selected_id)) {
         selected_experiment_ = *index;

@@ -36,6 +36,7 @@
 
 #include "app/compare.h"
 #include "app/curves.h"
+#include "app/experiment_list.h"
 #include "app/frame_measures.h"
 #include "app/lineage.h"
 #include "app/lineage_tree.h"
@@ -73,6 +74,10 @@ std::optional<std::size_t> index_of_id(const std::vector<T>& list, const std::st
     if (found == list.end()) return std::nullopt;
     return static_cast<std::size_t>(found - list.begin());
 }
+// The same for the loaded experiments, from the list's index.
+inline std::optional<std::size_t> index_of_id(const ExperimentList& list, const std::string& id) {
+    return list.index_of(id);
+}
 
 // What select_run loads for the newly selected run besides its preview, which every
 // selection loads: a panel never shows one run's title over another run's data.
@@ -101,7 +106,7 @@ public:
     const std::optional<std::size_t>& selected_run() const { return selected_run_; }
 
     // ---- checked access to the selections ----
-    const Experiment* current_experiment() const { return checked_at(experiments, selected_experiment_); }
+    const Experiment* current_experiment() const { return checked_at(experiments.all(), selected_experiment_); }
     const Run* current_run() const { return checked_at(runs, selected_run_); }
     // True when some loaded experiment has this id as its parent.
     bool has_loaded_children(const std::string& experiment_id) const;
@@ -346,7 +351,7 @@ public:
     Config config;
 
     // Loaded lists
-    std::vector<Experiment> experiments;
+    ExperimentList experiments;
     std::vector<Run> runs;
     std::vector<std::string> marked_runs;
     std::vector<ScalarMetric> latest_metrics;

@@ -1,6 +1,7 @@
 #include "tui/tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "text/width.h"
@@ -55,22 +56,32 @@ TreeItem::~TreeItem() {
     }
 }
 
-bool TreeState::select(TreePath path) {
-    const bool changed = path != selected_;
+void TreeState::set_selected(TreePath path) {
     selected_ = std::move(path);
-    return changed;
+    selected_row_.reset();
 }
 
-bool TreeState::open(const TreePath& path) { return opened_.insert(path); }
+bool TreeState::select(TreePath path) {
+    if (path == selected_) return false;
+    set_selected(std::move(path));
+    return true;
+}
 
-bool TreeState::open_ancestors(const TreePath& path) { return opened_.insert_ancestors(path); }
+bool TreeState::open(const TreePath& path) { return opened_change(opened_.insert(path)); }
 
-bool TreeState::close(const TreePath& path) { return opened_.erase(path); }
+bool TreeState::open_ancestors(const TreePath& path) { return opened_change(opened_.insert_ancestors(path)); }
+
+bool TreeState::close(const TreePath& path) { return opened_change(opened_.erase(path)); }
 
 bool TreeState::toggle(const TreePath& path) {
     if (path.empty()) return false;
     if (!opened_.erase(path)) opened_.insert(path);
-    return true;
+    return opened_change(true);
+}
+
+void TreeState::close_all() {
+    opened_.clear();
+    opened_change(true);
 }
 
 bool TreeState::toggle_selected() { return toggle(selected_); }
@@ -81,6 +92,11 @@ TreePath TreeState::row_path(std::size_t row) const {
     path.resize(rows_[row].depth + 1);
     for (std::size_t r = row; r != kNoRow; r = rows_[r].parent) path[rows_[r].depth] = rows_[r].identifier;
     return path;
+}
+
+std::optional<std::size_t> TreeState::selected_row() {
+    if (!selected_row_) selected_row_ = row_of(selected_);
+    return *selected_row_;
 }
 
 std::optional<std::size_t> TreeState::row_of(const TreePath& path) const {
@@ -98,37 +114,53 @@ std::optional<std::size_t> TreeState::row_of(const TreePath& path) const {
     return std::nullopt;
 }
 
+bool TreeState::select_row(std::size_t row) {
+    if (row >= rows_.size()) return select({});
+    const bool changed = select(row_path(row));
+    selected_row_ = row;  // no search: sibling identifiers are unique, so no other row has the path
+    return changed;
+}
+
 bool TreeState::key_up() {
     if (rows_.empty()) return select({});
-    const auto row = row_of(selected_);
-    if (!row) return select(row_path(rows_.size() - 1));
-    return select(row_path(*row == 0 ? 0 : *row - 1));
+    const auto row = selected_row();
+    if (!row) return select_row(rows_.size() - 1);
+    return select_row(*row == 0 ? 0 : *row - 1);
 }
 
 bool TreeState::key_down() {
     if (rows_.empty()) return select({});
-    const auto row = row_of(selected_);
-    if (!row) return select(row_path(0));
-    return select(row_path(*row + 1 == rows_.size() ? *row : *row + 1));
+    const auto row = selected_row();
+    if (!row) return select_row(0);
+    return select_row(*row + 1 == rows_.size() ? *row : *row + 1);
 }
 
 bool TreeState::key_left() {
     if (close(selected_)) return true;
     if (selected_.empty()) return false;
-    selected_.pop_back();
+    TreePath parent = std::move(selected_);
+    parent.pop_back();
+    set_selected(std::move(parent));
     return true;
 }
 
-bool TreeState::select_first() { return select(row_path(0)); }
-bool TreeState::select_last() { return select(rows_.empty() ? TreePath{} : row_path(rows_.size() - 1)); }
+bool TreeState::select_first() { return select_row(0); }
+bool TreeState::select_last() { return rows_.empty() ? select({}) : select_row(rows_.size() - 1); }
 
 std::optional<Tree> Tree::create(std::vector<TreeItem> items) {
     if (!unique_ids(items)) return std::nullopt;
     return Tree(std::move(items));
 }
 
-std::vector<Tree::FlatRow> Tree::flat_rows(const OpenedPaths& opened) const {
-    std::vector<FlatRow> out;
+std::uint64_t Tree::Identity::next() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void Tree::flatten(TreeState& state) const {
+    const OpenedPaths& opened = state.opened_;
+    std::vector<TreeState::Row>& out = state.rows_;
+    out.clear();
     // One level per open item on the way down: its children, the next one to visit, its row
     // and its node in the opened set (kNone once a prefix was never opened).
     struct Level {
@@ -150,19 +182,19 @@ std::vector<Tree::FlatRow> Tree::flat_rows(const OpenedPaths& opened) const {
         const OpenedPaths::Node node =
             item.children().empty() ? OpenedPaths::kNone : opened.child(level.node, item.identifier());
         const bool open = opened.is_open(node);
-        out.push_back(FlatRow{&item, level.row, depth, open});
+        out.push_back(TreeState::Row{level.row, depth, item.identifier(), &item, open});
         if (open) stack.push_back(Level{&item.children(), 0, row, node});  // `level` is not used past here
     }
-    return out;
+    state.rows_tree_ = identity_.value();
+    state.rows_opened_changes_ = state.opened_changes_;
+    state.selected_row_.reset();
 }
 
 void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
     area = area.intersection(buf.area());
-    const std::vector<FlatRow> rows = flat_rows(state.opened_);
-    state.rows_.clear();
-    state.rows_.reserve(rows.size());
-    for (const FlatRow& r : rows) state.rows_.push_back(TreeState::Row{r.parent, r.depth, r.item->identifier()});
-    const std::optional<std::size_t> selected_row = state.row_of(state.selected_);
+    if (state.rows_tree_ != identity_.value() || state.rows_opened_changes_ != state.opened_changes_) flatten(state);
+    const std::vector<TreeState::Row>& rows = state.rows_;
+    const std::optional<std::size_t> selected_row = state.selected_row();
 
     area = render_block(block_, area, buf);
     if (area.empty()) return;
@@ -185,7 +217,7 @@ void Tree::render(Rect area, Buffer& buf, TreeState& state) const {
     const std::string blank_symbol(symbol_width, ' ');
     std::uint16_t y = area.y;
     for (std::size_t i = state.offset_; i < rows.size() && y < area.bottom(); ++i, ++y) {
-        const FlatRow& row = rows[i];
+        const TreeState::Row& row = rows[i];
         const bool selected = selected_row == i;
         std::uint16_t x = area.x;
         const auto put = [&](std::string_view s) {

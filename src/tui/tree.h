@@ -18,14 +18,22 @@
 // them, and the last row scrolls up above them. Moves work on the rows recorded by the last
 // render.
 //
+// Cost: a render flattens the items into rows only when the tree or the opened set changed
+// since the state's last render (each Tree has an identity of its own, new when it is made or
+// copied), in time linear in the rows it records: each row keeps its parent row and one
+// identifier, and the opened set is looked up child by child. The selected row is found in
+// one pass over the rows after the rows changed or a path was selected (a move knows its
+// row). Otherwise a render costs the rows it draws, however many items the tree holds: keep
+// the Tree from frame to frame while its items stay the same.
+//
 // Depth: nothing here recurses over the items, and no cost grows with depth times rows.
-// Items are copied and destroyed with work lists; a render flattens in time linear in the
-// rows it records (each row keeps its parent row and one identifier, and the opened set is
-// looked up child by child); a move finds the selection among the rows in one pass and
-// builds one path. A chain thousands of items deep is as safe as a wide list.
+// Items are copied and destroyed with work lists; a move builds one path. A chain thousands
+// of items deep is as safe as a wide list.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tui/block.h"
@@ -80,7 +88,7 @@ public:
     bool close(const TreePath& path);
     bool toggle(const TreePath& path);
     bool toggle_selected();
-    void close_all() { opened_.clear(); }
+    void close_all();
 
     // Moves on the rows of the last render. With no rows each leaves nothing selected.
     bool key_up();    // previous row; the last row when the selection is not among the rows
@@ -92,20 +100,38 @@ public:
 
 private:
     friend class Tree;
-    // One row of the last render: its parent row (kNoRow for a root), its depth and the
-    // last identifier of its path.
+    // One row of the last render: its parent row (kNoRow for a root), its depth, the last
+    // identifier of its path, and its item and whether it is open, which only a render of
+    // the tree that made the rows reads (the moves work on the identifiers alone).
     static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
     struct Row {
         std::size_t parent;
         std::size_t depth;
         std::string identifier;
+        const TreeItem* item;
+        bool open;
     };
     // The row whose path is `path`, in one pass over the rows.
     std::optional<std::size_t> row_of(const TreePath& path) const;
+    // The selected path's row: row_of, again only after the rows or the selection changed.
+    std::optional<std::size_t> selected_row();
+    void set_selected(TreePath path);
+    // Selects the path of one of the rows (nothing past the last), its row known.
+    bool select_row(std::size_t row);
+    // Each change of the opened set is counted, so that a render sees whether the rows it
+    // made still stand.
+    bool opened_change(bool changed) {
+        if (changed) ++opened_changes_;
+        return changed;
+    }
 
     TreePath selected_;
     OpenedPaths opened_;
+    std::uint64_t opened_changes_ = 0;
     std::vector<Row> rows_;
+    std::uint64_t rows_tree_ = 0;            // the identity of the Tree that made rows_; 0 none
+    std::uint64_t rows_opened_changes_ = 0;  // opened_changes_ when rows_ were made
+    std::optional<std::optional<std::size_t>> selected_row_;  // absent: to be found again
     std::size_t offset_ = 0;
 };
 
@@ -130,15 +156,32 @@ public:
 
 private:
     explicit Tree(std::vector<TreeItem> items) : items_(std::move(items)) {}
-    struct FlatRow {
-        const TreeItem* item;
-        std::size_t parent;  // TreeState::kNoRow for a root
-        std::size_t depth;
-        bool open;
+    // Tells a TreeState whether the rows it holds were made from these items: new for every
+    // tree made or copied, and moved with the items (a moved-from tree takes a new one).
+    class Identity {
+    public:
+        Identity() : value_(next()) {}
+        Identity(const Identity&) : value_(next()) {}
+        Identity& operator=(const Identity&) {
+            value_ = next();
+            return *this;
+        }
+        Identity(Identity&& other) noexcept : value_(std::exchange(other.value_, next())) {}
+        Identity& operator=(Identity&& other) noexcept {
+            value_ = std::exchange(other.value_, next());
+            return *this;
+        }
+        std::uint64_t value() const { return value_; }
+
+    private:
+        static std::uint64_t next() noexcept;  // never 0
+        std::uint64_t value_;
     };
-    std::vector<FlatRow> flat_rows(const OpenedPaths& opened) const;
+    // The rows of the items, as a render records them, with the opened set.
+    void flatten(TreeState& state) const;
 
     std::vector<TreeItem> items_;
+    Identity identity_;
     std::optional<Block> block_;
     Style style_;
     Style highlight_style_;

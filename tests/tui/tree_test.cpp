@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "tui/tree.h"
 
@@ -318,6 +319,26 @@ TEST(TreeWidget, ClosedAncestorsHideOpenDescendants) {
     draw(tree, state);
     EXPECT_EQ(recorded_rows(state), (std::vector<TreePath>{{"a"}, {"a", "a1"}, {"a", "a2"}, {"a", "a2", "a2x"}, {"b"}}));
     EXPECT_EQ(state.row_path(5), TreePath{}) << "past the last row";
+}
+
+// A state keeps the rows it flattened while the tree and the opened rows stay the same; the
+// rows belong to the tree that made them: a copy (its original gone), another tree and a
+// tree moved into place each draw their own items.
+TEST(TreeWidget, KeptRowsBelongToTheTreeThatMadeThem) {
+    TreeState state;
+    state.open({"a"});
+    std::optional<Tree> original = sample_tree();
+    const Rows sample = {"A         ", "  A1      ", "  A2      ", "B         ", "          "};
+    ASSERT_EQ(draw(*original, state), sample);
+    const Tree copy = *original;
+    original.reset();
+    EXPECT_EQ(draw(copy, state), sample);
+    Tree other = *Tree::create({TreeItem::leaf("a", Line("other"))});
+    other.node_no_children_symbol("");
+    EXPECT_EQ(draw(other, state)[0], "other     ");
+    const Tree moved = std::move(other);
+    EXPECT_EQ(draw(moved, state)[0], "other     ");
+    EXPECT_EQ(draw(copy, state), sample);
 }
 
 TEST(TreeWidget, CopiedItemsAreDeepCopies) {

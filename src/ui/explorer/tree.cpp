@@ -1,14 +1,10 @@
 #include "ui/explorer/tree.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "app/run_order.h"
-#include "text/cut.h"
-#include "text/width.h"
 #include "tui/block.h"
 #include "ui/common/scroll_body.h"
 
@@ -21,193 +17,6 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-// Children of each parent id, in list order; roots under the empty key with `roots`.
-struct Groups {
-    std::vector<const Experiment*> roots;
-    std::unordered_map<std::string_view, std::vector<const Experiment*>> children;
-};
-
-Groups group_by_parent(const std::vector<Experiment>& experiments) {
-    Groups g;
-    g.children.reserve(experiments.size());
-    for (const auto& e : experiments) {
-        if (e.parent_id) {
-            g.children[*e.parent_id].push_back(&e);
-        } else {
-            g.roots.push_back(&e);
-        }
-    }
-    return g;
-}
-
-// The experiments reachable from the roots in depth-first order (each parent before its
-// children, siblings in list order), each with the position of its parent entry. Walked
-// with a stack, so a chain of any depth costs no recursion. The children of an id are
-// taken out of the groups when its first entry is reached: in a store whose ids are not
-// unique a later entry of the same id finds none, so the walk can neither loop nor
-// multiply.
-struct Reached {
-    const Experiment* experiment;
-    std::size_t parent;
-};
-constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
-
-std::vector<Reached> reachable_in_tree_order(Groups groups) {
-    std::vector<Reached> order;
-    std::vector<Reached> pending;  // last to visit first
-    for (auto it = groups.roots.rbegin(); it != groups.roots.rend(); ++it) pending.push_back({*it, kNoParent});
-    while (!pending.empty()) {
-        const Reached next = pending.back();
-        pending.pop_back();
-        const std::size_t position = order.size();
-        order.push_back(next);
-        const auto kids = groups.children.find(next.experiment->id);
-        if (kids == groups.children.end()) continue;
-        const std::vector<const Experiment*> members = std::move(kids->second);
-        kids->second.clear();
-        for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back({*it, position});
-    }
-    return order;
-}
-
-// What a row shows of its experiment's name: the name as cut apart from its siblings' (the
-// whole name when it fits), and whether the child count or " (archived)" still fits after it.
-struct RowName {
-    std::string_view name;
-    bool with_suffix = true;
-};
-
-const char* mark_of(const Experiment& e, const AppState& state) {
-    return state.marked_experiments.count(e.id) ? "\u25cf " : "";
-}
-
-const char* icon_of(const Experiment& e, bool has_kids) {
-    if (!has_kids) return "\U000F0668 ";
-    return e.node_type && (e.node_type->is_model() || e.node_type->is_method()) ? "\U000F0295 " : "\uE706 ";
-}
-
-// What follows the name on its row: " (archived)", else a parent's child count.
-std::string suffix_of(const Experiment& e, std::size_t kids) {
-    if (e.status.is_archived()) return " (archived)";
-    return kids == 0 ? std::string() : fmt::format(" [{}]", kids);
-}
-
-// The item of one experiment over its built children.
-std::optional<tui::TreeItem> experiment_item(const Experiment& e, std::vector<tui::TreeItem> kids,
-                                             const AppState& state, const Theme& theme, RowName shown) {
-    const char* mark = mark_of(e, state);
-    const char* icon = icon_of(e, !kids.empty());
-    const Style dim = Style{}.fg_(theme.accent_dim);
-    Line text;
-    if (e.status.is_archived()) {
-        text = Line{Span(fmt::format("{}{}{}{}", mark, icon, shown.name, shown.with_suffix ? " (archived)" : ""), dim)};
-    } else if (kids.empty() || !shown.with_suffix) {
-        text = Line{Span(fmt::format("{}{}{}", mark, icon, shown.name))};
-    } else {
-        text = Line{Span(fmt::format("{}{}{} ", mark, icon, shown.name)), Span(fmt::format("[{}]", kids.size()), dim)};
-    }
-    if (kids.empty()) return tui::TreeItem::leaf(e.id, std::move(text));
-    return tui::TreeItem::with_children(e.id, std::move(text), std::move(kids));
-}
-
-// The items of the entries of `order`, each row showing names[i] (whole names when `names` is
-// empty).
-std::vector<tui::TreeItem> items_of(const std::vector<Reached>& order, const std::vector<RowName>& names,
-                                    const AppState& state, const Theme& theme) {
-    // Built from the last entry back, so every child is built before its parent; each list
-    // of built children fills last child first.
-    std::vector<std::vector<tui::TreeItem>> children(order.size());
-    std::vector<tui::TreeItem> roots;
-    for (std::size_t i = order.size(); i-- > 0;) {
-        std::vector<tui::TreeItem> kids = std::move(children[i]);
-        std::reverse(kids.begin(), kids.end());
-        const Experiment& e = *order[i].experiment;
-        const RowName shown = i < names.size() ? names[i] : RowName{e.name};
-        auto item = experiment_item(e, std::move(kids), state, theme, shown);
-        // An item the toolkit refuses (two children with one id) is left out with its subtree.
-        if (!item) continue;
-        (order[i].parent == kNoParent ? roots : children[order[i].parent]).push_back(std::move(*item));
-    }
-    std::reverse(roots.begin(), roots.end());
-    return roots;
-}
-
-// The symbol before the selected row; while something is selected every row starts with a
-// column as wide.
-constexpr std::string_view kHighlightSymbol = ">> ";
-
-// What each row shows of its name (RowName), the names of one parent's rows cut apart to the
-// room their depth leaves, through one memo per group of rows: cut again only when the
-// names, the rows that are open or the width change.
-std::vector<RowName> shown_names(const std::vector<Reached>& order, const AppState& state,
-                                 const tui::TreeState& tree_state, std::uint16_t width,
-                                 std::vector<ListMemo<std::vector<std::string>>>& group_cuts) {
-    const std::size_t n = order.size();
-    // Which entries are rows, walked down as the toolkit flattens them: a root always, a
-    // child when its parent is a row and open; the opened set is asked child by child.
-    const tui::OpenedPaths& opened = tree_state.opened();
-    std::vector<tui::OpenedPaths::Node> node(n, tui::OpenedPaths::kNone);
-    std::vector<bool> row(n, false), open(n, false);
-    std::vector<std::size_t> depth(n, 0), kids(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t parent = order[i].parent;
-        if (parent != kNoParent) ++kids[parent];
-        row[i] = parent == kNoParent || (row[parent] && open[parent]);
-        depth[i] = parent == kNoParent ? 0 : depth[parent] + 1;
-        if (!row[i]) continue;
-        node[i] = opened.child(parent == kNoParent ? tui::OpenedPaths::kRoot : node[parent], order[i].experiment->id);
-        open[i] = opened.is_open(node[i]);
-    }
-    // The rows of one parent, in order: the names that are cut apart from each other.
-    std::vector<std::size_t> group_of_parent(n + 1, kNoParent);
-    std::vector<std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!row[i]) continue;
-        std::size_t& group = group_of_parent[order[i].parent == kNoParent ? n : order[i].parent];
-        if (group == kNoParent) {
-            group = groups.size();
-            groups.emplace_back();
-        }
-        groups[group].push_back(i);
-    }
-
-    // A row's room: the panel inside its borders, less the highlight symbol's column (drawn
-    // on every row while something is selected) and two blanks per depth.
-    const std::size_t symbol = tree_state.selected().empty() ? 0 : text::display_width(kHighlightSymbol);
-    const std::size_t inner = tui::sat_sub(width, std::uint16_t{2});
-    std::vector<RowName> names(n);
-    for (std::size_t i = 0; i < n; ++i) names[i].name = order[i].experiment->name;
-    group_cuts.resize(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const std::vector<std::size_t>& members = groups[g];
-        const std::size_t indent = symbol + 2 * depth[members.front()];
-        const std::size_t row_room = inner > indent ? inner - indent : 0;
-        // The mark and the icon stay whole; the names of the group share one room, what the
-        // widest of those leaves.
-        std::vector<std::size_t> lead(members.size());
-        std::size_t widest_lead = 0;
-        for (std::size_t k = 0; k < members.size(); ++k) {
-            const Experiment& e = *order[members[k]].experiment;
-            lead[k] = text::display_width(mark_of(e, state)) + text::display_width(icon_of(e, kids[members[k]] > 0));
-            widest_lead = std::max(widest_lead, lead[k]);
-        }
-        const std::size_t room = row_room > widest_lead ? row_room - widest_lead : 0;
-        const std::vector<std::string>& cuts = group_cuts[g].get(
-            members.size(), [&](std::size_t k) { return text::CutLabel{order[members[k]].experiment->name}; }, {room},
-            [&](std::span<const text::CutLabel> labels) { return text::cut_apart(labels, room); });
-        for (std::size_t k = 0; k < members.size(); ++k) {
-            const Experiment& e = *order[members[k]].experiment;
-            RowName& shown = names[members[k]];
-            shown.name = cuts[k];
-            // The count or " (archived)" gives way before the name is cut any further.
-            const std::size_t whole = lead[k] + text::display_width(e.name) +
-                                      text::display_width(suffix_of(e, kids[members[k]]));
-            shown.with_suffix = cuts[k] == e.name && whole <= row_room;
-        }
-    }
-    return names;
-}
-
 // The experiment named by the last id of the tree's selected path.
 std::optional<std::size_t> selected_index(const tui::TreeState& tree, const AppState& state) {
     if (tree.selected().empty()) return std::nullopt;
@@ -216,19 +25,14 @@ std::optional<std::size_t> selected_index(const tui::TreeState& tree, const AppS
 
 }  // namespace
 
-std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme) {
-    return items_of(reachable_in_tree_order(group_by_parent(state.experiments)), {}, state, theme);
-}
-
 void TreePanel::render(tui::Frame& frame, tui::Rect area, const AppState& state) {
-    const std::vector<Reached> order = reachable_in_tree_order(group_by_parent(state.experiments));
-    const std::vector<RowName> names = shown_names(order, state, tree_state, area.width, group_cuts_);
-    auto tree = tui::Tree::create(items_of(order, names, state, theme));
+    drawn_width_ = area.width;
+    tui::Tree* tree = this->tree(state);
     if (!tree) return;  // two roots with one id: nothing can be drawn faithfully
     const tui::Color border = state.focus() == Focus::Tree ? theme.border_focused : theme.border;
     tree->block(tui::Block::bordered().border_style(Style{}.fg_(border)).title(Line{Span(" 1 Experiments ")}))
         .highlight_style(theme.highlight_style)
-        .highlight_symbol(std::string(kHighlightSymbol))
+        .highlight_symbol(std::string(kTreeHighlightSymbol))
         .node_closed_symbol("")
         .node_open_symbol("")
         .node_no_children_symbol("")
@@ -254,8 +58,8 @@ AppAction TreePanel::open_leaf_runs(AppState& state) {
     return AppAction::none();
 }
 
-std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) const {
-    auto tree = tui::Tree::create(build_tree_items(state, theme));
+std::optional<tui::TreePath> TreePanel::first_shown_child(const AppState& state) {
+    const tui::Tree* tree = this->tree(state);
     if (!tree) return std::nullopt;
     // Down the selected path one level at a time: no walk over the rest of the tree.
     const tui::TreePath& parent = tree_state.selected();

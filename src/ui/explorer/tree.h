@@ -1,10 +1,9 @@
 #pragma once
 // The experiment tree on the left of the explorer: one row per loaded experiment, with mark
-// dots, icons, child counts and archived rows. The names of one parent's rows are cut apart
-// to the room their depth leaves (text::cut_apart), the mark and the icon kept whole; a row
-// whose name does not fit whole beside its child count or " (archived)" gives that up first.
-// Its keys move the selection (copied into AppState after every move), open a leaf's runs,
-// mark runs, start compare and diff, and ask for deletes and archives.
+// dots, icons, child counts and archived rows (tree_items.h: what a row reads, and when its
+// items are built again; a frame draws the rows on screen). Its keys move the selection
+// (copied into AppState after every move), open a leaf's runs, mark runs, start compare and
+// diff, and ask for deletes and archives.
 #include <optional>
 #include <vector>
 
@@ -13,8 +12,8 @@
 #include "tui/frame.h"
 #include "tui/keys.h"
 #include "tui/tree.h"
-#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
+#include "ui/explorer/tree_items.h"
 #include "ui/screen/app_action.h"
 
 namespace quillet {
@@ -55,19 +54,16 @@ private:
     AppAction open_leaf_runs(AppState& state);
     // The selected row's first child as the tree shows it; nothing for a row without
     // children.
-    std::optional<tui::TreePath> first_shown_child(const AppState& state) const;
+    std::optional<tui::TreePath> first_shown_child(const AppState& state);
     void mark_runs(AppState& state);
     void sync(AppState& state) { sync_selection(tree_state.selected(), state); }
+    // The items as the state now is, in the room of the last draw.
+    tui::Tree* tree(const AppState& state) {
+        return items_.get(state, theme, TreeRoom{drawn_width_, !tree_state.selected().empty()});
+    }
 
-    // The names of each parent's shown rows, cut apart to the room the rows leave them: one
-    // memo per group of sibling rows, in row order.
-    std::vector<ListMemo<std::vector<std::string>>> group_cuts_;
+    TreeItemsMemo items_;
+    std::uint16_t drawn_width_ = 0;
 };
-
-// The tree items of the loaded experiments (see TreePanel): roots first, each with the
-// children whose parent_id names it, in list order. Built without recursion, in time
-// linear in the experiments whatever the depth; when ids repeat (a store without unique
-// ids) the children of an id stand under its first item only.
-std::vector<tui::TreeItem> build_tree_items(const AppState& state, const Theme& theme);
 
 }  // namespace quillet

@@ -85,9 +85,9 @@ TEST_F(TreeTest, NothingSelectedHasNoHighlightColumn) {
 }
 
 // A row too narrow for its name and its child count gives up the count before it cuts the
-// name; the names of one parent's rows are cut to the room their depth leaves after the
-// widest mark and icon among them, which stay whole. mnist is selected (the highlight
-// column on every row), vision open, cifar marked.
+// name; a name is cut to the room its own row leaves at its depth after its mark and icon,
+// which stay whole. mnist is selected (the highlight column on every row), vision open,
+// cifar marked.
 TEST_F(TreeTest, ACountGivesWayBeforeANameIsCutAndTheMarkStays) {
     struct Case {
         std::uint16_t width;

@@ -1,0 +1,251 @@
+#include "ui/explorer/tree_items.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "text/cut.h"
+#include "text/width.h"
+#include "tui/geometry.h"
+
+namespace quillet {
+
+namespace {
+using tui::Line;
+using tui::Span;
+using tui::Style;
+
+// Children of each parent id, in list order; roots under the empty key with `roots`.
+struct Groups {
+    std::vector<const Experiment*> roots;
+    std::unordered_map<std::string_view, std::vector<const Experiment*>> children;
+};
+
+Groups group_by_parent(const std::vector<Experiment>& experiments) {
+    Groups g;
+    g.children.reserve(experiments.size());
+    for (const auto& e : experiments) {
+        if (e.parent_id) {
+            g.children[*e.parent_id].push_back(&e);
+        } else {
+            g.roots.push_back(&e);
+        }
+    }
+    return g;
+}
+
+// The experiments reachable from the roots in depth-first order (each parent before its
+// children, siblings in list order), each with the position of its parent entry. Walked
+// with a stack, so a chain of any depth costs no recursion. The children of an id are
+// taken out of the groups when its first entry is reached: in a store whose ids are not
+// unique a later entry of the same id finds none, so the walk can neither loop nor
+// multiply.
+struct Reached {
+    const Experiment* experiment;
+    std::size_t parent;
+};
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
+std::vector<Reached> reachable_in_tree_order(Groups groups) {
+    std::vector<Reached> order;
+    std::vector<Reached> pending;  // last to visit first
+    for (auto it = groups.roots.rbegin(); it != groups.roots.rend(); ++it) pending.push_back({*it, kNoParent});
+    while (!pending.empty()) {
+        const Reached next = pending.back();
+        pending.pop_back();
+        const std::size_t position = order.size();
+        order.push_back(next);
+        const auto kids = groups.children.find(next.experiment->id);
+        if (kids == groups.children.end()) continue;
+        const std::vector<const Experiment*> members = std::move(kids->second);
+        kids->second.clear();
+        for (auto it = members.rbegin(); it != members.rend(); ++it) pending.push_back({*it, position});
+    }
+    return order;
+}
+
+// What a row shows of its experiment's name: the name as cut apart from its siblings' (the
+// whole name when it fits), and whether the child count or " (archived)" still fits after it.
+struct RowName {
+    std::string name;
+    bool with_suffix = true;
+};
+
+const char* mark_of(const Experiment& e, const AppState& state) {
+    return state.marked_experiments.count(e.id) ? "\u25cf " : "";
+}
+
+const char* icon_of(const Experiment& e, bool has_kids) {
+    if (!has_kids) return "\U000F0668 ";
+    return e.node_type && (e.node_type->is_model() || e.node_type->is_method()) ? "\U000F0295 " : "\uE706 ";
+}
+
+// What follows the name on its row: " (archived)", else a parent's child count.
+std::string suffix_of(const Experiment& e, std::size_t kids) {
+    if (e.status.is_archived()) return " (archived)";
+    return kids == 0 ? std::string() : fmt::format(" [{}]", kids);
+}
+
+// The item of one experiment over its built children.
+std::optional<tui::TreeItem> experiment_item(const Experiment& e, std::vector<tui::TreeItem> kids,
+                                             const AppState& state, const Theme& theme, const RowName& shown) {
+    const char* mark = mark_of(e, state);
+    const char* icon = icon_of(e, !kids.empty());
+    const Style dim = Style{}.fg_(theme.accent_dim);
+    Line text;
+    if (e.status.is_archived()) {
+        text = Line{Span(fmt::format("{}{}{}{}", mark, icon, shown.name, shown.with_suffix ? " (archived)" : ""), dim)};
+    } else if (kids.empty() || !shown.with_suffix) {
+        text = Line{Span(fmt::format("{}{}{}", mark, icon, shown.name))};
+    } else {
+        text = Line{Span(fmt::format("{}{}{} ", mark, icon, shown.name)), Span(fmt::format("[{}]", kids.size()), dim)};
+    }
+    if (kids.empty()) return tui::TreeItem::leaf(e.id, std::move(text));
+    return tui::TreeItem::with_children(e.id, std::move(text), std::move(kids));
+}
+
+// The items of the entries of `order`, each row showing names[i].
+std::vector<tui::TreeItem> items_of(const std::vector<Reached>& order, const std::vector<RowName>& names,
+                                    const AppState& state, const Theme& theme) {
+    // Built from the last entry back, so every child is built before its parent; each list
+    // of built children fills last child first.
+    std::vector<std::vector<tui::TreeItem>> children(order.size());
+    std::vector<tui::TreeItem> roots;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        std::vector<tui::TreeItem> kids = std::move(children[i]);
+        std::reverse(kids.begin(), kids.end());
+        auto item = experiment_item(*order[i].experiment, std::move(kids), state, theme, names[i]);
+        // An item the toolkit refuses (two children with one id) is left out with its subtree.
+        if (!item) continue;
+        (order[i].parent == kNoParent ? roots : children[order[i].parent]).push_back(std::move(*item));
+    }
+    std::reverse(roots.begin(), roots.end());
+    return roots;
+}
+
+// What each row shows of its name (RowName): the names of one parent's rows, each in the room
+// its row leaves it at its depth after its mark and icon, cut apart from each other. Every
+// parent's rows are cut, shown or not, so that opening and closing rows changes no item.
+std::vector<RowName> row_names(const std::vector<Reached>& order, const AppState& state, TreeRoom room) {
+    const std::size_t n = order.size();
+    std::vector<std::size_t> depth(n, 0), kids(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t parent = order[i].parent;
+        if (parent == kNoParent) continue;
+        ++kids[parent];
+        depth[i] = depth[parent] + 1;
+    }
+    // The entries of one parent, in order: the names that are cut apart from each other.
+    std::vector<std::size_t> group_of_parent(n + 1, kNoParent);
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t& group = group_of_parent[order[i].parent == kNoParent ? n : order[i].parent];
+        if (group == kNoParent) {
+            group = groups.size();
+            groups.emplace_back();
+        }
+        groups[group].push_back(i);
+    }
+
+    // A row's room: the panel inside its borders, less the highlight symbol's column (drawn
+    // on every row while something is selected) and two blanks per depth.
+    const std::size_t symbol = room.highlight_column ? text::display_width(kTreeHighlightSymbol) : 0;
+    const std::size_t inner = tui::sat_sub(room.width, std::uint16_t{2});
+    std::vector<RowName> names(n);
+    std::vector<std::string_view> group_names;
+    std::vector<std::size_t> lead, name_room;
+    for (const std::vector<std::size_t>& members : groups) {
+        const std::size_t row_room = tui::sat_sub(inner, symbol + 2 * depth[members.front()]);
+        group_names.clear();
+        lead.clear();
+        name_room.clear();
+        for (const std::size_t i : members) {
+            const Experiment& e = *order[i].experiment;
+            group_names.push_back(e.name);
+            lead.push_back(text::display_width(mark_of(e, state)) + text::display_width(icon_of(e, kids[i] > 0)));
+            name_room.push_back(tui::sat_sub(row_room, lead.back()));
+        }
+        std::vector<std::string> cuts = sibling_names_in_rooms(group_names, name_room);
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const Experiment& e = *order[members[k]].experiment;
+            RowName& shown = names[members[k]];
+            // The count or " (archived)" gives way before the name is cut any further.
+            const std::size_t whole = lead[k] + text::display_width(e.name) +
+                                      text::display_width(suffix_of(e, kids[members[k]]));
+            shown.with_suffix = cuts[k] == e.name && whole <= row_room;
+            shown.name = std::move(cuts[k]);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> sibling_names_in_rooms(const std::vector<std::string_view>& names,
+                                                const std::vector<std::size_t>& rooms) {
+    std::vector<std::string> shown(names.begin(), names.end());
+    std::vector<std::size_t> cut;  // the names that do not fit whole in their own room
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (text::display_width(names[k]) > rooms[k]) cut.push_back(k);
+    }
+    if (cut.empty()) return shown;
+    // A name alone among its siblings (a chain's) is cut as a label alone is.
+    if (names.size() == 1) return {text::cut_label(text::CutLabel{names.front()}, rooms.front())};
+    std::vector<text::CutLabel> labels;
+    labels.reserve(names.size());
+    for (const std::string_view name : names) labels.push_back(text::CutLabel{name});
+    std::vector<std::size_t> cut_rooms;
+    for (const std::size_t k : cut) cut_rooms.push_back(rooms[k]);
+    std::sort(cut_rooms.begin(), cut_rooms.end());
+    cut_rooms.erase(std::unique(cut_rooms.begin(), cut_rooms.end()), cut_rooms.end());
+    // Each room's cut of the whole group keeps whole the names that fit it and tells the others
+    // apart from them and from each other; a name that fits its own room but not this one is
+    // wider than any reading of it, so it never reads as one.
+    const auto cut_in = [&](std::size_t room, bool every_cut_name) {
+        const std::vector<std::string> readings = text::cut_apart(labels, room);
+        for (const std::size_t k : cut) {
+            if (every_cut_name || rooms[k] == room) shown[k] = readings[k];
+        }
+    };
+    for (const std::size_t room : cut_rooms) cut_in(room, false);
+    if (cut_rooms.size() == 1) return shown;
+    // Readings of different rooms come from different cuts: should two different names read
+    // the same, each name cut shows its reading in the least room, one cut for them all.
+    std::vector<std::size_t> by_reading = cut;
+    std::sort(by_reading.begin(), by_reading.end(), [&](std::size_t a, std::size_t b) { return shown[a] < shown[b]; });
+    for (std::size_t from = 0; from < by_reading.size();) {
+        std::size_t to = from + 1;
+        bool other_name = false, other_room = false;
+        for (; to < by_reading.size() && shown[by_reading[to]] == shown[by_reading[from]]; ++to) {
+            other_name = other_name || names[by_reading[to]] != names[by_reading[from]];
+            other_room = other_room || rooms[by_reading[to]] != rooms[by_reading[from]];
+        }
+        // Among readings alike, two names differ and two rooms do: then some pair of different
+        // names was cut in different rooms.
+        if (other_name && other_room) {
+            cut_in(cut_rooms.front(), true);
+            break;
+        }
+        from = to;
+    }
+    return shown;
+}
+
+tui::Tree* TreeItemsMemo::get(const AppState& state, const Theme& theme, TreeRoom room) {
+    const bool same = kept_ && state.experiments.generation() == generation_ && room == room_ &&
+                      theme.accent_dim == dim_ && state.marked_experiments == marks_;
+    if (!same) {
+        kept_ = true;
+        generation_ = state.experiments.generation();
+        room_ = room;
+        dim_ = theme.accent_dim;
+        marks_ = state.marked_experiments;
+        const std::vector<Reached> order = reachable_in_tree_order(group_by_parent(state.experiments));
+        tree_ = tui::Tree::create(items_of(order, row_names(order, state, room), state, theme));
+        ++built_;
+    }
+    return tree_ ? &*tree_ : nullptr;
+}
+
+}  // namespace quillet
