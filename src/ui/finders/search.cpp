@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "app/list_labels.h"
+#include "app/run_order.h"
 #include "text/cut.h"
 #include "text/edit.h"
 #include "text/width.h"
@@ -36,11 +39,18 @@ const char* kind_tag(SearchHitKind kind) {
     return "[?]   ";
 }
 
-// The hits' labels as the rows show them: hits of one kind that would read the same show
-// their experiment's path in front as well (labels_apart; a nameless run's label holds it
-// already, and alike ones end in their short ids), then every label is cut apart to what
-// every row leaves beside its kind tag, the blanks around the label and its matched field,
-// which shows whole. A run's label gives up the path in front of it first.
+// Whether a hit is a run that reads as its experiment's path and its short id: a run without
+// a name (an empty name counts as none, as everywhere), whose experiment is known.
+bool read_by_short_id(const SearchResult& hit) {
+    return hit.kind == SearchHitKind::Run && (hit.nameless || hit.label.empty()) && hit.experiment_path;
+}
+
+// The hits' labels as the rows show them: a run is called as every view calls it (run_label:
+// a run without a name by its short id, here after its experiment's path); hits of one kind
+// that would read the same show their experiment's path in front as well (labels_apart), then
+// every label is cut apart to what every row leaves beside its kind tag, the blanks around the
+// label and its matched field, which shows whole. A run's label gives up the path in front of
+// it first.
 std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, std::size_t row_width) {
     std::size_t room = row_width;
     std::vector<ListLabel> shown(results.size());
@@ -51,9 +61,14 @@ std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, st
             const SearchResult& hit = results[i];
             if ((hit.kind == SearchHitKind::Run) != (kind == SearchHitKind::Run)) continue;
             of_kind.push_back(i);
-            const bool named_run = hit.kind == SearchHitKind::Run && !hit.nameless && hit.experiment_path;
+            if (read_by_short_id(hit)) {
+                records.push_back({hit.id, fmt::format("{}/{}", *hit.experiment_path, short_id(hit.id)), {}});
+                continue;
+            }
             records.push_back({hit.id, hit.label, {}});
-            if (named_run) records.back().path = path_components(*hit.experiment_path);
+            if (hit.kind == SearchHitKind::Run && hit.experiment_path) {
+                records.back().path = path_components(*hit.experiment_path);
+            }
         }
         const std::vector<ListLabel> apart = labels_apart(records);
         for (std::size_t k = 0; k < of_kind.size(); ++k) shown[of_kind[k]] = apart[k];
@@ -64,9 +79,8 @@ std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, st
         const SearchResult& hit = results[i];
         const std::size_t beside = text::display_width(kind_tag(hit.kind)) + 2 + text::display_width(hit.matched_field);
         room = std::min(room, row_width > beside ? row_width - beside : 0);
-        // A nameless run's label is its experiment's path and " (run)": the path goes first.
-        const std::size_t keep_from =
-            hit.nameless && hit.experiment_path ? hit.experiment_path->size() : shown[i].own_from;
+        // A nameless run's label is its experiment's path and its short id: the path goes first.
+        const std::size_t keep_from = read_by_short_id(hit) ? hit.experiment_path->size() : shown[i].own_from;
         labels.push_back(text::CutLabel{shown[i].text, keep_from});
     }
     return text::cut_apart(labels, room);

@@ -204,7 +204,8 @@ TEST_F(SearchTest, ResultRowsWithKindsLabelsAndFields) {
     // n + 4 = 7 rows: input, three hits, one blank row.
     EXPECT_EQ(s.buf.row_text(3).substr(10).rfind("\u2502 > a_ ", 0), 0u);
     EXPECT_EQ(s.buf.row_text(4).rfind(std::string(10, ' ') + "\u2502[exp]  vision/mnist path ", 0), 0u) << s.buf.row_text(4);
-    EXPECT_EQ(s.buf.row_text(5).rfind(std::string(10, ' ') + "\u2502[run]  vision/mnist (run) tags ", 0), 0u);
+    // A run without a name reads as its short id, after its experiment's path.
+    EXPECT_EQ(s.buf.row_text(5).rfind(std::string(10, ' ') + "\u2502[run]  vision/mnist/r1 tags ", 0), 0u) << s.buf.row_text(5);
     EXPECT_EQ(s.buf.row_text(6).rfind(std::string(10, ' ') + "\u2502[?]    odd name ", 0), 0u) << s.buf.row_text(6);
     EXPECT_EQ(s.buf.row_text(7), std::string(10, ' ') + "\u2502" + std::string(58, ' ') + "\u2502" + std::string(10, ' '));
     EXPECT_EQ(s.buf.cell(10, 8)->symbol, "\u2570");
@@ -215,12 +216,12 @@ TEST_F(SearchTest, ResultRowsWithKindsLabelsAndFields) {
     const auto dim_highlight = theme.highlight_style.add(tui::Modifier::Dim);
     EXPECT_EQ(s.buf.cell_style(11, 5), dim_highlight);
     EXPECT_EQ(s.buf.cell_style(18, 5), theme.highlight_style);
-    EXPECT_EQ(s.buf.cell_style(37, 5), dim_highlight);  // "tags"
+    EXPECT_EQ(s.buf.cell_style(34, 5), dim_highlight);  // "tags"
 }
 
 // The hits' labels are cut apart to what the row leaves beside the kind tag and the matched
-// field, which shows whole; a nameless run's label gives up its experiment's path before
-// " (run)". The popup is 58 columns inside at 120 and 80 columns, 54 at 60.
+// field, which shows whole; a nameless run's label gives up its experiment's path before its
+// short id. The popup is 58 columns inside at 120 and 80 columns, 54 at 60.
 TEST_F(SearchTest, LabelsAreCutApartBesideTheirKindAndTheMatchedField) {
     struct Added {
         std::string path;                 // a new experiment under the root
@@ -253,18 +254,18 @@ TEST_F(SearchTest, LabelsAreCutApartBesideTheirKindAndTheMatchedField) {
           "[run]  temperature_value_003_cosine_seed_warmup_00001 name"},
          {"[run]  temperature_value_003_cosine_seed_wa\u2026_0001 name", "[run]  temperature_value_003_cosine_seed_war\u20260002 name",
           "[run]  temperature_value_003_cosine_seed_wa\u202600001 name"}},
-        {"nameless runs give up their experiment's path first",
+        {"nameless runs read as their short ids, after their experiment's path, which goes first",
          {{"sweeps/lr_schedule/temperature_value_003_cosine_seed_0001", std::nullopt},
           {"sweeps/lr_schedule/temperature_value_003_cosine_seed_0002", std::nullopt}},
          "temperature",
          {"[exp]  sweeps/lr_schedule/temperature_value_003\u20260001 name", "[exp]  sweeps/lr_schedule/temperature_value_003\u20260002 name",
-          "[run]  sweeps/lr_schedule/temperature_val\u20260001 (run) notes",
-          "[run]  sweeps/lr_schedule/temperature_val\u20260002 (run) notes"},
+          "[run]  sweeps/lr_schedule/temperature_value_003\u2026/c-0 notes",
+          "[run]  sweeps/lr_schedule/temperature_value_003\u2026/c-1 notes"},
          {"[exp]  sweeps/lr_schedule/temperature_value\u20260001 name", "[exp]  sweeps/lr_schedule/temperature_value\u20260002 name",
-          "[run]  sweeps/lr_schedule/temperature\u20260001 (run) notes", "[run]  sweeps/lr_schedule/temperature\u20260002 (run) notes"}},
-        {"a nameless run alone keeps its \" (run)\"", {{"sweeps/lr_schedule/temperature_value_003_cosine_seed_0001", std::nullopt}},
-         "notes", {"[run]  sweeps/lr_schedule/temperature_value_0\u2026 (run) notes"},
-         {"[run]  sweeps/lr_schedule/temperature_val\u2026 (run) notes"}},
+          "[run]  sweeps/lr_schedule/temperature_value\u2026/c-0 notes", "[run]  sweeps/lr_schedule/temperature_value\u2026/c-1 notes"}},
+        {"a nameless run alone keeps its short id", {{"sweeps/lr_schedule/temperature_value_003_cosine_seed_0001", std::nullopt}},
+         "notes", {"[run]  sweeps/lr_schedule/temperature_value_003\u2026/c-0 notes"},
+         {"[run]  sweeps/lr_schedule/temperature_value\u2026/c-0 notes"}},
         {"wide characters count two columns", runs_named({cjk + cjk + cjk + cjk}), cjk.substr(0, 6),
          {"[run]  " + cjk + cjk + cjk + cjk.substr(0, 3) + "\u2026 name"}, {"[run]  " + cjk + cjk + cjk.substr(0, 18) + "\u2026 name"}},
         {"far wider than the popup", runs_named({std::string(200, 'x')}), "xxx",
