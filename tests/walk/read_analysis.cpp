@@ -18,7 +18,9 @@ namespace quillet::walk {
 namespace {
 
 // The run labels of a title, in the runs' order: `labels` split where the title separates
-// them. A label the border cuts reads as far as it shows, in the room it shows in.
+// them. The title cuts its labels to one width, so that they all fit beside one another: a
+// label's room is the widest cut label's width (the whole screen's where none is cut). A
+// label the border cuts reads as far as it shows, in the room it shows in.
 void read_title(const Shot& shot, const std::string& list_name, std::string_view labels,
                 const std::vector<std::string>& separators, const std::vector<const Run*>& runs, ShownScreen& out) {
     ShownList list{list_name, {}, {}};
@@ -35,6 +37,13 @@ void read_title(const Shot& shot, const std::string& list_name, std::string_view
         list.rows.push_back(std::move(row));
         rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + separator.size());
     }
+    std::size_t cut_width = 0;
+    for (const ShownRow& row : list.rows) {
+        if (row.reading.find("\u2026") != std::string::npos) cut_width = std::max(cut_width, text::display_width(row.reading));
+    }
+    if (cut_width > 0) {
+        for (ShownRow& row : list.rows) row.room = std::min<std::size_t>(row.room, cut_width);
+    }
     out.lists.push_back(std::move(list));
 }
 
@@ -47,7 +56,7 @@ DrawnBody analysis_body(const Shot& shot, const View& view) {
     };
     const tui::Rect body = body_of(shot.main());
     const std::size_t rows = std::max<std::uint64_t>(s.compare->total_lines, body.height) + 6;
-    tui::Buffer tall(tui::Rect{0, 0, shot.area().width, static_cast<std::uint16_t>(std::min<std::size_t>(rows, 3000))});
+    tui::Buffer tall(below_screen(shot, 0, shot.area().width, rows));
     tui::Frame frame(tall);
     FrameMeasures measured;
     view.render(frame, tall.area(), s, measured);

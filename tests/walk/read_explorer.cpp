@@ -181,9 +181,9 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
 // ---------------------------------------------------------------------------------------
 // Bodies drawn from their top, off the screen
 
-// The columns of `body` and `rows` rows from the top, cleared.
-tui::Buffer tall_buffer(tui::Rect body, std::size_t rows) {
-    return tui::Buffer(tui::Rect{body.x, 0, body.width, static_cast<std::uint16_t>(std::min<std::size_t>(rows, 3000))});
+// The columns of `body` and `rows` rows, cleared, under the screen.
+tui::Buffer tall_buffer(const Shot& shot, tui::Rect body, std::size_t rows) {
+    return tui::Buffer(below_screen(shot, body.x, body.width, rows));
 }
 
 std::size_t tall_rows(std::uint64_t measured, std::uint16_t least) {
@@ -193,38 +193,37 @@ std::size_t tall_rows(std::uint64_t measured, std::uint16_t least) {
 // ---------------------------------------------------------------------------------------
 // A leaf's summary: its run rows and its Summary section
 
-// The name of a name-and-value line: from the indent up to `value_at` (a byte in the line),
-// trimmed; the whole line when the value is not found.
-void split_at_value(const std::string& line, std::size_t indent, std::size_t value_at, ShownRow& row) {
-    const std::size_t from = text::prefix_by_width(line, indent).size();
-    if (value_at == std::string::npos || value_at < from) {
-        row.reading = trim(line.substr(std::min(from, line.size())));
-        return;
-    }
-    row.reading = trim(line.substr(from, value_at - from));
-    row.rest = line.substr(value_at);
-}
-
 void read_summary(const Shot& shot, const DrawnBody& body, const SelectionSummary::Leaf& leaf,
                   std::optional<std::size_t> selected, const std::string& view, ShownScreen& out) {
     const std::vector<std::string>& lines = body.lines;
     const std::size_t room = tui::sat_sub(body.body.width, std::uint16_t{2});
     if (const auto start = body.section([](std::string_view t) { return t == "Runs" || t.rfind("Runs (", 0) == 0; });
         start && !leaf.runs.empty()) {
+        // A run's row stands two blanks in; the lines under it that stand further in are its
+        // own: its metrics on a line of their own (where its first one does not fit beside
+        // it), its tag chips. The markers of runs out of the window stand between the rows.
         const std::vector<std::size_t> order = summary_runs_window(leaf.runs.size(), selected).rows();
-        ShownList list{view + ": Runs", {}, {}};
-        std::size_t k = 0;
+        std::vector<std::pair<std::size_t, std::string>> run_lines;  // a row's line, what follows its name
         for (std::size_t j = *start; j < lines.size() && !trim(lines[j]).empty(); ++j) {
             const std::string t = trim(lines[j]);
             if (t.rfind("\u25b2", 0) == 0 || t.rfind("\u25bc", 0) == 0) continue;
-            if (k >= order.size()) {
-                out.unread.push_back(view + ": more run rows than runs shown");
-                break;
+            if (leading_blanks(lines[j]) > 2 && !run_lines.empty()) {
+                run_lines.back().second += "  " + t;
+                continue;
             }
-            const std::size_t index = order[k++];
+            run_lines.emplace_back(j, std::string());
+        }
+        if (run_lines.size() != order.size()) {
+            out.unread.push_back(fmt::format("{}: {} run rows for the {} runs shown", view, run_lines.size(), order.size()));
+        }
+        ShownList list{view + ": Runs", {}, {}};
+        for (std::size_t k = 0; k < run_lines.size() && k < order.size(); ++k) {
+            const auto& [j, under] = run_lines[k];
+            const std::size_t index = order[k];
             ShownRow row;
             if (!body.place(shot, j, row)) continue;
             split_at_value(lines[j], 2, lines[j].find("\u25cf"), row);
+            row.rest += under;
             row.room = room;
             row.record = run_record(shot.state, leaf.runs[index]);
             if (index < leaf.run_metrics.size() && !leaf.run_metrics[index].empty()) {
@@ -238,29 +237,31 @@ void read_summary(const Shot& shot, const DrawnBody& body, const SelectionSummar
         ShownList list{view + ": Summary", {}, {}};
         const std::span<const RunParam> params = shot.state.run_params;
         const std::size_t count = leaf.aggregates.size() + params.size();
+        std::size_t j = *start;
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t j = *start + k;
             if (j >= lines.size() || trim(lines[j]).empty()) {
                 out.unread.push_back(view + ": fewer Summary rows than metrics and parameters");
                 break;
             }
             ShownRow row;
-            if (!body.place(shot, j, row)) continue;
-            row.room = room;
+            const std::size_t name_line = j;
             if (k < leaf.aggregates.size()) {
                 const MetricAggregate& agg = leaf.aggregates[k];
                 const std::string value = text::fixed_text(agg.mean, 4);
-                split_at_value(lines[j], 2, agg.count > 1 ? lines[j].find("mean: ") : lines[j].rfind(value), row);
+                const std::string lead = agg.count > 1 ? "mean: " + value : value;
                 row.record.id = "metric " + agg.name;
                 row.record.told_by = {agg.name};
                 row.record.values = {value};
+                j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(lead); }, row);
             } else {
                 const RunParam& param = params[k - leaf.aggregates.size()];
-                split_at_value(lines[j], 2, lines[j].rfind(param.value), row);
                 row.record.id = "param " + param.name;
                 row.record.told_by = {param.name};
                 row.record.values = {param.value};
+                j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(param.value); }, row);
             }
+            if (!body.place(shot, name_line, row)) continue;
+            row.room = room;
             list.rows.push_back(std::move(row));
         }
         out.lists.push_back(std::move(list));
@@ -325,23 +326,21 @@ void read_detail(const Shot& shot, tui::Rect pane, ShownScreen& out) {
     FrameMeasures measured;
     if (panel.tab == DetailTab::Info) {
         out.view = "Detail, Info tab";
-        tui::Buffer tall = tall_buffer(body, tall_rows(s.info_content_height, body.height));
-        const tui::Rect tall_body{body.x, 0, body.width, tall.area().height};
-        panel.render_info(tall, tall_body, *run, s, measured);
+        tui::Buffer tall = tall_buffer(shot, body, tall_rows(s.info_content_height, body.height));
+        panel.render_info(tall, tall.area(), *run, s, measured);
         const std::size_t rows = measured.info ? measured.info->content_rows : 0;
-        const DrawnBody drawn{body, s.info_scroll, buffer_lines(tall, 0, rows, body.x, body.right())};
+        const DrawnBody drawn{body, s.info_scroll, buffer_lines(tall, tall.area().y, rows, body.x, body.right())};
         if (shot.at_bottom) out.ends.push_back(drawn.end(shot, out.view));
         return;
     }
     out.view = "Detail, Summary tab";
     const SelectionSummary::Leaf* leaf = s.selection_summary.own_runs();
     if (leaf == nullptr) return;
-    tui::Buffer tall = tall_buffer(body, tall_rows(s.summary_content_height, body.height));
-    const tui::Rect tall_body{body.x, 0, body.width, tall.area().height};
+    tui::Buffer tall = tall_buffer(shot, body, tall_rows(s.summary_content_height, body.height));
     tui::Frame frame(tall);
-    panel.render_summary(frame, tall_body, s, measured);
+    panel.render_summary(frame, tall.area(), s, measured);
     const std::size_t rows = measured.summary ? measured.summary->content_rows : 0;
-    const DrawnBody drawn{body, s.summary_scroll, buffer_lines(tall, 0, rows, body.x, body.right())};
+    const DrawnBody drawn{body, s.summary_scroll, buffer_lines(tall, tall.area().y, rows, body.x, body.right())};
     read_summary(shot, drawn, *leaf, s.selected_run(), out.view, out);
     if (shot.at_bottom) out.ends.push_back(drawn.end(shot, out.view));
 }
@@ -354,16 +353,20 @@ void read_recent(const Shot& shot, const DrawnBody& body, const SelectionSummary
     const auto start = body.section([](std::string_view t) { return t == "Recent Activity"; });
     if (!start) return;
     ShownList list{"dashboard: Recent Activity", {}, {}};
-    for (std::size_t i = 0; i < overview.recent_runs.size(); ++i) {
-        const std::size_t j = *start + i;
-        const Run& run = overview.recent_runs[i];
-        ShownRow row;
-        if (j >= body.lines.size() || !body.place(shot, j, row)) continue;
-        // "  " and the status in 11 columns and a blank, then the name, then the date.
+    // "  " and the status in 11 columns and a blank, then the name, then the date (or the date
+    // under the name, as far in).
+    constexpr std::size_t kName = 2 + 11 + 1;
+    std::size_t j = *start;
+    for (const Run& run : overview.recent_runs) {
+        if (j >= body.lines.size()) break;
         const std::string date = run.started_at.substr(0, std::min<std::size_t>(10, run.started_at.size()));
-        split_at_value(body.lines[j], 2 + 11 + 1, body.lines[j].rfind(date), row);
-        row.room = tui::sat_sub(body.body.width, std::uint16_t{14});
+        ShownRow row;
+        const std::size_t name_line = j;
+        j += read_name_row(body, j, kName, kName, [&](const std::string& line) { return line.rfind(date); }, row);
+        if (!body.place(shot, name_line, row)) continue;
+        row.room = tui::sat_sub(body.body.width, std::uint16_t{kName});
         row.record = run_record(shot.state, run);
+        row.record.values = {date};
         list.rows.push_back(std::move(row));
     }
     out.lists.push_back(std::move(list));
@@ -376,13 +379,14 @@ void read_parent(const Shot& shot, const DrawnBody& body, const SelectionSummary
     const std::size_t room = tui::sat_sub(body.body.width, std::uint16_t{2});
     if (const auto start = body.section([](std::string_view t) { return t == "Children"; })) {
         ShownList list{"dashboard: Children", {}, {}};
-        for (std::size_t i = 0; i < parent.child_run_counts.size(); ++i) {
-            const ChildRunCount& child = parent.child_run_counts[i];
-            const std::size_t j = *start + i;
-            ShownRow row;
-            if (j >= lines.size() || !body.place(shot, j, row)) continue;
+        std::size_t j = *start;
+        for (const ChildRunCount& child : parent.child_run_counts) {
+            if (j >= lines.size()) break;
             const std::string count = runs_text(child.run_count);
-            split_at_value(lines[j], 2, lines[j].rfind(count), row);
+            ShownRow row;
+            const std::size_t name_line = j;
+            j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(count); }, row);
+            if (!body.place(shot, name_line, row)) continue;
             row.room = room;
             row.record.id = child.child_name;
             row.record.told_by = {child.child_name};
@@ -393,27 +397,47 @@ void read_parent(const Shot& shot, const DrawnBody& body, const SelectionSummary
     }
     const auto start = body.section([](std::string_view t) { return t.rfind("Rankings", 0) == 0; });
     if (!start) return;
+    // Each ranking: its metric and its direction, its entries ("    {rank}. " before each
+    // name), an empty line.
+    const std::size_t rank_width = [&] {
+        std::size_t most = 0;
+        for (const MetricRanking& ranking : parent.rankings) most = std::max(most, ranking.entries.size());
+        return fmt::formatted_size("{}", most);
+    }();
+    const std::size_t indent = 4 + rank_width + 2;
+    ShownList metrics{"dashboard: Rankings", {}, {}};
     std::size_t j = *start;
     for (const MetricRanking& ranking : parent.rankings) {
+        if (j >= lines.size()) break;
+        const std::string arrow = ranking.lower_is_better ? "\u2193" : "\u2191";
+        ShownRow head;
+        const std::size_t head_line = j;
+        j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(arrow); }, head);
+        if (body.place(shot, head_line, head)) {
+            head.room = room;
+            head.record.id = ranking.metric;
+            head.record.told_by = {ranking.metric};
+            head.record.values = {arrow};
+            metrics.rows.push_back(std::move(head));
+        }
         ShownList list{"dashboard: Rankings of " + ranking.metric, {}, {}};
-        ++j;  // the metric's line
-        for (std::size_t k = 0; k < ranking.entries.size(); ++k, ++j) {
-            const auto& [name, value] = ranking.entries[k];
-            ShownRow row;
-            if (j >= lines.size() || !body.place(shot, j, row)) continue;
+        for (const auto& [name, value] : ranking.entries) {
+            if (j >= lines.size()) break;
             const std::string shown = text::fixed_text(value, 4);
-            const std::size_t dot = lines[j].find(". ");
-            const std::size_t indent = dot == std::string::npos ? 4 : columns_before(lines[j], dot + 2);
-            split_at_value(lines[j], indent, lines[j].rfind(shown), row);
+            ShownRow row;
+            const std::size_t name_line = j;
+            j += read_name_row(body, j, indent, indent, [&](const std::string& line) { return line.rfind(shown); }, row);
+            if (!body.place(shot, name_line, row)) continue;
             row.room = room;
             row.record.id = name;
             row.record.told_by = {name};
             row.record.values = {shown};
             list.rows.push_back(std::move(row));
         }
-        ++j;  // the blank line after each ranking
+        ++j;  // the empty line after each ranking
         out.lists.push_back(std::move(list));
     }
+    out.lists.push_back(std::move(metrics));
 }
 
 void read_dashboard(const Shot& shot, tui::Rect pane, ShownScreen& out) {
@@ -424,13 +448,13 @@ void read_dashboard(const Shot& shot, tui::Rect pane, ShownScreen& out) {
     out.view = summary.overview() ? "dashboard, overview" : summary.parent() ? "dashboard, parent page"
              : leaf                ? "dashboard, leaf page"
                                    : "dashboard, unreadable";
-    tui::Buffer tall = tall_buffer(inner, leaf ? tall_rows(s.summary_content_height, inner.height) : 60);
+    tui::Buffer tall = tall_buffer(shot, inner, tall_rows(s.summary_content_height, inner.height));
     tui::Frame frame(tall);
     FrameMeasures measured;
     Dashboard dashboard{Theme{}};
-    dashboard.render(frame, tui::Rect{inner.x, 0, inner.width, tall.area().height}, s, measured);
-    const std::size_t rows = leaf ? (measured.summary ? measured.summary->content_rows : 0) : tall.area().height;
-    const DrawnBody drawn{inner, leaf ? std::uint64_t{s.summary_scroll} : 0, buffer_lines(tall, 0, rows, inner.x, inner.right())};
+    dashboard.render(frame, tall.area(), s, measured);
+    const std::size_t rows = measured.summary ? measured.summary->content_rows : 0;
+    const DrawnBody drawn{inner, s.summary_scroll, buffer_lines(tall, tall.area().y, rows, inner.x, inner.right())};
     if (const auto* overview = summary.overview()) read_recent(shot, drawn, *overview, out);
     if (const auto* parent = summary.parent()) read_parent(shot, drawn, *parent, out);
     if (const auto* l = summary.leaf()) read_summary(shot, drawn, *l, std::nullopt, out.view, out);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/width.h"
+
 namespace quillet::walk {
 
 std::optional<std::uint16_t> DrawnBody::row_of(std::size_t i) const {
@@ -52,6 +54,33 @@ BodyEnd DrawnBody::end(const Shot& shot, std::string name) const {
         }
     }
     return out;
+}
+
+void split_at_value(const std::string& line, std::size_t indent, std::size_t value_at, ShownRow& row) {
+    const std::size_t from = text::prefix_by_width(line, indent).size();
+    if (value_at == std::string::npos || value_at < from) {
+        row.reading = trim(line.substr(std::min(from, line.size())));
+        return;
+    }
+    row.reading = trim(line.substr(from, value_at - from));
+    row.rest = line.substr(value_at);
+}
+
+std::size_t read_name_row(const DrawnBody& body, std::size_t j, std::size_t indent, std::size_t values_indent,
+                          const std::function<std::size_t(const std::string&)>& value_at, ShownRow& row) {
+    const std::string& line = body.lines[j];
+    const std::size_t at = value_at(line);
+    split_at_value(line, indent, at, row);
+    if (at != std::string::npos || j + 1 >= body.lines.size()) return 1;
+    const std::string& under = body.lines[j + 1];
+    const std::size_t from = text::prefix_by_width(under, values_indent).size();
+    if (leading_blanks(under) != from || value_at(under) != from) return 1;
+    row.rest = under.substr(from);
+    return 2;
+}
+
+tui::Rect below_screen(const Shot& shot, std::uint16_t x, std::uint16_t width, std::size_t rows) {
+    return tui::Rect{x, shot.area().bottom(), width, static_cast<std::uint16_t>(std::min<std::size_t>(rows, 3000))};
 }
 
 void read_legends(const Shot& shot, const DrawnBody& body, std::size_t from, const std::vector<LegendChart>& charts,

@@ -46,6 +46,26 @@ struct DrawnBody {
     BodyEnd end(const Shot& shot, std::string name) const;
 };
 
+// The name of a name-and-value line: from the column `indent` up to the byte `value_at` of the
+// line, trimmed, and the line from there on after it; the whole line from the indent, trimmed,
+// when the value is not found (npos, or before the indent).
+void split_at_value(const std::string& line, std::size_t indent, std::size_t value_at, ShownRow& row);
+
+// A row of a name-and-value section (ui/common/name_column.h) whose name stands on line j of
+// `body`, `indent` columns in: split where `value_at(line)` finds its values in that line
+// (npos: not there); or, where its line holds no values and the line under it starts with
+// them after `values_indent` blanks, its name is its whole line and its values that line's
+// (the row's values left its name too little and stand under it). Returns the lines the row
+// takes: 2 for a row whose values are under it, else 1.
+std::size_t read_name_row(const DrawnBody& body, std::size_t j, std::size_t indent, std::size_t values_indent,
+                          const std::function<std::size_t(const std::string&)>& value_at, ShownRow& row);
+
+// `rows` rows (at most 3000) of the columns [x, x + width), under the screen's last row: a
+// body its view draws there stands under no selection window (which the state places on the
+// screen), so it is drawn from its top and whole, as the view builds it, without the empty
+// rows that end it on the screen.
+tui::Rect below_screen(const Shot& shot, std::uint16_t x, std::uint16_t width, std::size_t rows);
+
 // The charts of a curves section, in order: each chart's title, and the entries its legend
 // shows, in order, as records of one list.
 struct LegendChart {
