@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -139,6 +140,9 @@ struct ViewCase {
     std::function<Rows(ValuesWhole&)> read;
     std::vector<std::string> names;
     std::vector<std::string> values;
+    // Sizes besides the table's own, where the view's rows hold narrow values that must still
+    // take their room from the names.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> also_at = {};
 };
 
 std::vector<std::string> with_decimals(int m, int decimals, int leaf = 0) {
@@ -192,7 +196,7 @@ std::vector<ViewCase> view_cases() {
         {"dashboard: children", [](T& t) {
              t.press({ch('j')});
              return section_rows(t.pane(), "Children");
-         }, leaves, {fmt::format("{} runs", kSeeds)}},
+         }, leaves, {fmt::format("{} runs", kSeeds)}, {{44, 16}, {50, 20}}},
         {"dashboard: rankings and their directions", [](T& t) {
              t.press({ch('j')});
              const Rows pane = t.pane();
@@ -287,8 +291,10 @@ TEST_F(ValuesWhole, WhereAnyOfARowsNameShowsItsValueShowsWhole) {
         for (const char* leaf : kLeaves) others.push_back(std::string(leaf) + "/" + run_name(s));
         for (int i = 1; i <= kSeeds; ++i) others.push_back(fmt::format("#{}/{}", i, run_name(s)));
     }
-    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{60, 20}, {80, 24}, {200, 50}}) {
-        for (const ViewCase& c : view_cases()) {
+    for (const ViewCase& c : view_cases()) {
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> sizes = {{60, 20}, {80, 24}, {200, 50}};
+        sizes.insert(sizes.end(), c.also_at.begin(), c.also_at.end());
+        for (const auto& [w, h] : sizes) {
             SCOPED_TRACE(testing::Message() << c.what << " at " << w << " x " << h);
             begin(w, h);
             const Rows rows = c.read(*this);
