@@ -29,12 +29,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "text/cut_context.h"
 #include "text/cut_readings.h"
 #include "text/cut_text.h"
+#include "text/reading_map.h"
 
 namespace text {
 
@@ -43,23 +43,30 @@ namespace {
 using cut_detail::CutText;
 using cut_detail::Reading;
 
-// Who holds a reading: a text's index, or none of the movers (a whole text, a text that
+// Who holds a reading: a text's index, none, or none of the movers (a whole text, a text that
 // stays, a plain cut that two texts share).
-constexpr std::uint32_t kFixed = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kNobody = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kFixed = kNobody - 1;
+
+// What the list knows of one reading.
+struct Held {
+    std::uint32_t holder = kNobody;
+    std::uint32_t readers = 0;         // of a plain cut: the texts that read as it now
+    std::uint32_t kept_for = kNobody;  // of a sure cut: the mover it is set aside for
+};
 // How many holders a mover left without a cut asks to move before it keeps its plain cut.
-constexpr std::size_t kAsks = 16;
+constexpr std::size_t kAsks = 1;
 
 class CutApart {
 public:
     CutApart(std::span<const CutLabel> labels, std::size_t columns) : columns_(columns) {
         label_text_.reserve(labels.size());
         texts_.reserve(labels.size());
-        std::unordered_map<std::string_view, std::uint32_t> text_id;
-        text_id.reserve(labels.size());
+        cut_detail::ReadingMap<std::uint32_t> text_id(labels.size());
         for (const CutLabel& label : labels) {
-            const auto [it, added] = text_id.try_emplace(label.text, static_cast<std::uint32_t>(texts_.size()));
+            const auto [id, added] = text_id.try_emplace(label.text, static_cast<std::uint32_t>(texts_.size()));
             if (added) texts_.emplace_back(label);
-            label_text_.push_back(it->second);
+            label_text_.push_back(*id);
         }
         plain_.reserve(texts_.size());
         for (const CutText& t : texts_) {
@@ -78,21 +85,23 @@ public:
 
 private:
     void settle() {
-        // The texts each plain cut is held by (a whole text holds its own text).
-        held_.reserve(texts_.size() * 2);
-        for (std::uint32_t t = 0; t < texts_.size(); ++t) ++held_[plain_[t]];
+        // The texts each plain cut is held by (a whole text holds its own text); the movers may
+        // take none of them.
+        held_ = cut_detail::ReadingMap<Held>(texts_.size() * 3);
+        for (std::uint32_t t = 0; t < texts_.size(); ++t) {
+            Held& held = held_[plain_[t]];
+            held.holder = kFixed;
+            ++held.readers;
+        }
         std::vector<std::uint32_t> movers;
         std::vector<bool> is_mover(texts_.size(), false);
         for (std::uint32_t t = 0; t < texts_.size(); ++t) {
-            if (texts_[t].width() > columns_ && held_[plain_[t]] >= 2) {
+            if (texts_[t].width() > columns_ && held_[plain_[t]].readers >= 2) {
                 movers.push_back(t);
                 is_mover[t] = true;
             }
         }
         if (movers.empty()) return;
-        // From here on a reading maps to who holds it; the plain cuts count their readers.
-        readers_ = held_;
-        for (auto& [reading, holder] : held_) holder = kFixed;
 
         const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
         const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_, by_bytes);
@@ -104,16 +113,20 @@ private:
         // Each mover's best sure cut is set aside for it (in byte order of the texts, so that
         // two texts that would set aside one cut settle it alike every time).
         set_aside_for_.resize(texts_.size());
-        set_aside_.reserve(movers.size());
         std::vector<std::uint32_t> order;
         order.reserve(movers.size());
         for (std::uint32_t t : by_bytes) {
             if (is_mover[t]) order.push_back(t);
         }
         for (std::uint32_t t : order) {
-            for (const Reading& cut : cuts_[t]) {
+            for (Reading& cut : cuts_[t]) {
                 if (!cut.sure) continue;
-                if (!held_.contains(cut.text) && set_aside_.try_emplace(cut.text, t).second) set_aside_for_[t] = cut.text;
+                const std::string_view text = kept(t, cut);
+                Held& held = held_[text];
+                if (held.holder == kNobody && held.kept_for == kNobody) {
+                    held.kept_for = t;
+                    set_aside_for_[t] = text;
+                }
                 break;
             }
         }
@@ -122,36 +135,54 @@ private:
             if (!take_first_free(t, cuts_[t])) left.push_back(t);
         }
         for (std::uint32_t t : left) {
-            // Its cuts at every width are kept with its others, which the readings point into.
-            std::vector<Reading>& widths = widths_.emplace_back();
-            for (std::string& cut : cut_detail::last_resort_readings(texts_[t], columns_)) widths.push_back({std::move(cut)});
+            std::vector<Reading> widths;
+            for (const cut_detail::Pieces& cut : cut_detail::last_resort_readings(texts_[t], columns_)) {
+                widths.push_back({cut, false, {}});
+            }
             // Failing those, it keeps its plain cut, which another text holds too.
             if (!take_first_free(t, widths)) take_from_a_mover(t, widths);
         }
     }
 
     bool free_for(std::uint32_t t, std::string_view cut) const {
-        if (held_.contains(cut)) return false;
-        const auto it = set_aside_.find(cut);
-        return it == set_aside_.end() || it->second == t;
+        const Held* held = held_.find(cut);
+        return held == nullptr || (held->holder == kNobody && (held->kept_for == kNobody || held->kept_for == t));
     }
 
     // `t` reads as `cut` from now on; the cut set aside for it, if another, is free for others.
     void give(std::uint32_t t, std::string_view cut) {
-        if (!set_aside_for_[t].empty()) set_aside_.erase(set_aside_for_[t]);
-        if (reading_[t].data() == plain_[t].data()) --readers_[plain_[t]];
+        if (!set_aside_for_[t].empty()) {
+            held_[set_aside_for_[t]].kept_for = kNobody;
+            set_aside_for_[t] = {};
+        }
+        if (reading_[t].data() == plain_[t].data()) --held_[plain_[t]].readers;
         reading_[t] = cut;
         if (cut.data() == plain_[t].data()) {
-            ++readers_[plain_[t]];
+            ++held_[plain_[t]].readers;
         } else {
-            held_[cut] = t;
+            held_[cut].holder = t;
         }
     }
 
-    bool take_first_free(std::uint32_t t, const std::vector<Reading>& cuts) {
-        for (const Reading& cut : cuts) {
-            if (free_for(t, cut.text)) {
-                give(t, cut.text);
+    // The text of `cut` (a cut of text `t`) to look up: as kept, else spelled into a scratch
+    // buffer that the next lookup spells over.
+    std::string_view looked_up(std::uint32_t t, const Reading& cut) {
+        if (!cut.text.empty()) return cut.text;
+        scratch_.clear();
+        cut_detail::spell_into(scratch_, texts_[t], cut.pieces);
+        return scratch_;
+    }
+
+    // The text of `cut`, spelled once into storage that stays put.
+    std::string_view kept(std::uint32_t t, Reading& cut) {
+        if (cut.text.empty()) cut.text = spelled_.emplace_back(looked_up(t, cut));
+        return cut.text;
+    }
+
+    bool take_first_free(std::uint32_t t, std::vector<Reading>& cuts) {
+        for (Reading& cut : cuts) {
+            if (free_for(t, looked_up(t, cut))) {
+                give(t, kept(t, cut));
                 return true;
             }
         }
@@ -161,24 +192,25 @@ private:
     // Takes one of its cuts from the mover holding it, when that mover can move to another free
     // cut of its own, or back to its plain cut once no other text reads as that any more (all
     // the others it was alike with moved on).
-    bool take_from_a_mover(std::uint32_t t, const std::vector<Reading>& widths) {
+    bool take_from_a_mover(std::uint32_t t, std::vector<Reading>& widths) {
         std::size_t asked = 0;
-        for (const std::vector<Reading>* cuts : {static_cast<const std::vector<Reading>*>(&cuts_[t]), &widths}) {
-            for (const Reading& cut : *cuts) {
-                const auto it = held_.find(cut.text);
-                if (it == held_.end() || it->second == kFixed || it->second == t) continue;
+        for (std::vector<Reading>* cuts : {&cuts_[t], &widths}) {
+            for (Reading& cut : *cuts) {
+                const Held* held = held_.find(looked_up(t, cut));
+                if (held == nullptr || held->holder >= kFixed || held->holder == t) continue;
                 if (asked++ == kAsks) return false;
-                const std::uint32_t holder = it->second;
+                const std::uint32_t holder = held->holder;
+                const std::string_view wanted = kept(t, cut);
                 std::optional<std::string_view> other;
-                if (readers_[plain_[holder]] == 0) other = plain_[holder];
-                for (const Reading& c : cuts_[holder]) {
+                if (held_[plain_[holder]].readers == 0) other = plain_[holder];
+                for (Reading& c : cuts_[holder]) {
                     if (other) break;
-                    if (c.text != cut.text && free_for(holder, c.text)) other = c.text;
+                    if (looked_up(holder, c) != wanted && free_for(holder, looked_up(holder, c))) other = kept(holder, c);
                 }
                 if (!other) continue;
-                held_.erase(it);
+                held_[wanted].holder = kNobody;
                 give(holder, *other);
-                give(t, cut.text);
+                give(t, wanted);
                 return true;
             }
         }
@@ -190,12 +222,11 @@ private:
     std::vector<std::uint32_t> label_text_;  // per label, its text's index
     std::vector<std::string> plain_;         // per text: its plain cut
     std::vector<std::vector<Reading>> cuts_;  // per mover: its cuts, best first
-    std::deque<std::vector<Reading>> widths_;  // per mover left without a free cut: its cuts at every width
-    // Views into plain_, cuts_ and widths_, which stay put once made.
+    std::deque<std::string> spelled_;         // the cuts kept spelled out so far
+    std::string scratch_;                     // the cut spelled for the last lookup
+    // Views into plain_ and spelled_, which stay put once made.
     std::vector<std::string_view> reading_;                      // per text: how it reads now
-    std::unordered_map<std::string_view, std::uint32_t> held_;  // reading -> who holds it
-    std::unordered_map<std::string_view, std::uint32_t> readers_;  // plain cut -> how many read as it
-    std::unordered_map<std::string_view, std::uint32_t> set_aside_;  // sure cut -> the mover it is kept for
+    cut_detail::ReadingMap<Held> held_;  // reading -> who holds it
     std::vector<std::string_view> set_aside_for_;               // per mover: its cut set aside, if any
 };
 

@@ -13,35 +13,28 @@ namespace text::cut_detail {
 
 namespace {
 
-// Byte ranges [begin, end) of one text.
 using Piece = std::pair<std::size_t, std::size_t>;
 
-// The pieces one cut keeps, in order: a few at most.
-class Pieces {
+// At most N values kept in place: the few ranges, runs and points of one text's cuts.
+template <class T, std::size_t N>
+class Few {
 public:
-    Pieces() = default;
-    Pieces(std::initializer_list<Piece> pieces) {
-        for (const Piece& p : pieces) push(p);
+    void push_back(const T& value) {
+        if (count_ < N) at_[count_++] = value;
     }
-    // Adds `p` after the others; an empty piece is none, and one that touches the last joins it.
-    void push(Piece p) {
-        if (p.first >= p.second) return;
-        if (count_ > 0 && at_[count_ - 1].second >= p.first) {
-            at_[count_ - 1].second = std::max(at_[count_ - 1].second, p.second);
-        } else if (count_ < at_.size()) {
-            at_[count_++] = p;
-        } else {
-            at_[count_ - 1].second = p.second;  // never reached: cuts keep a few pieces
-        }
-    }
-    const Piece* begin() const { return at_.data(); }
-    const Piece* end() const { return at_.data() + count_; }
+    T* begin() { return at_.data(); }
+    T* end() { return at_.data() + count_; }
+    const T* begin() const { return at_.data(); }
+    const T* end() const { return at_.data() + count_; }
+    std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const Piece& front() const { return at_[0]; }
-    const Piece& back() const { return at_[count_ - 1]; }
+    T& operator[](std::size_t i) { return at_[i]; }
+    const T& operator[](std::size_t i) const { return at_[i]; }
+    const T& front() const { return at_[0]; }
+    const T& back() const { return at_[count_ - 1]; }
 
 private:
-    std::array<Piece, 12> at_{};
+    std::array<T, N> at_{};
     std::size_t count_ = 0;
 };
 
@@ -64,6 +57,7 @@ struct Ranked {
 class Readings {
 public:
     Readings(const CutText& t, const PartingPoints& points, std::size_t columns) : t_(t), columns_(columns) {
+        ranked_.reserve(16);
         // A word break where it parts is a word of its own.
         const auto spot_at = [&](std::size_t begin) {
             const std::size_t end = t.cluster_end(begin);
@@ -78,8 +72,7 @@ public:
             end_spot_ = points.from_end;
             if (!start_spot_ || points.from_end != points.from_start) spots_.push_back(spot_at(points.from_end));
         }
-        std::sort(spots_.begin(), spots_.end(),
-                  [](const Spot& a, const Spot& b) { return a.cluster.first < b.cluster.first; });
+        if (spots_.size() == 2 && spots_[1].cluster.first < spots_[0].cluster.first) std::swap(spots_[0], spots_[1]);
     }
 
     bool has_spots() const { return !spots_.empty(); }
@@ -90,36 +83,29 @@ public:
     // nothing kept, or wider than the room.
     void add(const Pieces& merged, bool sure = false) {
         if (merged.empty()) return;
-        const std::string_view s = t_.text();
         std::size_t width = 0, at = 0, gaps = 0;
-        for (const Piece& p : merged) {
-            if (p.first > at) ++gaps;
-            width += t_.width_of(p.first, p.second);
-            at = p.second;
+        for (const auto& [begin, end] : merged) {
+            if (begin > at) ++gaps;
+            width += t_.width_of(begin, end);
+            at = end;
         }
-        if (at < s.size()) ++gaps;
+        if (at < t_.size()) ++gaps;
         if (gaps == 0 || width + gaps > columns_) return;
-        std::string text;
-        at = 0;
-        for (const Piece& p : merged) {
-            if (p.first > at) text.append(kEllipsis);
-            text.append(s.substr(p.first, p.second - p.first));
-            at = p.second;
-        }
-        if (at < s.size()) text.append(kEllipsis);
-        if (std::any_of(ranked_.begin(), ranked_.end(), [&](const Ranked& r) { return r.reading.text == text; })) return;
-        const auto kept = [&](std::size_t begin, std::size_t end) {
-            return std::any_of(merged.begin(), merged.end(),
-                               [&](const Piece& p) { return p.first <= begin && end <= p.second; });
+        const auto same = [&](const Ranked& r) {
+            return std::equal(r.reading.pieces.begin(), r.reading.pieces.end(), merged.begin(), merged.end());
         };
-        Ranked ranked{{std::move(text), sure || one_gap_is_sure(merged, gaps)}, 0, 0, false, static_cast<int>(ranked_.size())};
+        if (std::any_of(ranked_.begin(), ranked_.end(), same)) return;
+        const auto kept = [&](std::size_t begin, std::size_t end) {
+            return std::any_of(merged.begin(), merged.end(), [&](const auto& p) { return p.first <= begin && end <= p.second; });
+        };
+        Ranked ranked{{merged, sure || one_gap_is_sure(merged, gaps), {}}, 0, 0, false, static_cast<int>(ranked_.size())};
         for (const Spot& spot : spots_) {
             if (!kept(spot.cluster.first, spot.cluster.second)) continue;
             ++ranked.shown;
             if (kept(spot.word.first, spot.word.second)) ++ranked.words;
             if (start_spot_ && spot.cluster.first == start_spot_->cluster.first) ranked.start = true;
         }
-        ranked_.push_back(std::move(ranked));
+        ranked_.push_back(ranked);
     }
 
     // The text's start in the room its end from `from` leaves, "…", and that end.
@@ -147,16 +133,16 @@ public:
     // counts as two); within a part, the widest first. The words holding the points show whole.
     void add_without_shared() {
         if (spots_.empty()) return;
-        std::vector<Piece> shared;
+        Few<Piece, 3> shared;
         std::size_t at = 0;
         for (const Spot& spot : spots_) {
-            if (spot.word.first > at) shared.emplace_back(at, spot.word.first);
+            if (spot.word.first > at) shared.push_back({at, spot.word.first});
             at = std::max(at, spot.word.second);
         }
-        if (at < t_.size()) shared.emplace_back(at, t_.size());
+        if (at < t_.size()) shared.push_back({at, t_.size()});
         // Split at the part starts.
         const CutLabel& label = t_.label();
-        std::vector<std::size_t> part_starts;
+        Few<std::size_t, 2> part_starts;
         if (t_.has_parts()) part_starts.push_back(label.keep_from);
         if (label.keep_last_from > label.keep_from && label.keep_last_from < t_.size()) {
             part_starts.push_back(label.keep_last_from);
@@ -165,7 +151,7 @@ public:
             std::size_t begin, end, width, part;
             std::size_t kept;  // bytes it keeps of its start before its "…"; its size: whole
         };
-        std::vector<Run> runs;
+        Few<Run, 9> runs;
         const std::string_view s = t_.text();
         for (auto [begin, end] : shared) {
             for (std::size_t part = 0; part <= part_starts.size(); ++part) {
@@ -176,7 +162,7 @@ public:
             }
         }
         std::size_t excess = t_.width() > columns_ ? t_.width() - columns_ : 0;
-        std::vector<Run*> order;
+        Few<Run*, 9> order;
         for (Run& run : runs) order.push_back(&run);
         std::stable_sort(order.begin(), order.end(), [](const Run* a, const Run* b) {
             return a->part != b->part ? a->part < b->part : a->width > b->width;
@@ -194,10 +180,10 @@ public:
         at = 0;
         for (const Run& run : runs) {
             if (run.kept == run.end - run.begin) continue;
-            pieces.push({at, run.begin + run.kept});
+            pieces.push(at, run.begin + run.kept);
             at = run.end;
         }
-        pieces.push({at, s.size()});
+        pieces.push(at, s.size());
         add(pieces);
     }
 
@@ -210,7 +196,7 @@ public:
         });
         std::vector<Reading> out;
         out.reserve(ranked_.size());
-        for (Ranked& r : ranked_) out.push_back(std::move(r.reading));
+        for (const Ranked& r : ranked_) out.push_back(r.reading);
         return out;
     }
 
@@ -227,7 +213,7 @@ private:
 
     const CutText& t_;
     std::size_t columns_;
-    std::vector<Spot> spots_;  // at the parting points, in order
+    Few<Spot, 2> spots_;  // at the parting points, in order
     std::optional<Spot> start_spot_;
     std::size_t end_spot_ = kNoPoint;
     std::vector<Ranked> ranked_;
@@ -261,21 +247,41 @@ std::vector<Reading> readings_apart(const CutText& t, const PartingPoints& point
     return std::move(readings).best_first();
 }
 
-std::vector<std::string> last_resort_readings(const CutText& t, std::size_t columns) {
-    const std::string_view s = t.text();
-    std::vector<std::string> readings;
+std::vector<Pieces> last_resort_readings(const CutText& t, std::size_t columns) {
+    std::vector<Pieces> readings;
     // Narrower widths often give the same cut (a wide cluster, marks of no width): each once.
-    std::string last_end, last_start;
-    const auto push = [&](std::string reading, std::string& last) {
-        if (reading == last || reading == kEllipsis) return;
-        last = reading;
-        readings.push_back(std::move(reading));
-    };
-    for (std::size_t c = columns; c >= 2; --c) {
-        push(joined(kEllipsis, suffix_by_width(s, c - 1)), last_end);
-        push(cut_end(s, c - 1), last_start);
+    std::size_t last_end = t.size() + 1, last_start = t.size() + 1;
+    for (std::size_t c = std::min(columns, t.width() + 1); c >= 2; --c) {
+        const std::size_t end_from = t.start_of_end_within(c - 1);
+        if (end_from != last_end && end_from < t.size()) readings.push_back({{end_from, t.size()}});
+        last_end = end_from;
+        const std::size_t start_to = t.end_within(0, c - 2);
+        if (start_to != last_start && start_to > 0) readings.push_back({{0, start_to}});
+        last_start = start_to;
     }
     return readings;
+}
+
+void spell_into(std::string& out, const CutText& t, const Pieces& pieces) {
+    const std::string_view s = t.text();
+    std::size_t at = 0;
+    for (const auto& [begin, end] : pieces) {
+        if (begin > at) out.append(kEllipsis);
+        out.append(s.substr(begin, end - begin));
+        at = end;
+    }
+    if (at < s.size()) out.append(kEllipsis);
+}
+
+void Pieces::push(std::size_t begin, std::size_t end) {
+    if (begin >= end) return;
+    if (count_ > 0 && at_[count_ - 1].second >= begin) {
+        at_[count_ - 1].second = static_cast<std::uint32_t>(std::max<std::size_t>(at_[count_ - 1].second, end));
+    } else if (count_ < at_.size()) {
+        at_[count_++] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+    } else {
+        at_[count_ - 1].second = static_cast<std::uint32_t>(end);  // never reached: cuts keep a few pieces
+    }
 }
 
 }  // namespace text::cut_detail
