@@ -1,7 +1,7 @@
 #include "text/cut_context.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -24,41 +24,40 @@ bool reversed_less(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
 }
 
-std::string reversed(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
-
 }  // namespace
 
-std::vector<std::uint32_t> byte_order(std::span<const CutText> texts) {
-    std::vector<std::uint32_t> order(texts.size());
-    std::iota(order.begin(), order.end(), std::uint32_t{0});
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return texts[a].text() < texts[b].text(); });
-    return order;
-}
-
-std::vector<PartingPoints> parting_points(std::span<const CutText> texts, std::span<const std::uint32_t> by_bytes) {
+std::vector<PartingPoints> parting_points(std::span<const CutText> texts) {
     std::vector<PartingPoints> points(texts.size());
-    for (std::size_t k = 1; k < by_bytes.size(); ++k) {
-        const CutText& a = texts[by_bytes[k - 1]];
-        const CutText& b = texts[by_bytes[k]];
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        const CutText& a = texts[k - 1];
+        const CutText& b = texts[k];
         const std::size_t shared = common_prefix(a.text(), b.text());
         // Where two texts part, each is cut at the start of the cluster they part in, in
         // either of them (a mark on the last shared letter joins it to what follows).
         const std::size_t parts = std::min(a.cluster_start(shared), b.cluster_start(shared));
-        for (std::uint32_t t : {by_bytes[k - 1], by_bytes[k]}) {
+        for (const std::size_t t : {k - 1, k}) {
             points[t].from_start = std::max(points[t].from_start, texts[t].cluster_start(parts));
         }
     }
-    std::vector<std::uint32_t> order(by_bytes.begin(), by_bytes.end());
-
-    // The reversed texts, sorted as bytes: their shared starts are the texts' shared ends.
-    std::vector<std::string> ends;
+    // The reversed texts, sorted as bytes: their shared starts are the texts' shared ends. They
+    // lie in one buffer, each sorted beside its text's index.
+    std::size_t bytes = 0;
+    for (const CutText& t : texts) bytes += t.size();
+    std::string reversed_texts;
+    reversed_texts.reserve(bytes);
+    std::vector<std::pair<std::string_view, std::uint32_t>> ends;
     ends.reserve(texts.size());
-    for (const CutText& t : texts) ends.push_back(reversed(t.text()));
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return ends[a] < ends[b]; });
+    for (const CutText& t : texts) reversed_texts.append(t.text().rbegin(), t.text().rend());
+    std::size_t at = 0;
+    for (std::uint32_t t = 0; t < texts.size(); ++t) {
+        ends.emplace_back(std::string_view(reversed_texts).substr(at, texts[t].size()), t);
+        at += texts[t].size();
+    }
+    std::sort(ends.begin(), ends.end());
     std::vector<std::size_t> longest_end(texts.size(), 0);
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        const std::size_t shared = common_prefix(ends[order[k - 1]], ends[order[k]]);
-        for (std::uint32_t t : {order[k - 1], order[k]}) longest_end[t] = std::max(longest_end[t], shared);
+    for (std::size_t k = 1; k < ends.size(); ++k) {
+        const std::size_t shared = common_prefix(ends[k - 1].first, ends[k].first);
+        for (std::uint32_t t : {ends[k - 1].second, ends[k].second}) longest_end[t] = std::max(longest_end[t], shared);
     }
     for (std::size_t t = 0; t < texts.size(); ++t) {
         const std::size_t size = texts[t].size();

@@ -1,8 +1,11 @@
 #pragma once
 // A map from texts to small values, for cut_apart (text/cut.h), which looks up every reading
-// of a long list a few times: open addressing in one array, so a lookup touches one or two
-// slots, and no node is allocated per entry. The texts are views: what they view must stay
-// put while the map holds them.
+// of a long list a few times. The entries lie in one array in the order they were added, and
+// an open-addressed index of 8 bytes a slot (a part of the key's hash beside its entry's
+// place) finds them: a lookup reads one or two slots and, where their hash matches, one entry.
+// So a long list's lookups stay in a small index instead of wandering over its entries, and no
+// node is allocated per entry. The texts are views: what they view must stay put while the
+// map holds them. Nothing is ever removed.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,90 +18,77 @@ namespace text::cut_detail {
 template <class Value>
 class ReadingMap {
 public:
-    explicit ReadingMap(std::size_t expected = 0) { grow(expected); }
+    explicit ReadingMap(std::size_t expected = 0) {
+        entries_.reserve(expected);
+        index_.assign(slots_for(expected), kEmpty);
+    }
 
-    // The value of `key`, or nothing.
+    // The value of `key`, or nothing. The pointer holds until the next entry is added.
     Value* find(std::string_view key) {
-        Slot* slot = slot_of(key, std::hash<std::string_view>{}(key));
-        return slot->state == kFull ? &slot->value : nullptr;
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        const std::uint64_t slot = index_[place_of(key, hash)];
+        return slot == kEmpty ? nullptr : &entries_[entry_of(slot)].value;
     }
     const Value* find(std::string_view key) const { return const_cast<ReadingMap*>(this)->find(key); }
-    bool contains(std::string_view key) const { return find(key) != nullptr; }
 
-    // The value of `key`, and whether it was added now with `value`.
+    // The value of `key`, and whether it was added now with `value`. The pointer holds until
+    // the next entry is added.
     std::pair<Value*, bool> try_emplace(std::string_view key, Value value) {
-        const std::size_t hash = std::hash<std::string_view>{}(key);
-        Slot* slot = slot_of(key, hash);
-        if (slot->state == kFull) return {&slot->value, false};
-        if ((used_ + 1) * 4 > slots_.size() * 3) {
-            grow(count_ + 1);
-            slot = slot_of(key, hash);
+        const std::uint64_t hash = std::hash<std::string_view>{}(key);
+        std::size_t place = place_of(key, hash);
+        if (index_[place] != kEmpty) return {&entries_[entry_of(index_[place])].value, false};
+        if ((entries_.size() + 1) * 4 > index_.size() * 3) {
+            grow();
+            place = place_of(key, hash);
         }
-        if (slot->state == kEmpty) ++used_;
-        *slot = Slot{hash, key, std::move(value), kFull};
-        ++count_;
-        return {&slot->value, true};
+        index_[place] = (hash & kTagMask) | (entries_.size() + 1);
+        entries_.push_back(Entry{key, std::move(value)});
+        return {&entries_.back().value, true};
     }
     Value& operator[](std::string_view key) { return *try_emplace(key, Value{}).first; }
 
-    void erase(std::string_view key) {
-        Slot* slot = slot_of(key, std::hash<std::string_view>{}(key));
-        if (slot->state != kFull) return;
-        slot->state = kErased;  // still counted as used: a later key may have probed past it
-        --count_;
-    }
-
-    // Calls fn(key, value&) for every entry.
-    template <class Fn>
-    void for_each(Fn&& fn) {
-        for (Slot& slot : slots_) {
-            if (slot.state == kFull) fn(slot.key, slot.value);
-        }
-    }
-
 private:
-    static constexpr std::uint8_t kEmpty = 0, kFull = 1, kErased = 2;
-    struct Slot {
-        std::size_t hash = 0;
+    struct Entry {
         std::string_view key;
-        Value value{};
-        std::uint8_t state = kEmpty;
+        Value value;
     };
+    // A slot: the hash's upper 32 bits, and below them the entry's place plus one (0: empty).
+    static constexpr std::uint64_t kEmpty = 0;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0xffffffff};
 
-    // The slot holding `key`, else the first free one on its probe (an erased slot before an
-    // empty one).
-    Slot* slot_of(std::string_view key, std::size_t hash) {
-        const std::size_t mask = slots_.size() - 1;
-        Slot* free = nullptr;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.state == kEmpty) return free != nullptr ? free : &slot;
-            if (slot.state == kErased) {
-                if (free == nullptr) free = &slot;
-            } else if (slot.hash == hash && slot.key == key) {
-                return &slot;
-            }
-        }
-    }
+    static std::size_t entry_of(std::uint64_t slot) { return static_cast<std::size_t>((slot & ~kTagMask) - 1); }
 
-    // Room for `entries` at most three quarters full, the erased slots dropped.
-    void grow(std::size_t entries) {
+    // Slots for `entries` at most three quarters full: a power of two, at least 16.
+    static std::size_t slots_for(std::size_t entries) {
         std::size_t size = 16;
         while (size * 3 < entries * 4 + 4) size *= 2;
-        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-        used_ = count_ = 0;
-        for (Slot& slot : old) {
-            if (slot.state != kFull) continue;
-            Slot* to = slot_of(slot.key, slot.hash);
-            *to = std::move(slot);
-            ++used_;
-            ++count_;
+        return size;
+    }
+
+    // The slot holding `key`, else the empty one where it goes.
+    std::size_t place_of(std::string_view key, std::uint64_t hash) const {
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = index_[i];
+            if (slot == kEmpty) return i;
+            if ((slot & kTagMask) == (hash & kTagMask) && entries_[entry_of(slot)].key == key) return i;
         }
     }
 
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;   // slots full or erased
-    std::size_t count_ = 0;  // entries
+    // Twice the slots, the entries placed again by their hashes.
+    void grow() {
+        index_.assign(index_.size() * 2, kEmpty);
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            const std::uint64_t hash = std::hash<std::string_view>{}(entries_[e].key);
+            std::size_t i = static_cast<std::size_t>(hash) & mask;
+            while (index_[i] != kEmpty) i = (i + 1) & mask;
+            index_[i] = (hash & kTagMask) | (e + 1);
+        }
+    }
+
+    std::vector<std::uint64_t> index_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace text::cut_detail
