@@ -27,10 +27,8 @@
 #include <deque>
 #include <limits>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "text/cut_context.h"
@@ -62,29 +60,14 @@ constexpr std::size_t kAsks = 1;
 class CutApart {
 public:
     CutApart(std::span<const CutLabel> labels, std::size_t columns) : columns_(columns) {
-        // The distinct texts (each as its first label gives it), in byte order: every pass
-        // below walks them in that order, through arrays in that order.
-        struct Distinct {
-            std::string_view text;
-            std::uint32_t first_label;
-            std::uint32_t seen;  // how many distinct texts came before it in the list
-        };
-        std::vector<Distinct> distinct;
         label_text_.reserve(labels.size());
-        cut_detail::ReadingMap<std::uint32_t> seen(labels.size());
-        for (std::uint32_t i = 0; i < labels.size(); ++i) {
-            const auto [at, added] = seen.try_emplace(labels[i].text, static_cast<std::uint32_t>(distinct.size()));
-            if (added) distinct.push_back({labels[i].text, i, *at});
-            label_text_.push_back(*at);
+        texts_.reserve(labels.size());
+        cut_detail::ReadingMap<std::uint32_t> text_id(labels.size());
+        for (const CutLabel& label : labels) {
+            const auto [id, added] = text_id.try_emplace(label.text, static_cast<std::uint32_t>(texts_.size()));
+            if (added) texts_.emplace_back(label);
+            label_text_.push_back(*id);
         }
-        std::sort(distinct.begin(), distinct.end(), [](const Distinct& a, const Distinct& b) { return a.text < b.text; });
-        std::vector<std::uint32_t> text_of_seen(distinct.size());
-        texts_.reserve(distinct.size());
-        for (std::uint32_t t = 0; t < distinct.size(); ++t) {
-            text_of_seen[distinct[t].seen] = t;
-            texts_.emplace_back(labels[distinct[t].first_label]);
-        }
-        for (std::uint32_t& t : label_text_) t = text_of_seen[t];
         plain_.reserve(texts_.size());
         for (const CutText& t : texts_) {
             plain_.push_back(t.width() <= columns ? std::string(t.text()) : cut_label(t.label(), columns));
@@ -111,25 +94,32 @@ private:
             ++held.readers;
         }
         std::vector<std::uint32_t> movers;
+        std::vector<bool> is_mover(texts_.size(), false);
         for (std::uint32_t t = 0; t < texts_.size(); ++t) {
             if (texts_[t].width() > columns_ && held_[plain_[t]].readers >= 2) {
                 movers.push_back(t);
+                is_mover[t] = true;
             }
         }
         if (movers.empty()) return;
 
-        const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_);
+        const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
+        const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_, by_bytes);
         std::optional<cut_detail::SharedEnds> ends;
         if (movers.size() >= 2) ends = cut_detail::shared_ends(texts_, movers);
         cuts_.resize(texts_.size());
         for (std::uint32_t t : movers) cuts_[t] = cut_detail::readings_apart(texts_[t], points[t], ends, columns_);
 
-        // Each mover's best sure cut is set aside for it (in byte order of the texts, which is
-        // their order, so that two texts that would set aside one cut settle it alike every
-        // time).
+        // Each mover's best sure cut is set aside for it (in byte order of the texts, so that
+        // two texts that would set aside one cut settle it alike every time).
         set_aside_for_.resize(texts_.size());
-        for (std::uint32_t t : movers) {
-            for (Reading& cut : cuts_of(t)) {
+        std::vector<std::uint32_t> order;
+        order.reserve(movers.size());
+        for (std::uint32_t t : by_bytes) {
+            if (is_mover[t]) order.push_back(t);
+        }
+        for (std::uint32_t t : order) {
+            for (Reading& cut : cuts_[t]) {
                 if (!cut.sure) continue;
                 const std::string_view text = kept(t, cut);
                 Held& held = held_[text];
@@ -141,8 +131,8 @@ private:
             }
         }
         std::vector<std::uint32_t> left;
-        for (std::uint32_t t : movers) {
-            if (!take_first_free(t, cuts_of(t))) left.push_back(t);
+        for (std::uint32_t t : order) {
+            if (!take_first_free(t, cuts_[t])) left.push_back(t);
         }
         for (std::uint32_t t : left) {
             std::vector<Reading> widths;
@@ -189,10 +179,7 @@ private:
         return cut.text;
     }
 
-    // The cuts of mover `t`, best first.
-    std::span<Reading> cuts_of(std::uint32_t t) { return cuts_[t]; }
-
-    bool take_first_free(std::uint32_t t, std::span<Reading> cuts) {
+    bool take_first_free(std::uint32_t t, std::vector<Reading>& cuts) {
         for (Reading& cut : cuts) {
             if (free_for(t, looked_up(t, cut))) {
                 give(t, kept(t, cut));
@@ -205,10 +192,10 @@ private:
     // Takes one of its cuts from the mover holding it, when that mover can move to another free
     // cut of its own, or back to its plain cut once no other text reads as that any more (all
     // the others it was alike with moved on).
-    bool take_from_a_mover(std::uint32_t t, std::span<Reading> widths) {
+    bool take_from_a_mover(std::uint32_t t, std::vector<Reading>& widths) {
         std::size_t asked = 0;
-        for (const std::span<Reading> cuts : {cuts_of(t), widths}) {
-            for (Reading& cut : cuts) {
+        for (std::vector<Reading>* cuts : {&cuts_[t], &widths}) {
+            for (Reading& cut : *cuts) {
                 const Held* held = held_.find(looked_up(t, cut));
                 if (held == nullptr || held->holder >= kFixed || held->holder == t) continue;
                 if (asked++ == kAsks) return false;
@@ -216,7 +203,7 @@ private:
                 const std::string_view wanted = kept(t, cut);
                 std::optional<std::string_view> other;
                 if (held_[plain_[holder]].readers == 0) other = plain_[holder];
-                for (Reading& c : cuts_of(holder)) {
+                for (Reading& c : cuts_[holder]) {
                     if (other) break;
                     if (looked_up(holder, c) != wanted && free_for(holder, looked_up(holder, c))) other = kept(holder, c);
                 }
@@ -231,7 +218,7 @@ private:
     }
 
     std::size_t columns_;
-    std::vector<CutText> texts_;             // the distinct texts, in byte order
+    std::vector<CutText> texts_;             // the distinct texts
     std::vector<std::uint32_t> label_text_;  // per label, its text's index
     std::vector<std::string> plain_;         // per text: its plain cut
     std::vector<std::vector<Reading>> cuts_;  // per mover: its cuts, best first

@@ -1,9 +1,10 @@
 #include "text/cut_context.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace text::cut_detail {
 
@@ -24,39 +25,72 @@ bool reversed_less(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
 }
 
+// The bytes every one of `texts` starts with, and those every one ends with: a sort's
+// comparisons skip them (a sweep's names share long ones).
+std::size_t start_of_all(std::span<const CutText> texts) {
+    if (texts.empty()) return 0;
+    std::size_t shared = texts[0].size();
+    for (const CutText& t : texts) shared = std::min(shared, common_prefix(texts[0].text().substr(0, shared), t.text()));
+    return shared;
+}
+std::size_t end_of_all(std::span<const CutText> texts) {
+    if (texts.empty()) return 0;
+    std::size_t shared = texts[0].size();
+    for (const CutText& t : texts) {
+        shared = std::min(shared, common_suffix(texts[0].text().substr(texts[0].size() - shared), t.text()));
+    }
+    return shared;
+}
+
 }  // namespace
 
-std::vector<PartingPoints> parting_points(std::span<const CutText> texts) {
+std::vector<std::uint32_t> byte_order(std::span<const CutText> texts) {
+    // Sorted beside their texts' views less the start they all share, so that a comparison
+    // reads the two texts alone, from where they may differ.
+    const std::size_t skip = start_of_all(texts);
+    std::vector<std::pair<std::string_view, std::uint32_t>> keyed;
+    keyed.reserve(texts.size());
+    for (std::uint32_t t = 0; t < texts.size(); ++t) keyed.emplace_back(texts[t].text().substr(skip), t);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const auto& [text, t] : keyed) order.push_back(t);
+    return order;
+}
+
+std::vector<PartingPoints> parting_points(std::span<const CutText> texts, std::span<const std::uint32_t> by_bytes) {
     std::vector<PartingPoints> points(texts.size());
-    for (std::size_t k = 1; k < texts.size(); ++k) {
-        const CutText& a = texts[k - 1];
-        const CutText& b = texts[k];
+    for (std::size_t k = 1; k < by_bytes.size(); ++k) {
+        const CutText& a = texts[by_bytes[k - 1]];
+        const CutText& b = texts[by_bytes[k]];
         const std::size_t shared = common_prefix(a.text(), b.text());
         // Where two texts part, each is cut at the start of the cluster they part in, in
         // either of them (a mark on the last shared letter joins it to what follows).
         const std::size_t parts = std::min(a.cluster_start(shared), b.cluster_start(shared));
-        for (const std::size_t t : {k - 1, k}) {
+        for (std::uint32_t t : {by_bytes[k - 1], by_bytes[k]}) {
             points[t].from_start = std::max(points[t].from_start, texts[t].cluster_start(parts));
         }
     }
     // The reversed texts, sorted as bytes: their shared starts are the texts' shared ends. They
-    // lie in one buffer, each sorted beside its text's index.
+    // lie in one buffer, each less the end all texts share, sorted beside its text's index.
+    const std::size_t skip = end_of_all(texts);
     std::size_t bytes = 0;
-    for (const CutText& t : texts) bytes += t.size();
+    for (const CutText& t : texts) bytes += t.size() - skip;
     std::string reversed_texts;
     reversed_texts.reserve(bytes);
+    for (const CutText& t : texts) reversed_texts.append(t.text().rbegin() + static_cast<std::ptrdiff_t>(skip), t.text().rend());
     std::vector<std::pair<std::string_view, std::uint32_t>> ends;
     ends.reserve(texts.size());
-    for (const CutText& t : texts) reversed_texts.append(t.text().rbegin(), t.text().rend());
     std::size_t at = 0;
     for (std::uint32_t t = 0; t < texts.size(); ++t) {
-        ends.emplace_back(std::string_view(reversed_texts).substr(at, texts[t].size()), t);
-        at += texts[t].size();
+        ends.emplace_back(std::string_view(reversed_texts).substr(at, texts[t].size() - skip), t);
+        at += texts[t].size() - skip;
     }
     std::sort(ends.begin(), ends.end());
-    std::vector<std::size_t> longest_end(texts.size(), 0);
+    // Two texts or more share at least that end with a neighbour; a lone text shares none.
+    std::vector<std::size_t> longest_end(texts.size(), texts.size() >= 2 ? skip : 0);
     for (std::size_t k = 1; k < ends.size(); ++k) {
-        const std::size_t shared = common_prefix(ends[k - 1].first, ends[k].first);
+        const std::size_t shared = skip + common_prefix(ends[k - 1].first, ends[k].first);
         for (std::uint32_t t : {ends[k - 1].second, ends[k].second}) longest_end[t] = std::max(longest_end[t], shared);
     }
     for (std::size_t t = 0; t < texts.size(); ++t) {

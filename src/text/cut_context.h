@@ -26,8 +26,12 @@ struct PartingPoints {
     std::size_t from_end = kNoPoint;
 };
 
-// The parting points of each of `texts` (distinct texts in byte order), in their order.
-std::vector<PartingPoints> parting_points(std::span<const CutText> texts);
+// The indices of `texts` in the byte order of their texts.
+std::vector<std::uint32_t> byte_order(std::span<const CutText> texts);
+
+// The parting points of each of `texts` (distinct texts), in their order; `by_bytes` is their
+// byte_order.
+std::vector<PartingPoints> parting_points(std::span<const CutText> texts, std::span<const std::uint32_t> by_bytes);
 
 // What some texts of one list all share: the start and the end, the end no longer than the
 // shortest of them leaves beside that start. What lies between is each text's own part: two
