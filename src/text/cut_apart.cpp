@@ -134,11 +134,9 @@ private:
         for (std::uint32_t t : order) {
             if (!take_first_free(t, cuts_[t])) left.push_back(t);
         }
+        std::vector<Reading> widths;
         for (std::uint32_t t : left) {
-            std::vector<Reading> widths;
-            for (const cut_detail::Pieces& cut : cut_detail::last_resort_readings(texts_[t], columns_)) {
-                widths.push_back({cut, false, {}});
-            }
+            cut_detail::last_resort_readings(texts_[t], columns_, widths);
             // Failing those, it keeps its plain cut, which another text holds too.
             if (!take_first_free(t, widths)) take_from_a_mover(t, widths);
         }

@@ -247,19 +247,18 @@ std::vector<Reading> readings_apart(const CutText& t, const PartingPoints& point
     return std::move(readings).best_first();
 }
 
-std::vector<Pieces> last_resort_readings(const CutText& t, std::size_t columns) {
-    std::vector<Pieces> readings;
+void last_resort_readings(const CutText& t, std::size_t columns, std::vector<Reading>& readings) {
+    readings.clear();
     // Narrower widths often give the same cut (a wide cluster, marks of no width): each once.
     std::size_t last_end = t.size() + 1, last_start = t.size() + 1;
     for (std::size_t c = std::min(columns, t.width() + 1); c >= 2; --c) {
         const std::size_t end_from = t.start_of_end_within(c - 1);
-        if (end_from != last_end && end_from < t.size()) readings.push_back({{end_from, t.size()}});
+        if (end_from != last_end && end_from < t.size()) readings.push_back({{{end_from, t.size()}}, false, {}});
         last_end = end_from;
         const std::size_t start_to = t.end_within(0, c - 2);
-        if (start_to != last_start && start_to > 0) readings.push_back({{0, start_to}});
+        if (start_to != last_start && start_to > 0) readings.push_back({{{0, start_to}}, false, {}});
         last_start = start_to;
     }
-    return readings;
 }
 
 void spell_into(std::string& out, const CutText& t, const Pieces& pieces) {

@@ -66,6 +66,7 @@ std::vector<Reading> readings_apart(const CutText& t, const PartingPoints& point
 
 // Cuts of `t` in `columns` to try when none of readings_apart is free, widest first: its end
 // after "…" and its start before "…", at every width. "…" alone, which shows nothing, is none.
-std::vector<Pieces> last_resort_readings(const CutText& t, std::size_t columns);
+// They replace what `out` held (so that one vector serves every text of a list).
+void last_resort_readings(const CutText& t, std::size_t columns, std::vector<Reading>& out);
 
 }  // namespace text::cut_detail
