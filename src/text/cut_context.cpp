@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,19 +43,37 @@ std::size_t end_of_all(std::span<const CutText> texts) {
     return shared;
 }
 
+// A text to sort as bytes, beside its index: its first 8 bytes (zero past its end) as one
+// number in their order, so that most comparisons of a long list settle on that number
+// without reading the texts.
+struct SortKey {
+    std::uint64_t head = 0;
+    std::string_view text;
+    std::uint32_t index = 0;
+
+    SortKey(std::string_view s, std::uint32_t i) : text(s), index(i) {
+        for (std::size_t k = 0; k < 8; ++k) {
+            head = (head << 8) | (k < s.size() ? static_cast<unsigned char>(s[k]) : 0u);
+        }
+    }
+    // Byte order: the heads order texts that differ in their first 8 bytes; equal heads
+    // (equal first bytes, or a zero byte beside a shorter text) leave it to the texts.
+    friend bool operator<(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.text < b.text; }
+};
+
 }  // namespace
 
 std::vector<std::uint32_t> byte_order(std::span<const CutText> texts) {
-    // Sorted beside their texts' views less the start they all share, so that a comparison
-    // reads the two texts alone, from where they may differ.
+    // Sorted less the start they all share, so that a comparison reads from where they may
+    // differ.
     const std::size_t skip = start_of_all(texts);
-    std::vector<std::pair<std::string_view, std::uint32_t>> keyed;
+    std::vector<SortKey> keyed;
     keyed.reserve(texts.size());
     for (std::uint32_t t = 0; t < texts.size(); ++t) keyed.emplace_back(texts[t].text().substr(skip), t);
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::uint32_t> order;
     order.reserve(keyed.size());
-    for (const auto& [text, t] : keyed) order.push_back(t);
+    for (const SortKey& key : keyed) order.push_back(key.index);
     return order;
 }
 
@@ -79,7 +98,7 @@ std::vector<PartingPoints> parting_points(std::span<const CutText> texts, std::s
     std::string reversed_texts;
     reversed_texts.reserve(bytes);
     for (const CutText& t : texts) reversed_texts.append(t.text().rbegin() + static_cast<std::ptrdiff_t>(skip), t.text().rend());
-    std::vector<std::pair<std::string_view, std::uint32_t>> ends;
+    std::vector<SortKey> ends;
     ends.reserve(texts.size());
     std::size_t at = 0;
     for (std::uint32_t t = 0; t < texts.size(); ++t) {
@@ -90,8 +109,8 @@ std::vector<PartingPoints> parting_points(std::span<const CutText> texts, std::s
     // Two texts or more share at least that end with a neighbour; a lone text shares none.
     std::vector<std::size_t> longest_end(texts.size(), texts.size() >= 2 ? skip : 0);
     for (std::size_t k = 1; k < ends.size(); ++k) {
-        const std::size_t shared = skip + common_prefix(ends[k - 1].first, ends[k].first);
-        for (std::uint32_t t : {ends[k - 1].second, ends[k].second}) longest_end[t] = std::max(longest_end[t], shared);
+        const std::size_t shared = skip + common_prefix(ends[k - 1].text, ends[k].text);
+        for (std::uint32_t t : {ends[k - 1].index, ends[k].index}) longest_end[t] = std::max(longest_end[t], shared);
     }
     for (std::size_t t = 0; t < texts.size(); ++t) {
         const std::size_t size = texts[t].size();
