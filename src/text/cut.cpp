@@ -1,5 +1,7 @@
 #include "text/cut.h"
 
+#include <algorithm>
+
 #include "text/cut_text.h"
 #include "text/width.h"
 
@@ -20,7 +22,8 @@ std::string cut_label(CutLabel label, std::size_t columns) {
     // The part that stays longest, and what goes before it, cut as a label of its own.
     std::size_t stays = label.keep_from;
     CutLabel before{s.substr(0, stays)};
-    if (label.keep_last_from > label.keep_from && label.keep_last_from < s.size()) {
+    const bool three_parts = label.keep_last_from > label.keep_from && label.keep_last_from < s.size();
+    if (three_parts) {
         stays = label.keep_last_from;
         before = CutLabel{s.substr(0, stays), label.keep_from};
     }
@@ -29,6 +32,17 @@ std::string cut_label(CutLabel label, std::size_t columns) {
     const std::size_t kept_width = display_width(kept);
     if (kept_width + 1 <= columns) return joined(cut_label(before, columns - kept_width), kept);
     if (columns == 0) return {};
+    // Of three parts, a last one too wide for a room of 20 columns or more leaves the middle
+    // one (after one "…") up to half of it, so that the label still says whose it is:
+    // "…/run7: optimizer.sche…". In less, half would show too little of either.
+    if (three_parts && columns >= 20) {
+        const std::string_view middle = s.substr(label.keep_from, stays - label.keep_from);
+        const std::size_t middle_room = std::min(columns / 2, display_width(middle) + 1);
+        const std::string first = middle_room >= 2 ? cut_label(before, middle_room) : std::string();
+        const std::size_t left = columns - std::min(columns, display_width(first));
+        const std::string_view start = left >= 2 ? prefix_by_width(kept, left - 1) : std::string_view{};
+        if (!first.empty() && !start.empty()) return joined(first, start, kEllipsis);
+    }
     // The part that stays, cut at its end after the "…"; one "…" alone when none of it fits.
     const std::string_view start = columns >= 2 ? prefix_by_width(kept, columns - 2) : std::string_view{};
     if (start.empty()) return std::string(kEllipsis);

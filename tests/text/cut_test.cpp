@@ -123,6 +123,9 @@ TEST(TextCut, ALabelGivesUpItsFirstPartBeforeItsSecond) {
         {{curve, 17, 27}, 21, "…/seed_00…: loss_step"},
         {{curve, 17, 27}, 12, "…: loss_step"},
         {{curve, 17, 27}, 9, "…: loss_…"},
+        // A last part too wide for 20 columns or more leaves the run up to half of them.
+        {{"exp/run7: optimizer.scheduler.warmup_steps", 3, 8}, 20, "…/run7: optimizer.s…"},
+        {{"exp/seed_0001_of_the_sweep: optimizer.scheduler.warmup_steps", 3, 26}, 24, "…/seed_0001…: optimizer…"},
         {{curve, 0, 27}, 21, "contrasti…: loss_step"},   // a run's label of one part
         {{curve, 27, 17}, 21, "contrasti…: loss_step"},  // a last part not past the second is none
         // A part that would start inside a cluster starts with the cluster ("/" and its mark).

@@ -196,13 +196,16 @@ void read_compare(const Shot& shot, ShownScreen& out) {
         const std::size_t block = 10 * cols + 6, width = body.body.width;
         ShownList list{"compare: titles of " + name, {}, {}};
         std::size_t j = *start;
-        for (const auto& [begin, end] : cut_into_groups(found.size(), blocks_per_line(width, block, kBlockGap, found.size()))) {
+        const std::size_t per_line = blocks_per_line(width, block, kBlockGap, found.size());
+        // A title takes its block's columns, or the line's when its block stands alone on it.
+        const std::size_t room = block_title_room(width, block, per_line);
+        for (const auto& [begin, end] : cut_into_groups(found.size(), per_line)) {
             std::size_t rows = 0;
             for (std::size_t b = begin; b < end; ++b) rows = std::max<std::size_t>(rows, find_table(data.runs[found[b]], name)->table.n_rows);
             for (std::size_t b = begin; b < end && j < body.lines.size(); ++b) {
                 ShownRow row;
                 if (!body.place(shot, j, row)) break;
-                const std::size_t at = (b - begin) * (block + kBlockGap) + 2, room = std::min(block - 2, width);
+                const std::size_t at = (b - begin) * (block + kBlockGap) + 2;
                 row.reading = trim_right(column_range(body.lines[j], at, at + room));
                 row.room = room;
                 row.record = run_record(s, data.runs[found[b]].run);
@@ -346,19 +349,25 @@ void read_diff(const Shot& shot, ShownScreen& out) {
         ShownList list{"diff: titles of Delta: " + name, {}, {}};
         ShownList base_list{"diff: baseline in the titles of Delta: " + name, {}, {}};
         std::size_t j = *start;
-        for (const auto& [begin, end] : cut_into_groups(compared.size(), blocks_per_line(width, block, kBlockGap, compared.size()))) {
+        const std::size_t per_line = blocks_per_line(width, block, kBlockGap, compared.size());
+        // A title takes its block's columns, or the line's when its block stands alone on it;
+        // the other run's label takes what " - " and the baseline's label leave.
+        const std::size_t room = block_title_room(width, block, per_line);
+        for (const auto& [begin, end] : cut_into_groups(compared.size(), per_line)) {
             for (std::size_t b = begin; b < end && j < lines.size(); ++b) {
                 ShownRow row;
                 if (!body.place(shot, j, row)) break;
-                const std::size_t at = (b - begin) * (block + kBlockGap) + 2, room = std::min(block - 2, width);
+                const std::size_t at = (b - begin) * (block + kBlockGap) + 2;
                 const std::string title = trim_right(column_range(lines[j], at, at + room));
                 const std::size_t between = title.rfind(" - ");
                 row.reading = title.substr(0, between);
-                row.room = room;
+                const std::string base = between == std::string::npos ? std::string() : title.substr(between + 3);
+                row.room = tui::sat_sub_size(room, 3 + text::display_width(base));
                 row.record = run_record(s, data.runs[compared[b]].run);
                 if (between != std::string::npos && base_list.rows.empty()) {
                     ShownRow base_row = row;
-                    base_row.reading = title.substr(between + 3);
+                    base_row.reading = base;
+                    base_row.room = text::display_width(base);
                     base_row.record = run_record(s, data.runs[baseline].run);
                     base_list.rows.push_back(std::move(base_row));
                 }

@@ -117,18 +117,22 @@ void read_lineage(const Shot& shot, ShownScreen& out) {
         ShownRow row;
         row.y = static_cast<std::uint16_t>(tree.y + k);
         const Cells cells = read_cells(shot, row.y, tree.x, tree.right());
-        // The connectors take four columns a level, then the kind's tag and the label.
+        // The connectors take four columns a level, then the kind's tag ("[run] "), the label,
+        // and the relation and the cycle mark, which the label leaves their room.
         const std::size_t indent = 4 * entry.depth;
         const std::string text = trim_right(from_column(cells.text, indent));
-        const std::size_t relation = std::min(text.find("  ("), text.find("  \u21ba"));
-        row.reading = text.substr(0, relation);
+        const std::size_t tag = text.rfind("[", 0) == 0 && text.find("] ") != std::string::npos ? text.find("] ") + 2 : 0;
+        const std::size_t relation = std::min(text.find("  (", tag), text.find("  \u21ba", tag));
+        row.reading = text.substr(tag, relation == std::string::npos ? std::string::npos : relation - tag);
         row.rest = relation == std::string::npos ? std::string() : text.substr(relation);
         row.hidden = cells.covered;
-        row.room = tree.width > indent ? tree.width - indent : 0;
         row.record = lineage_record(s, node);
+        std::size_t after = entry.closes_cycle ? text::display_width("  \u21ba cycle") : 0;
         if (entry.edge < s.lineage_edges.size() && !s.lineage_edges[entry.edge].relation.empty()) {
             row.record.values.push_back("(" + s.lineage_edges[entry.edge].relation + ")");
+            after += 2 + text::display_width(row.record.values.back());
         }
+        row.room = tui::sat_sub_size(tui::sat_sub_size(tree.width, indent), text::display_width(text.substr(0, tag)) + after);
         list.rows.push_back(std::move(row));
     }
     if (shot.at_bottom) list.last_id = lineage_record(s, s.lineage_nodes.back()).id;
