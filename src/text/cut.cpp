@@ -30,19 +30,22 @@ std::string cut_label(CutLabel label, std::size_t columns) {
     if (stays == 0 || stays >= s.size()) return cut_end(s, columns);
     const std::string_view kept = s.substr(stays);
     const std::size_t kept_width = display_width(kept);
+    // Of three parts, a last one that would leave the middle one less than half of a room of
+    // 20 columns or more (or less than it and one "…") is cut at its end to leave it that, so
+    // that the label still says whose it is: "…/run7: optimizer.sche…". In less room, half
+    // would show too little of either.
+    if (three_parts && columns >= 20) {
+        const std::size_t middle = display_width(s.substr(label.keep_from, stays - label.keep_from));
+        const std::size_t middle_room = std::min(columns / 2, middle + 1);
+        if (kept_width + middle_room > columns) {
+            const std::string first = cut_label(before, middle_room);
+            const std::size_t left = columns - std::min(columns, display_width(first));
+            const std::string_view start = left >= 2 ? prefix_by_width(kept, left - 1) : std::string_view{};
+            if (!start.empty()) return joined(first, start, kEllipsis);
+        }
+    }
     if (kept_width + 1 <= columns) return joined(cut_label(before, columns - kept_width), kept);
     if (columns == 0) return {};
-    // Of three parts, a last one too wide for a room of 20 columns or more leaves the middle
-    // one (after one "…") up to half of it, so that the label still says whose it is:
-    // "…/run7: optimizer.sche…". In less, half would show too little of either.
-    if (three_parts && columns >= 20) {
-        const std::string_view middle = s.substr(label.keep_from, stays - label.keep_from);
-        const std::size_t middle_room = std::min(columns / 2, display_width(middle) + 1);
-        const std::string first = middle_room >= 2 ? cut_label(before, middle_room) : std::string();
-        const std::size_t left = columns - std::min(columns, display_width(first));
-        const std::string_view start = left >= 2 ? prefix_by_width(kept, left - 1) : std::string_view{};
-        if (!first.empty() && !start.empty()) return joined(first, start, kEllipsis);
-    }
     // The part that stays, cut at its end after the "…"; one "…" alone when none of it fits.
     const std::string_view start = columns >= 2 ? prefix_by_width(kept, columns - 2) : std::string_view{};
     if (start.empty()) return std::string(kEllipsis);

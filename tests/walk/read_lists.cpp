@@ -123,7 +123,9 @@ void read_lineage(const Shot& shot, ShownScreen& out) {
         const std::string text = trim_right(from_column(cells.text, indent));
         const std::size_t tag = text.rfind("[", 0) == 0 && text.find("] ") != std::string::npos ? text.find("] ") + 2 : 0;
         const std::size_t relation = std::min(text.find("  (", tag), text.find("  \u21ba", tag));
-        row.reading = text.substr(tag, relation == std::string::npos ? std::string::npos : relation - tag);
+        // Its tag tells a node's kind apart; a row whose label shows nothing shows no name.
+        const std::string label = text.substr(tag, relation == std::string::npos ? std::string::npos : relation - tag);
+        row.reading = trim(label).empty() ? std::string() : text.substr(0, tag) + label;
         row.rest = relation == std::string::npos ? std::string() : text.substr(relation);
         row.hidden = cells.covered;
         row.record = lineage_record(s, node);
