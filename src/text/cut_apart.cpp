@@ -54,8 +54,12 @@ struct Held {
     std::uint32_t readers = 0;         // of a plain cut: the texts that read as it now
     std::uint32_t kept_for = kNobody;  // of a sure cut: the mover it is set aside for
 };
-// How many holders a mover left without a cut asks to move before it keeps its plain cut.
-constexpr std::size_t kAsks = 1;
+// How many holders a mover left without a cut asks to move before it keeps its plain cut: one,
+// and up to kAsks in all while the list's further asks last (kFurtherAsks, and one for every
+// fourth mover), so that a long list in too narrow a room, whose names mostly cannot read
+// apart, does not spend kAsks on each of them.
+constexpr std::size_t kAsks = 16;
+constexpr std::size_t kFurtherAsks = 256;
 
 class CutApart {
 public:
@@ -102,6 +106,7 @@ private:
             }
         }
         if (movers.empty()) return;
+        further_asks_ = kFurtherAsks + movers.size() / 4;
 
         const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
         const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_, by_bytes);
@@ -196,7 +201,8 @@ private:
             for (Reading& cut : *cuts) {
                 const Held* held = held_.find(looked_up(t, cut));
                 if (held == nullptr || held->holder >= kFixed || held->holder == t) continue;
-                if (asked++ == kAsks) return false;
+                if (asked == kAsks || (asked > 0 && further_asks_ == 0)) return false;
+                if (asked++ > 0) --further_asks_;
                 const std::uint32_t holder = held->holder;
                 const std::string_view wanted = kept(t, cut);
                 std::optional<std::string_view> other;
@@ -216,6 +222,7 @@ private:
     }
 
     std::size_t columns_;
+    std::size_t further_asks_ = 0;  // asks past each mover's first that the list has left
     std::vector<CutText> texts_;             // the distinct texts
     std::vector<std::uint32_t> label_text_;  // per label, its text's index
     std::vector<std::string> plain_;         // per text: its plain cut
