@@ -56,7 +56,7 @@ struct Held {
 };
 // How many holders a mover left without a cut asks to move before it keeps its plain cut: one,
 // and up to kAsks in all while the list's further asks last (kFurtherAsks, and one for every
-// fourth mover), so that a long list in too narrow a room, whose names mostly cannot read
+// sixteenth mover), so that a long list in too narrow a room, whose names mostly cannot read
 // apart, does not spend kAsks on each of them.
 constexpr std::size_t kAsks = 16;
 constexpr std::size_t kFurtherAsks = 256;
@@ -106,7 +106,7 @@ private:
             }
         }
         if (movers.empty()) return;
-        further_asks_ = kFurtherAsks + movers.size() / 4;
+        further_asks_ = kFurtherAsks + movers.size() / 16;
 
         const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
         const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_, by_bytes);
