@@ -3,8 +3,8 @@
 // store (the marked experiments, the records it looked up) is made again whenever what it was
 // made from changes: after a resize, a rename, a new compare, a change of baseline or a write
 // by another process (to a marked run too), the screen reads as the screen of a fresh start
-// on the same store, at the same size, driven by keys to the same view. Each row of the table names a kept value, the view it serves and
-// one change its value depends on.
+// on the same store, at the same size, driven by keys to the same view. Each row of the table
+// names a kept value, the view it serves and one change its value depends on.
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
@@ -284,19 +284,16 @@ std::vector<FreshCase> fresh_cases() {
          .written = "UPDATE runs SET config = json_set(config, '$.warmup_steps_of_the_first_linear_stage', 100) "
                     "WHERE id = 'r003-s10'",
          .configure = sections({CompareSection::Config})},
-        // Seed 11's value of the first metric or parameter wider than its column at 80 columns,
-        // scrolled past.
-        {.memo = "compare: the pivot's metric rows that wrap", .view = "compare pivot", .change = C::Width,
-         .open = compare, .resize = Size{80, 24}, .pressed = past_pivot_first_rows, .size = {200, 50},
-         .store = join_sql({long_runs_and_values(), extra_params(), wide_latest_metric(11)}),
+        // Seed 11's values of the first metric and parameter wider than their column at 80
+        // columns, scrolled past: the rows of each list that wrap, found apart.
+        {.memo = "compare: the pivot's metric and parameter rows that wrap", .view = "compare pivot",
+         .change = C::Width, .open = compare, .resize = Size{80, 24}, .pressed = past_pivot_first_rows,
+         .size = {200, 50},
+         .store = join_sql({long_runs_and_values(), extra_params(), wide_latest_metric(11), wide_param(11)}),
          .configure = sections({CompareSection::Pivot})},
         {.memo = "compare: the pivot's metric rows that wrap", .view = "compare pivot", .change = C::Load,
          .open = compare, .written = wide_latest_metric(11), .pressed = past_pivot_first_rows,
          .store = join_sql({long_runs_and_values(), extra_params()}), .configure = sections({CompareSection::Pivot})},
-        {.memo = "compare: the pivot's parameter rows that wrap", .view = "compare pivot", .change = C::Width,
-         .open = compare, .resize = Size{80, 24}, .pressed = past_pivot_first_rows, .size = {200, 50},
-         .store = join_sql({long_runs_and_values(), extra_params(), wide_param(11)}),
-         .configure = sections({CompareSection::Pivot})},
         {.memo = "compare: the pivot's parameter rows that wrap", .view = "compare pivot", .change = C::Load,
          .open = compare, .written = wide_param(11), .pressed = past_pivot_first_rows,
          .store = join_sql({long_runs_and_values(), extra_params()}), .configure = sections({CompareSection::Pivot})},
