@@ -5,11 +5,13 @@
 //
 // SelectParent: the selection of big from another root through AppState's own selection
 // step (the one the tree's keys take), with nothing read before: a new state for every
-// selection (not timed). ParentPageFrame: a frame of the explorer at 80 x 24 with big
+// selection (not timed); on the store with the schema's index on experiments.path and on one
+// without it (bench-parent-<N>-no-path-index/). ParentPageFrame: a frame of the explorer at 80 x 24 with big
 // selected, nothing changed between frames. MarkChange: space on one of big's children,
 // opened in the tree, marks its run and the next one unmarks it; each timed with its frame.
-// LineageFrame: the lineage view of a chain of 400 runs, each derived from the one before, at
-// 400 columns and range(0) rows; j and k in turn, the frame alone.
+// LineageFrame: the lineage view of a chain of 400 runs, each derived from the one before and
+// labelled alike but for a counter, at 400 columns and range(0) rows; j and k in turn, the
+// frame alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -45,11 +47,13 @@ std::string fixture_sql() {
     return text.str();
 }
 
-const fs::path& parent_store(int children) {
-    static std::map<int, fs::path> stores;
-    fs::path& dir = stores[children];
+// `path_index`: whether the store keeps the schema's index on experiments.path, which a
+// tracker's store may lack.
+const fs::path& parent_store(int children, bool path_index = true) {
+    static std::map<std::pair<int, bool>, fs::path> stores;
+    fs::path& dir = stores[{children, path_index}];
     if (!dir.empty()) return dir;
-    dir = bench_store::build_dir() / fmt::format("bench-parent-{}", children);
+    dir = bench_store::build_dir() / fmt::format("bench-parent-{}{}", children, path_index ? "" : "-no-path-index");
     if (fs::exists(dir / "quillet.db")) return dir;
     std::fprintf(stderr, "bench: preparing %s\n", dir.c_str());
     fs::remove_all(dir);
@@ -58,6 +62,7 @@ const fs::path& parent_store(int children) {
     if (sqlite3_open((dir / "quillet.db").c_str(), &db) != SQLITE_OK) bench_store::fail("cannot make the store");
     bench_store::run_sql(db, "PRAGMA journal_mode=WAL; BEGIN;");
     bench_store::run_sql(db, demo::kTrackerSchema);
+    if (!path_index) bench_store::run_sql(db, "DROP INDEX idx_experiments_path;");
     bench_store::run_sql(db, fixture_sql());
     bench_store::run_sql(db,
                          "INSERT INTO experiments (id, path, name, created_at, status) VALUES "
@@ -96,7 +101,7 @@ std::optional<std::string> id_at_path(const AppState& state, std::string_view pa
 }
 
 void BM_SelectParent(benchmark::State& st) {
-    const fs::path& dir = parent_store(static_cast<int>(st.range(0)));
+    const fs::path& dir = parent_store(static_cast<int>(st.range(0)), st.range(1) != 0);
     for (auto _ : st) {
         st.PauseTiming();
         auto state = open_state(dir);
@@ -113,7 +118,11 @@ void BM_SelectParent(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
-BENCHMARK(BM_SelectParent)->Arg(400)->Arg(4'000)->Arg(16'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SelectParent)
+    ->ArgsProduct({{400, 4'000, 16'000}, {1, 0}})
+    ->ArgNames({"children", "path_index"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 struct Screen {
     AppState state;
@@ -182,7 +191,10 @@ void BM_LineageFrame(benchmark::State& st) {
     std::vector<LineageEdge> edges;
     for (int i = 0; i < 400; ++i) {
         const std::string id = fmt::format("run-child-{:05}", i);
-        nodes.push_back(LineageNode{LineageType(LineageTypeKind::Run), id, fmt::format("trial {}", i), 0, 0});
+        // Labels alike but for a counter in their middle, as a sweep's runs are named: deep
+        // lines cut them apart.
+        const std::string label = fmt::format("contrastive_temperature_sweep_seed_{:04}_cosine_warmup_final_eval", i);
+        nodes.push_back(LineageNode{LineageType(LineageTypeKind::Run), id, label, 0, 0});
         if (i == 0) continue;
         LineageEdge e;
         e.parent_type = e.child_type = LineageType(LineageTypeKind::Run);

@@ -13,17 +13,15 @@
 #include "db/child_statements.h"
 #include "db/rows.h"
 #include "support/child_tree_store.h"
+#include "support/statement_rows.h"
 #include "support/temp_store.h"
 
 namespace {
 
+// A statement's rows for the parent (a failure to read them fails the test).
 template <typename T, typename ReadRow>
-std::vector<T> statement_rows(const quillet::Db& db, std::string_view sql, std::string_view parent, ReadRow read_row) {
-    auto st = db.read_connection().prepare(sql);
-    EXPECT_TRUE(st.ok());
-    if (!st.ok()) return {};
-    EXPECT_TRUE(st->bind(1, parent).ok());
-    auto rows = quillet::rows::collect<T>(*st, read_row);
+std::vector<T> rows_for(const quillet::Db& db, std::string_view sql, std::string_view parent, ReadRow read_row) {
+    auto rows = test_support::statement_rows<T>(db, sql, parent, read_row);
     EXPECT_TRUE(rows.ok()) << rows.error().message();
     return rows.ok() ? std::move(rows).value() : std::vector<T>{};
 }
@@ -49,13 +47,13 @@ TEST(ParentPage, EveryParentShowsThePairwiseStatementsCountsAndBests) {
                 const auto* page = state.selection_summary.parent();
                 if (!page) continue;
                 ++parents;
-                EXPECT_EQ(page->child_run_counts, statement_rows<quillet::ChildRunCount>(
+                EXPECT_EQ(page->child_run_counts, rows_for<quillet::ChildRunCount>(
                                                       state.db, statements::kRunCountsByChild, e.id,
                                                       quillet::rows::child_run_count));
                 // Each ranking entry is its child's best in the metric's direction, and every
                 // best is in its metric's ranking.
                 std::map<std::pair<std::string, std::string>, quillet::ChildBest> bests;
-                for (const auto& b : statement_rows<quillet::ChildBest>(state.db, statements::kChildBestMetrics, e.id,
+                for (const auto& b : rows_for<quillet::ChildBest>(state.db, statements::kChildBestMetrics, e.id,
                                                                         quillet::rows::child_best)) {
                     bests.emplace(std::pair(b.metric_name, b.child_name), b);
                 }

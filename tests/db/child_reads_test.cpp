@@ -15,29 +15,19 @@
 #include "db/reference_sql.h"
 #include "db/rows.h"
 #include "support/child_tree_store.h"
+#include "support/statement_rows.h"
 #include "support/temp_store.h"
 
 namespace {
 using test_support::TempStore;
 
-// A statement's rows for the parent, or the error reading them gave.
-template <typename T, typename ReadRow>
-quillet::Result<std::vector<T>> statement_rows(const quillet::Db& db, std::string_view sql, std::string_view parent,
-                                               ReadRow read_row) {
-    auto st = db.read_connection().prepare(sql);
-    if (!st.ok()) {
-        ADD_FAILURE() << st.error().message();
-        return std::move(st).error();
-    }
-    EXPECT_TRUE(st->bind(1, parent).ok());
-    return quillet::rows::collect<T>(*st, read_row);
-}
-
 // A child best as text, NaN spelled out, so that two lists compare whole and print readably.
 std::vector<std::string> bests_text(const std::vector<quillet::ChildBest>& bests) {
     const auto number = [](double v) { return std::isnan(v) ? std::string("NaN") : std::to_string(v); };
     std::vector<std::string> out;
-    for (const auto& b : bests) out.push_back(b.child_name + " " + b.metric_name + " " + number(b.min) + " " + number(b.max));
+    for (const auto& b : bests) {
+        out.push_back(b.child_name + " " + b.metric_name + " " + number(b.min) + " " + number(b.max));
+    }
     return out;
 }
 
@@ -46,7 +36,8 @@ std::vector<std::string> bests_text(const std::vector<quillet::ChildBest>& bests
 void expect_same_reads(const quillet::Db& db, const std::string& parent, std::string_view counts_sql,
                        std::string_view bests_sql) {
     auto counts = db.run_counts_by_child(parent);
-    auto want_counts = statement_rows<quillet::ChildRunCount>(db, counts_sql, parent, quillet::rows::child_run_count);
+    auto want_counts =
+        test_support::statement_rows<quillet::ChildRunCount>(db, counts_sql, parent, quillet::rows::child_run_count);
     ASSERT_EQ(counts.ok(), want_counts.ok()) << (counts.ok() ? want_counts : counts).error().message();
     if (counts.ok()) {
         EXPECT_EQ(*counts, *want_counts);
@@ -54,7 +45,8 @@ void expect_same_reads(const quillet::Db& db, const std::string& parent, std::st
         EXPECT_EQ(counts.error().message(), want_counts.error().message());
     }
     auto bests = db.child_best_metrics(parent);
-    auto want_bests = statement_rows<quillet::ChildBest>(db, bests_sql, parent, quillet::rows::child_best);
+    auto want_bests =
+        test_support::statement_rows<quillet::ChildBest>(db, bests_sql, parent, quillet::rows::child_best);
     ASSERT_EQ(bests.ok(), want_bests.ok()) << (bests.ok() ? want_bests : bests).error().message();
     if (bests.ok()) {
         EXPECT_EQ(bests_text(*bests), bests_text(*want_bests));
@@ -113,9 +105,11 @@ TEST(ChildReads, EqualThePairwiseStatementsOnStoresTheByteOrderDoesNotRead) {
         {"an experiment whose id is a blob",
          "UPDATE experiments SET id = CAST(id AS BLOB) WHERE id = 'e7';"
          "UPDATE runs SET experiment_id = CAST(experiment_id AS BLOB) WHERE experiment_id = 'e7'"},
-        {"runs whose experiment ids are blobs", "UPDATE runs SET experiment_id = CAST(experiment_id AS BLOB) WHERE rowid % 3 = 0"},
+        {"runs whose experiment ids are blobs",
+         "UPDATE runs SET experiment_id = CAST(experiment_id AS BLOB) WHERE rowid % 3 = 0"},
         {"runs whose ids are blobs", "UPDATE runs SET id = CAST(id AS BLOB) WHERE rowid % 5 = 0"},
-        {"a child named in bytes that are not UTF-8", "UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e6'"},
+        {"a child named in bytes that are not UTF-8",
+         "UPDATE experiments SET name = CAST(X'ff' AS TEXT) WHERE id = 'e6'"},
         {"a child named by a blob", "UPDATE experiments SET name = CAST(name AS BLOB) WHERE id = 'e6'"},
         {"text final values", "UPDATE scalar_metrics SET value = 'oops' WHERE rowid % 11 = 0"},
         // In UTF-16 the statements compare the UTF-16 bytes: "/" and U+012F share their

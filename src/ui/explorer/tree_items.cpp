@@ -267,7 +267,8 @@ void TreeItemsMemo::remark(const AppState& state, const Theme& theme, const std:
             // An entry the toolkit left out (with an ancestor it refused) has no item to change.
             const tui::TreeItem* item = tree_->find(path);
             if (item == nullptr) continue;
-            (void)tree_->set_text(path, row_text(*entries_[i].experiment, item->children().size(), state, theme, names_[i]));
+            Line text = row_text(*entries_[i].experiment, item->children().size(), state, theme, names_[i]);
+            (void)tree_->set_text(path, std::move(text));
         }
     }
 }

@@ -76,10 +76,12 @@ TEST(TreeItemsMemo, AfterMarkChangesEveryRowReadsAsABuildAfresh) {
     };
     const std::string root = add("sweep", std::nullopt);
     std::vector<std::string> ids = {root};
+    static const std::vector<std::string> middles = {"alpha", "beta", "gamma", "001", "002", "0010",
+                                                     "\u4e2d", "\u6587\u5b57", "x"};
     for (int i = 0; i < 40; ++i) {
-        // Names alike but for a counter in their middle, some twice, some with children.
+        // Names alike but for a part in their middle, some twice, some with children.
         const std::string& parent = ids[random() % std::min<std::size_t>(ids.size(), 6)];
-        const std::string name = fmt::format("temperature_{:03}_cosine_warmup", random() % 25);
+        const std::string name = "temperature_" + middles[random() % middles.size()] + "_cosine_warmup";
         ids.push_back(add("sweep/" + std::to_string(i) + "/" + name, parent));
     }
     store.exec("UPDATE experiments SET status = 'archived' WHERE id IN ('e3', 'e9')");
@@ -89,12 +91,13 @@ TEST(TreeItemsMemo, AfterMarkChangesEveryRowReadsAsABuildAfresh) {
     state.show_archived = true;
     state.refresh_after_edit();
     const Theme theme;
-    for (const TreeRoom room : {TreeRoom{30, true}, TreeRoom{44, false}, TreeRoom{80, true}}) {
+    for (std::uint16_t width = 14; width <= 48; width += 2) {
+        const TreeRoom room{width, width % 4 == 0};
         SCOPED_TRACE(room.width);
         state.marked_experiments.clear();
         TreeItemsMemo kept;
         ASSERT_NE(kept.get(state, theme, room), nullptr);
-        for (int change = 0; change < 30; ++change) {
+        for (int change = 0; change < 40; ++change) {
             // One experiment more or less marked, now and then several at once.
             for (int k = 0; k < (change % 5 == 4 ? 4 : 1); ++k) {
                 const std::string& id = ids[random() % ids.size()];
