@@ -204,7 +204,7 @@ void BM_LineageFrame(benchmark::State& st) {
         edges.push_back(std::move(e));
     }
     state.replace_lineage(std::move(edges), std::move(nodes));
-    state.lineage_cursor = 200;
+    state.lineage_cursor = 40;  // the chain's top lines: each one deeper than the one above, in a room of its own
     screen->frame();
     bool down = true;
     for (auto _ : st) {
