@@ -95,7 +95,7 @@ public:
         for (std::size_t k = 0; k < u; ++k) {
             const std::string s = piece(0, k);
             if (holds_mark(s)) break;
-            if (none_other([&](const std::string& t) { return t.starts_with(s); })) {
+            if ((k == 0 || width(0, k) > 0) && none_other([&](const std::string& t) { return t.starts_with(s); })) {
                 offer(width(0, k) + 1);
                 break;
             }
@@ -104,7 +104,7 @@ public:
         for (std::size_t e = 1; e < u; ++e) {
             const std::string end = piece(u - e, u);
             if (holds_mark(end)) break;
-            if (none_other([&](const std::string& t) { return t.ends_with(end); })) {
+            if (width(u - e, u) > 0 && none_other([&](const std::string& t) { return t.ends_with(end); })) {
                 offer(width(u - e, u) + 1);
                 break;
             }
@@ -113,25 +113,27 @@ public:
         for (std::size_t k = 1; k + 2 <= u; ++k) {
             const std::string s = piece(0, k);
             if (holds_mark(s)) break;
+            if (width(0, k) == 0) continue;
             for (std::size_t e = 1; k + e < u; ++e) {
                 const std::string end = piece(u - e, u);
                 if (holds_mark(end)) break;
-                if (none_other([&](const std::string& t) { return t.starts_with(s) && t.ends_with(end); })) {
+                if (width(u - e, u) > 0 && none_other([&](const std::string& t) { return t.starts_with(s) && t.ends_with(end); })) {
                     offer(width(0, k) + 1 + width(u - e, u));
                     break;
                 }
             }
         }
         // A part of its own, [a, b): for each start a, the shortest one no other text holds. A
-        // piece another text holds is held within any piece inside it too, so the shortest end
-        // for a + 1 is no shorter than for a: every [a, c) with c < b is held by another text.
+        // piece another text holds is held within any piece inside it too, and one of no width
+        // holds none of any width, so the shortest end for a + 1 is no shorter than for a: every
+        // [a, c) with c < b is held by another text or shows nothing.
         std::size_t b = 1;
         for (std::size_t a = 1; a + 2 <= u; ++a) {
             b = std::max(b, a + 1);
             while (b < u) {
                 const std::string m = piece(a, b);
                 if (holds_mark(m)) break;
-                if (none_other([&](const std::string& t) { return t.find(m) != std::string::npos; })) {
+                if (width(a, b) > 0 && none_other([&](const std::string& t) { return t.find(m) != std::string::npos; })) {
                     offer(width(a, b) + 2);
                     break;
                 }
