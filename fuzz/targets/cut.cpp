@@ -1,14 +1,18 @@
 // The cuts of text to fewer columns (text/cut.h): a list of names cut apart, each name cut
-// alone as a label, and every pair of them cut apart on its own.
+// alone as a label, and every pair of them cut apart on its own. A list's cut identifies: each
+// reading, read with each "…" as any text, reads as its own text and as no other text of the
+// list wherever one of its cuts that does fits the room (support/cut_oracle.h measures that).
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support.h"
+#include "support/cut_oracle.h"
 #include "targets.h"
 #include "text/cut.h"
 #include "text/width.h"
@@ -138,6 +142,20 @@ void check_reading(const Text& t, const std::string& reading, std::size_t column
     }
 }
 
+// Each reading of `shown` (the cut of `texts`, in `columns`) reads as its own text, and as no
+// other text of the list where the narrowest cut of its text that does fits the room.
+void check_identifies(std::span<const std::string> texts, std::span<const std::string> shown, std::size_t columns) {
+    if (columns == 0) return;  // nothing shows
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        fuzz_check(test_support::reads_as(shown[i], texts[i]));
+        bool alone = true;
+        for (std::size_t j = 0; j < texts.size() && alone; ++j) {
+            alone = j == i || !test_support::reads_as(shown[i], texts[j]);
+        }
+        if (!alone) fuzz_check(test_support::narrowest_identifying_width(texts, i) > columns);
+    }
+}
+
 // The start of the cluster of `t` holding byte `at` (`at` itself between clusters).
 std::size_t cluster_start(const Text& t, std::size_t at) {
     for (const Unit& unit : t.units) {
@@ -225,6 +243,7 @@ void check_generated_list(ByteReader& in, std::size_t columns) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         check_reading({{names[i]}, units_of(names[i])}, shown[i], columns);
     }
+    check_identifies(names, shown, columns);
     if (fits) fuzz_check(std::set<std::string>(shown.begin(), shown.end()).size() == names.size());
 }
 
@@ -275,6 +294,9 @@ int cut(const std::uint8_t* data, std::size_t size) {
 
     const std::vector<std::string> shown = text::cut_apart(labels, columns);
     fuzz_check(shown.size() == labels.size());
+    std::vector<std::string> listed;
+    for (const text::CutLabel& label : labels) listed.emplace_back(label.text);
+    check_identifies(listed, shown, columns);
     // A cut text has at least about half the columns readings of each kind (its start before
     // "…", its end after it, at every width). With more of them than the readings the others
     // hold and those that read alike (one and a half per text at most), one is always free,
