@@ -166,7 +166,7 @@ private:
     bool take_first_identifying(std::uint32_t t, cut_detail::CutIndex& index) {
         for (Reading& cut : cuts_[t]) {
             if (index.identifies(t, looked_up(t, cut))) {
-                give(t, kept(t, cut));
+                settle_on(t, kept(t, cut));
                 return true;
             }
         }
@@ -178,11 +178,17 @@ private:
         }
         for (Reading& cut : around) {
             if (index.identifies(t, looked_up(t, cut))) {
-                give(t, kept(t, cut));
+                settle_on(t, kept(t, cut));
                 return true;
             }
         }
         return false;
+    }
+
+    // `t` reads as `cut` for good: no mover may ask it to move.
+    void settle_on(std::uint32_t t, std::string_view cut) {
+        give(t, cut);
+        held_[cut].holder = kFixed;
     }
 
     bool free_for(std::uint32_t t, std::string_view cut) const {
