@@ -110,12 +110,14 @@ public:
             }
         }
         // A start and an end: for each start, the shortest end that no text sharing it shares.
+        std::vector<std::string> ends(u);
+        for (std::size_t e = 1; e < u; ++e) ends[e] = piece(u - e, u);
         for (std::size_t k = 1; k + 2 <= u; ++k) {
             const std::string s = piece(0, k);
             if (holds_mark(s)) break;
             if (width(0, k) == 0) continue;
             for (std::size_t e = 1; k + e < u; ++e) {
-                const std::string end = piece(u - e, u);
+                const std::string& end = ends[e];
                 if (holds_mark(end)) break;
                 if (width(u - e, u) > 0 && none_other([&](const std::string& t) { return t.starts_with(s) && t.ends_with(end); })) {
                     offer(width(0, k) + 1 + width(u - e, u));
