@@ -164,6 +164,8 @@ TEST(TextCut, NamesOfOneListAreCutApart) {
         {"wide text is cut apart by columns", {"实验名称甲组", "实验名称乙组"}, 7, {"实…甲组", "实…乙组"}},
         {"a name that is another's start shows its end", {"learning_rate", "learning_rate_warmup"}, 9,
          {"lear…rate", "l…_warmup"}},
+        {"names parting at a letter one of them marks both show it", {"rune\u03011_cosine_final", "rune2x_cosine_final"}, 4,
+         {"…e\u03011…", "…e2…"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,6 +423,12 @@ TEST(TextCut, NamesWithFewReadingsLeftStillReadApart) {
         {{"11by___", "中.l中", "中10中0", "1ya10"}, 2},
         {{"layer.0", "_lll1", "_111l", "r中bb.", "l.l", "中.0", "lrya0ee", "中eb", "yr"}, 2},
         {{"10_中", "1.00b00", "中_中", ".a_b", "中中0b中中", "中0bb0中", ".中中0a0.", "11010中a", "11_中b"}, 3},
+        // The last resort's readings of two columns: "…p" is the one left for "warmup".
+        {{"v0_2warmup", "warmup習習", "warmup"}, 2},
+        // A name left without a cut asks a second holder to move.
+        {{"習習", "1習é0", "学é0", "1v01v0", "1v0習é0", "v0_é0v0", "1習v0v0", "v0習", "学v0", "v0習0", "習_v0v0",
+          "習_é0é0", "習é0v0"},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("{} names in {}", c.names.size(), c.columns));
