@@ -164,20 +164,27 @@ private:
     // narrowest that tell it apart, with their words. No other text's reading can be the same:
     // it would read as that text too.
     bool take_first_identifying(std::uint32_t t, cut_detail::CutIndex& index) {
+        // In a long list, first what the sorted texts show: the suffix array is built only for
+        // what they leave unsure.
+        if (index.long_list() && take_first_identifying(t, index, false)) return true;
+        return take_first_identifying(t, index, true);
+    }
+
+    bool take_first_identifying(std::uint32_t t, cut_detail::CutIndex& index, bool suffixes) {
         for (Reading& cut : cuts_[t]) {
-            if (index.identifies(t, looked_up(t, cut))) {
+            if (index.identifies(t, looked_up(t, cut), suffixes)) {
                 settle_on(t, kept(t, cut));
                 return true;
             }
         }
         std::vector<Reading> around;
-        for (const cut_detail::CutIndex::Core& core : index.cores(t)) {
+        for (const cut_detail::CutIndex::Core& core : index.cores(t, suffixes)) {
             cut_detail::Pieces pieces;
             for (std::size_t k = 0; k < core.pieces; ++k) pieces.push(core.piece[k].first, core.piece[k].second);
             cut_detail::core_readings(texts_[t], pieces, columns_, around);
         }
         for (Reading& cut : around) {
-            if (index.identifies(t, looked_up(t, cut))) {
+            if (index.identifies(t, looked_up(t, cut), suffixes)) {
                 settle_on(t, kept(t, cut));
                 return true;
             }

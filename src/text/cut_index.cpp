@@ -172,6 +172,7 @@ CutIndex::CutIndex(std::span<const CutText> texts, std::size_t columns) : texts_
         bytes += t.normal().size();
         shortest = std::min(shortest, t.normal().size());
     }
+    bytes_ = bytes;
     starts_ = sorted(normal_);
     reversed_.reserve(bytes);
     for (std::string_view n : normal_) reversed_.append(n.rbegin(), n.rend());
@@ -182,11 +183,14 @@ CutIndex::CutIndex(std::span<const CutText> texts, std::size_t columns) : texts_
         backwards.push_back(std::string_view(reversed_).substr(at, n.size()));
         at += n.size();
     }
+    backwards_ = backwards;
     ends_ = sorted(std::move(backwards));
     if (texts.size() < 2) return;
     // What they all share is what the first and the last in each order share.
     shared_start_ = starts_.shared_min.min(1, texts.size() - 1);
     shared_end_ = std::min<std::size_t>(ends_.shared_min.min(1, texts.size() - 1), shortest - shared_start_);
+    middles_alike_ = std::all_of(normal_.begin(), normal_.end(), [&](std::string_view n) { return n.size() == shortest; }) &&
+                     shortest > shared_start_ + shared_end_;
     if (shared_start_ == 0 || shared_end_ == 0) return;
     const char before = normal_[0][shared_start_ - 1], after = normal_[0][normal_[0].size() - shared_end_];
     delimited_ = std::none_of(normal_.begin(), normal_.end(), [&](std::string_view n) {
@@ -222,6 +226,48 @@ std::pair<std::size_t, std::size_t> CutIndex::delimited_part(std::uint32_t t) {
             part = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
         }
     }
+    return part;
+}
+
+bool CutIndex::other_starts_with(std::uint32_t t, std::string_view key, bool backwards) const {
+    const Order& order = backwards ? ends_ : starts_;
+    const std::vector<std::string_view>& keys = backwards ? backwards_ : normal_;
+    const auto first = std::lower_bound(order.at.begin(), order.at.end(), key,
+                                        [&](std::uint32_t text, std::string_view k) { return keys[text] < k; });
+    for (auto it = first; it != order.at.end() && keys[*it].starts_with(key); ++it) {
+        if (*it != t) return true;
+    }
+    return false;
+}
+
+// With every text the shared start P, its own part X and the shared end Q, and every X as long:
+// another text P Y Q holds a text's X only inside P or Q, or where X starts with an end of P
+// and Y goes on with the rest of X, or where X ends with a start of Q and Y ends with the rest
+// of X before it (Y as long as X: the same text, else).
+std::pair<std::size_t, std::size_t> CutIndex::own_middle(std::uint32_t t) {
+    if (!middles_alike_) return {0, 0};
+    if (own_middles_.empty()) own_middles_.assign(texts_.size(), {kNone, kNone});
+    std::pair<std::uint32_t, std::uint32_t>& part = own_middles_[t];
+    if (part.first != kNone) return part;
+    part = {0, 0};
+    const std::string_view normal = normal_[t];
+    const std::size_t begin = shared_start_, end = normal.size() - shared_end_;
+    const std::string_view own = normal.substr(begin, end - begin);
+    const std::string_view start = normal.substr(0, begin), tail = normal.substr(end);
+    if (has_twin(t) || start.find(own) != std::string_view::npos || tail.find(own) != std::string_view::npos) return part;
+    std::string key;
+    for (std::size_t k = 1; k < own.size(); ++k) {
+        if (start.ends_with(own.substr(0, k))) {
+            key.assign(start).append(own.substr(k));
+            if (other_starts_with(t, key, false)) return part;
+        }
+        if (tail.starts_with(own.substr(own.size() - k))) {
+            key.assign(tail.rbegin(), tail.rend());
+            key.append(own.substr(0, own.size() - k).rbegin(), own.substr(0, own.size() - k).rend());
+            if (other_starts_with(t, key, true)) return part;
+        }
+    }
+    part = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
     return part;
 }
 
@@ -313,24 +359,19 @@ void CutIndex::build_suffixes() {
     for (std::string_view run : runs) n += run.size() + 1;
     std::vector<int> all;
     all.reserve(n);
-    std::vector<std::uint32_t> owner;
-    owner.reserve(n);
-    base_.resize(owners);
+    base_.resize(owners + 1);
     for (std::uint32_t o = 0; o < owners; ++o) {
         base_[o] = static_cast<std::uint32_t>(all.size());
-        for (char c : runs[o]) {
-            all.push_back(static_cast<unsigned char>(c) + 1);
-            owner.push_back(o);
-        }
+        for (char c : runs[o]) all.push_back(static_cast<unsigned char>(c) + 1);
         all.push_back(0);
-        owner.push_back(kNone);
     }
+    base_[owners] = static_cast<std::uint32_t>(n);
     const std::vector<int> sa = suffix_array(all, 256);
+    // shared[i]: the values suffixes sa[i - 1] and sa[i] start alike with (Kasai's walk).
     std::vector<std::uint32_t> shared(n, 0);
     {
         std::vector<std::uint32_t> rank(n);
         for (std::size_t i = 0; i < n; ++i) rank[static_cast<std::size_t>(sa[i])] = static_cast<std::uint32_t>(i);
-        // shared[i]: the values suffixes sa[i - 1] and sa[i] start alike with (Kasai's walk).
         for (std::size_t i = 0, h = 0; i < n; ++i) {
             if (rank[i] == 0) {
                 h = 0;
@@ -342,11 +383,17 @@ void CutIndex::build_suffixes() {
             if (h > 0) --h;
         }
     }
-    // What a suffix keeps of its run: up to the 0 that ends it.
-    const auto left = [&](std::size_t at) -> std::uint32_t {
-        const std::uint32_t o = owner[at];
-        return o == kNone ? 0 : static_cast<std::uint32_t>(base_[o] + runs[o].size() - at);
-    };
+    all = {};
+    // Per rank: whose run the suffix starts in (none for a 0), and what it keeps of it up to
+    // the 0 that ends it.
+    std::vector<std::uint32_t> owner(n), left(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<std::uint32_t>(sa[i]);
+        const auto o = static_cast<std::uint32_t>(std::upper_bound(base_.begin(), base_.end(), x) - base_.begin() - 1);
+        const std::uint32_t end = base_[o + 1] - 1;  // its 0
+        owner[i] = x == end ? kNone : o;
+        left[i] = end - x;
+    }
     // The most a suffix shares with one of another run: with the nearest such suffix in the
     // order, above or below it (one whose run ends first ends what they share with the 0s).
     std::vector<std::uint32_t> most(n, 0);
@@ -355,26 +402,26 @@ void CutIndex::build_suffixes() {
         bool seen = false;
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t i = pass == 0 ? k : n - 1 - k;
-            const std::size_t x = static_cast<std::size_t>(sa[i]);
             if (k > 0) {
                 const std::size_t prev = pass == 0 ? i - 1 : i + 1;
-                const std::size_t y = static_cast<std::size_t>(sa[prev]);
                 const std::uint32_t between = shared[std::max(i, prev)];
-                if (owner[y] != owner[x]) {
+                if (owner[prev] != owner[i]) {
                     with = between;
-                    other_left = left(y);
+                    other_left = left[prev];
                     seen = true;
                 } else {
                     with = std::min(with, between);
                 }
             }
-            if (seen && owner[x] != kNone) most[x] = std::max(most[x], std::min({with, left(x), other_left}));
+            if (seen && owner[i] != kNone) most[i] = std::max(most[i], std::min({with, left[i], other_left}));
         }
     }
     // Per byte held, the length of the shortest piece from it no other text holds, or 0.
     own_end_.assign(n, 0);
-    for (std::size_t x = 0; x < n; ++x) {
-        if (owner[x] < texts_.size() && most[x] + 1 <= left(x) && most[x] + 1 <= widest_piece_) own_end_[x] = most[x] + 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (owner[i] < texts_.size() && most[i] + 1 <= left[i] && most[i] + 1 <= widest_piece_) {
+            own_end_[static_cast<std::size_t>(sa[i])] = most[i] + 1;
+        }
     }
 }
 
@@ -404,6 +451,7 @@ bool CutIndex::identifies(std::uint32_t t, std::string_view reading, bool suffix
     if (end > 0 && end > ends_.most_shared(t)) return true;
     if (start > 0 && end > 0 && end_needed(t, start) <= end) return true;
     const auto [own_begin, own_end] = delimited_part(t);
+    const auto [middle_begin, middle_end] = own_middle(t);
     std::size_t at = start;
     for (std::size_t from = first_mark + kEllipsis.size(); from < last_mark;) {
         const std::size_t mark = reading.find(kEllipsis, from);
@@ -413,6 +461,7 @@ bool CutIndex::identifies(std::uint32_t t, std::string_view reading, bool suffix
         const std::size_t found = normal.find(piece, at);
         if (found == std::string_view::npos) return false;
         if (own_end > own_begin && found <= own_begin && own_end <= found + piece.size()) return true;
+        if (middle_end > middle_begin && found <= middle_begin && middle_end <= found + piece.size()) return true;
         // The shortest own pieces start no sooner from a later byte: the first byte tells.
         if (suffixes) {
             const std::uint32_t own = own_part_end(t, found);
@@ -452,7 +501,7 @@ std::vector<CutIndex::Core> CutIndex::cores(std::uint32_t t, bool suffixes) {
     // A start and an end: for each set of texts sharing a start with it (wider as the start
     // shortens), its shortest start that they share and the shortest end none of them shares.
     std::optional<Core> pair;
-    for (std::size_t level = start_shared; level > 0 && start_shared < normal_size;) {
+    for (std::size_t level = std::min(start_shared, normal_size); level > 0;) {
         const auto [first, last] = starts_.sharing(t, level);
         std::size_t below = 0;
         if (first > 0) below = starts_.shared[first];
@@ -471,11 +520,11 @@ std::vector<CutIndex::Core> CutIndex::cores(std::uint32_t t, bool suffixes) {
         level = below;
     }
     if (pair) offer(pair->width, pair->piece[0], pair->piece[1]);
-    // A part of its own, wanted only where none of those fits: the one the list's shared start
+    // A part of its own, wanted only where none of those fits: those the list's shared start
     // and end show, else the narrowest the suffix array shows.
     if (out.empty() && columns >= 3) {
-        const auto [own_begin, own_end] = delimited_part(t);
-        if (own_end > own_begin) {
+        for (const auto& [own_begin, own_end] : {own_middle(t), delimited_part(t)}) {
+            if (own_end <= own_begin) continue;
             const std::size_t a = text.unit_start_at_normal(own_begin), b = text.unit_end_at_normal(own_end - 1);
             if (a > 0 && b < size && !holds_mark(a, b)) offer(text.width_of(a, b) + 2, {a, b});
         }

@@ -47,8 +47,14 @@ public:
     };
     std::vector<Core> cores(std::uint32_t t, bool suffixes = true);
 
+    // Whether the list is long enough in bytes that its suffix array costs more than the rest of
+    // the cut: then a cut the sorted texts show to tell its text apart goes before a better one
+    // only the suffix array would.
+    bool long_list() const { return bytes_ > kShortListBytes; }
+
 private:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t kShortListBytes = 1 << 15;
 
     // Minima over ranges of an array, each in O(1).
     class RangeMin {
@@ -88,6 +94,11 @@ private:
 
     // Whether another text reads as text t whole (equal in NFC).
     bool has_twin(std::uint32_t t) const;
+    // The bytes [begin, end) of text t's normal form between the list's shared start and end,
+    // when that part is its own for certain (see own_middle in cut_index.cpp); empty else.
+    std::pair<std::size_t, std::size_t> own_middle(std::uint32_t t);
+    // Whether another text than t starts with `key` (`backwards`: ends with its reversal).
+    bool other_starts_with(std::uint32_t t, std::string_view key, bool backwards) const;
     // The bytes [begin, end) of text t's normal form that no other text holds for certain, by
     // the list's shared start and end (see above); empty when there are none such.
     std::pair<std::size_t, std::size_t> delimited_part(std::uint32_t t);
@@ -98,9 +109,13 @@ private:
 
     std::span<const CutText> texts_;
     std::size_t columns_;
+    std::size_t bytes_ = 0;                           // of all texts as they read
     std::size_t shared_start_ = 0, shared_end_ = 0;  // bytes every text starts and ends with
     bool delimited_ = false;                          // whether their edge bytes stand only there
     std::vector<std::pair<std::uint32_t, std::uint32_t>> delimited_parts_;  // per text, once found
+    bool middles_alike_ = false;  // whether every text's part between them is as long
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> own_middles_;      // per text, once found
+    std::vector<std::string_view> backwards_;  // per text: its normal form reversed
     std::vector<std::string_view> normal_;  // per text: as it reads
     std::string reversed_;                  // every normal form backwards, one after another
     Order starts_;                          // sorted as they read

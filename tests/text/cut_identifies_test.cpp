@@ -159,4 +159,28 @@ TEST(TextCutIdentifies, EveryLabelReadsAsItsOwnTextWhereACutThatDoesFits) {
     }
 }
 
+// A list long enough in bytes (some 37,000) that the cut first takes what its sorted texts show,
+// and only then looks for parts of their own: a thousand runs with counters in the middle beside
+// three hundred with counters of their own length. Every short-named run is measured, and every
+// 13th of the others.
+TEST(TextCutIdentifies, ALongListIdentifiesToo) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 1000; ++i) texts.push_back(fmt::format("misty-river-{}_final_eval_loss", i));
+    for (std::size_t i = 0; i < 300; ++i) texts.push_back(fmt::format("dazzling-dawn-{}-lr", i * 7));
+    std::vector<text::CutLabel> labels;
+    for (const std::string& t : texts) labels.push_back({t});
+    for (std::size_t columns : {5, 6, 16}) {
+        const std::vector<std::string> shown = text::cut_apart(labels, columns);
+        for (std::size_t i = 0; i < texts.size(); i += i < 1000 ? 13 : 1) {
+            SCOPED_TRACE(fmt::format("{} in {} columns as {}", texts[i], columns, shown[i]));
+            ASSERT_TRUE(reads_as(shown[i], texts[i]));
+            bool alone = true;
+            for (std::size_t j = 0; j < texts.size() && alone; ++j) alone = j == i || !reads_as(shown[i], texts[j]);
+            if (!alone) {
+                EXPECT_GT(narrowest_identifying_width(texts, i), columns);
+            }
+        }
+    }
+}
+
 }  // namespace
