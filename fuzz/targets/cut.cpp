@@ -13,6 +13,7 @@
 
 #include "support.h"
 #include "support/cut_oracle.h"
+#include "support/cut_units.h"
 #include "targets.h"
 #include "text/cut.h"
 #include "text/width.h"
@@ -62,38 +63,7 @@ bool is_valid_utf8(std::string_view s) {
     return again == s;
 }
 
-// What a cut may leave out of a text: a cluster, or a control character between clusters.
-struct Unit {
-    std::size_t begin, end, width;
-    bool cluster;
-};
-
-std::vector<Unit> units_of(std::string_view s) {
-    std::vector<Unit> clusters;
-    text::detail::walk_clusters(
-        s,
-        [](void* p, std::size_t begin, std::size_t end, int width) {
-            static_cast<std::vector<Unit>*>(p)->push_back({begin, end, static_cast<std::size_t>(width), true});
-            return true;
-        },
-        &clusters);
-    std::vector<Unit> units;
-    std::size_t at = 0;
-    const auto controls_up_to = [&](std::size_t end) {
-        while (at < end) {
-            const std::size_t from = at;
-            text::decode_utf8(s, at);
-            units.push_back({from, at, 0, false});
-        }
-    };
-    for (const Unit& c : clusters) {
-        controls_up_to(c.begin);
-        units.push_back(c);
-        at = c.end;
-    }
-    controls_up_to(s.size());
-    return units;
-}
+using Unit = test_support::CutUnit;
 
 // A text of the list with its units, found once.
 struct Text {
@@ -241,7 +211,7 @@ void check_generated_list(ByteReader& in, std::size_t columns) {
     names.erase(std::unique(names.begin(), names.end()), names.end());
     const std::vector<std::string> shown = text::cut_apart(names, columns);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        check_reading({{names[i]}, units_of(names[i])}, shown[i], columns);
+        check_reading({{names[i]}, test_support::cut_units(names[i])}, shown[i], columns);
     }
     // The measure is brute force: a list of a few dozen names shows what a longer one would.
     if (names.size() <= 48) check_identifies(names, shown, columns);
@@ -283,7 +253,7 @@ int cut(const std::uint8_t* data, std::size_t size) {
     }
     std::vector<Text> list;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        list.push_back({{texts[i], parts[i].first, parts[i].second}, units_of(texts[i])});
+        list.push_back({{texts[i], parts[i].first, parts[i].second}, test_support::cut_units(texts[i])});
     }
     if ((flags & 2) != 0 && !list.empty()) {
         list.push_back({{texts[0], parts[0].second, parts[0].first}, list[0].units});

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cut_units.h"
 #include "text/width.h"
 
 namespace test_support {
@@ -38,42 +39,10 @@ std::string nfc(std::string_view s) {
     return out;
 }
 
-// What a cut keeps or leaves out: a cluster, or a control character between clusters.
-struct Unit {
-    std::size_t begin = 0, end = 0, width = 0;
-};
-
-std::vector<Unit> units_of(std::string_view s) {
-    std::vector<Unit> clusters;
-    text::detail::walk_clusters(
-        s,
-        [](void* p, std::size_t begin, std::size_t end, int width) {
-            static_cast<std::vector<Unit>*>(p)->push_back({begin, end, static_cast<std::size_t>(width)});
-            return true;
-        },
-        &clusters);
-    std::vector<Unit> units;
-    std::size_t at = 0;
-    const auto controls_up_to = [&](std::size_t end) {
-        while (at < end) {
-            const std::size_t from = at;
-            text::decode_utf8(s, at);
-            units.push_back({from, at, 0});
-        }
-    };
-    for (const Unit& c : clusters) {
-        controls_up_to(c.begin);
-        units.push_back(c);
-        at = c.end;
-    }
-    controls_up_to(s.size());
-    return units;
-}
-
 // Text i of a list, with the others in NFC, and its pieces: runs of its units, in NFC.
 class Forms {
 public:
-    Forms(std::span<const std::string> texts, std::size_t i) : text_(texts[i]), units_(units_of(texts[i])) {
+    Forms(std::span<const std::string> texts, std::size_t i) : text_(texts[i]), units_(cut_units(texts[i])) {
         for (std::size_t j = 0; j < texts.size(); ++j) {
             if (j != i) others_.push_back(nfc(texts[j]));
         }
@@ -164,7 +133,7 @@ private:
     }
 
     std::string_view text_;
-    std::vector<Unit> units_;
+    std::vector<CutUnit> units_;
     std::vector<std::string> others_;  // the other texts, in NFC
 };
 
