@@ -159,6 +159,31 @@ TEST(TextCutIdentifies, EveryLabelReadsAsItsOwnTextWhereACutThatDoesFits) {
     }
 }
 
+// Runs of one name in experiments alike but for a word, each label with its experiment's whole
+// path in front: no start, end or part of a run's label is its own, yet the word and the seed
+// together are ("…linear…co…0001"). From the room that holds them with the start of the run's
+// name, every label reads as its own run and no other.
+TEST(TextCutIdentifies, RunsOfSweepsAlikeButForAWordReadAsTheWordAndTheirSeed) {
+    std::vector<std::string> texts;
+    std::vector<text::CutLabel> labels;
+    for (const char* word : {"linear", "constant", "cosine"}) {
+        const std::string path =
+            fmt::format("pretraining/pretraining_resnet50_imagenet_{}_schedule_temperature_sweep_long_run/seeds/", word);
+        for (int seed = 1; seed <= 3; ++seed) texts.push_back(path + fmt::format("contrastive_temperature_sweep_run_seed_{:04}", seed));
+    }
+    for (const std::string& t : texts) labels.push_back({t, t.rfind('/') + 1});
+    for (std::size_t columns = 15; columns <= text::display_width(texts.front()); ++columns) {
+        const std::vector<std::string> shown = text::cut_apart(labels, columns);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(fmt::format("{} in {} columns as {}", texts[i], columns, shown[i]));
+            ASSERT_TRUE(reads_as(shown[i], texts[i]));
+            for (std::size_t j = 0; j < texts.size(); ++j) {
+                if (j != i) ASSERT_FALSE(reads_as(shown[i], texts[j])) << "reads as " << texts[j];
+            }
+        }
+    }
+}
+
 // A list long enough in bytes (some 37,000) that the cut first takes what its sorted texts show,
 // and only then looks for parts of their own: a thousand runs with counters in the middle beside
 // three hundred with counters of their own length. Every short-named run is measured, and every
