@@ -367,36 +367,36 @@ void CutIndex::build_suffixes() {
     }
     base_[owners] = static_cast<std::uint32_t>(n);
     const std::vector<int> sa = suffix_array(all, 256);
-    // shared[i]: the values suffixes sa[i - 1] and sa[i] start alike with (Kasai's walk).
+    // shared[i]: the values suffixes sa[i - 1] and sa[i] start alike with (Kasai's walk). The
+    // arrays are few and reused, as the list's bytes may be many.
     std::vector<std::uint32_t> shared(n, 0);
-    {
-        std::vector<std::uint32_t> rank(n);
-        for (std::size_t i = 0; i < n; ++i) rank[static_cast<std::size_t>(sa[i])] = static_cast<std::uint32_t>(i);
-        for (std::size_t i = 0, h = 0; i < n; ++i) {
-            if (rank[i] == 0) {
-                h = 0;
-                continue;
-            }
-            const std::size_t j = static_cast<std::size_t>(sa[rank[i] - 1]);
-            while (i + h < n && j + h < n && all[i + h] == all[j + h]) ++h;
-            shared[rank[i]] = static_cast<std::uint32_t>(h);
-            if (h > 0) --h;
+    std::vector<std::uint32_t> most(n);  // first each suffix's rank, then (below) what it shares
+    for (std::size_t i = 0; i < n; ++i) most[static_cast<std::size_t>(sa[i])] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0, h = 0; i < n; ++i) {
+        const std::uint32_t rank = most[i];
+        if (rank == 0) {
+            h = 0;
+            continue;
         }
+        const std::size_t j = static_cast<std::size_t>(sa[rank - 1]);
+        while (i + h < n && j + h < n && all[i + h] == all[j + h]) ++h;
+        shared[rank] = static_cast<std::uint32_t>(h);
+        if (h > 0) --h;
     }
-    all = {};
-    // Per rank: whose run the suffix starts in (none for a 0), and what it keeps of it up to
-    // the 0 that ends it.
-    std::vector<std::uint32_t> owner(n), left(n);
+    // Per rank, over the input's place: whose run the suffix starts in (kNone for a 0), and what
+    // it keeps of it up to the 0 that ends it.
+    std::vector<int>& owner = all;
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<std::uint32_t>(sa[i]);
         const auto o = static_cast<std::uint32_t>(std::upper_bound(base_.begin(), base_.end(), x) - base_.begin() - 1);
-        const std::uint32_t end = base_[o + 1] - 1;  // its 0
-        owner[i] = x == end ? kNone : o;
-        left[i] = end - x;
+        owner[i] = x == base_[o + 1] - 1 ? -1 : static_cast<int>(o);
     }
+    const auto left = [&](std::size_t i) -> std::uint32_t {
+        return owner[i] < 0 ? 0 : base_[static_cast<std::size_t>(owner[i]) + 1] - 1 - static_cast<std::uint32_t>(sa[i]);
+    };
     // The most a suffix shares with one of another run: with the nearest such suffix in the
     // order, above or below it (one whose run ends first ends what they share with the 0s).
-    std::vector<std::uint32_t> most(n, 0);
+    std::fill(most.begin(), most.end(), 0);
     for (int pass = 0; pass < 2; ++pass) {
         std::uint32_t with = 0, other_left = 0;
         bool seen = false;
@@ -407,19 +407,21 @@ void CutIndex::build_suffixes() {
                 const std::uint32_t between = shared[std::max(i, prev)];
                 if (owner[prev] != owner[i]) {
                     with = between;
-                    other_left = left[prev];
+                    other_left = left(prev);
                     seen = true;
                 } else {
                     with = std::min(with, between);
                 }
             }
-            if (seen && owner[i] != kNone) most[i] = std::max(most[i], std::min({with, left[i], other_left}));
+            if (seen && owner[i] >= 0) most[i] = std::max(most[i], std::min({with, left(i), other_left}));
         }
     }
     // Per byte held, the length of the shortest piece from it no other text holds, or 0.
-    own_end_.assign(n, 0);
+    own_end_ = std::move(shared);
+    std::fill(own_end_.begin(), own_end_.end(), 0);
     for (std::size_t i = 0; i < n; ++i) {
-        if (owner[i] < texts_.size() && most[i] + 1 <= left[i] && most[i] + 1 <= widest_piece_) {
+        if (owner[i] >= 0 && static_cast<std::size_t>(owner[i]) < texts_.size() && most[i] + 1 <= left(i) &&
+            most[i] + 1 <= widest_piece_) {
             own_end_[static_cast<std::size_t>(sa[i])] = most[i] + 1;
         }
     }
