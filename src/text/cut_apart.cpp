@@ -1,13 +1,17 @@
 // Cutting the names of one list apart (text::cut_apart, text/cut.h).
 //
 // Every distinct text starts at its plain cut (cut_label); a text that fits is shown whole and
-// never moves, and so does a cut text whose plain cut no other text reads as. The others (the
-// movers) take new cuts:
+// never moves, and so does a cut text whose plain cut the list's index (text/cut_index.h) shows
+// to identify it: to read as no other text. The other cut texts look for a cut that does:
 //   - each text's parting points (text/cut_context.h) come from its neighbours in byte order
 //     and in reversed byte order, over the whole list; its cuts that show them come best first
-//     (text/cut_readings.h), and some of them are sure: no other text's cut of their kind reads
-//     the same;
-//   - each mover sets aside its best sure cut, which no other text may take;
+//     (text/cut_readings.h), and it takes the first the index shows to identify it, else the
+//     first around the narrowest cuts of each form that identify it (the index's cores). A
+//     text so settled never moves: no other text can read the same. In a long list those the
+//     sorted texts show go first, and the suffix array is built only for the texts they leave.
+// A text none of those fits, whose plain cut reads the same as another's, is a mover:
+//   - some of its cuts are sure: no other text's cut of their kind reads the same; each mover
+//     sets aside its best sure cut, which no other text may take;
 //   - in byte order of their texts, each mover takes its best cut that no text holds
 //     (the readings of the whole texts, of the texts that stay and the plain cuts that two
 //     texts share are held from the start) and that is not set aside for another;
@@ -19,7 +23,7 @@
 // where it parts from the others fits beside one "…", or its own part among texts sharing
 // their start and end fits between two), every text reads apart, whatever their count.
 // Sorting the texts twice and a bounded number of cuts per text: O(n log n) in the names,
-// repeated names included (equal texts are one text).
+// repeated names included (equal texts are one text), and the suffix array linear in bytes.
 #include "text/cut.h"
 
 #include <algorithm>

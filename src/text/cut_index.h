@@ -9,7 +9,9 @@
 // text's neighbours, in O(n log n). For the last: where the list's texts share a start and an
 // end and the last byte of the one and the first of the other stand nowhere between them, a
 // text's own part with those bytes around it is held by no other text (a counter between dots,
-// "….17.…"), which a scan of the list shows; other parts take a suffix array of all the texts
+// "….17.…"), and where every text's part between them is as long, a text's part no other text
+// holds across the shared start's or end's edge is its own ("…0.attention.head_07…"): scans
+// of the list show those; other parts take a suffix array of all the texts
 // (less what they all share beyond the widest piece the room holds), built the first time it
 // is asked for, in time linear in their bytes.
 #include <cstddef>
