@@ -178,7 +178,9 @@ TEST(TextCutIdentifies, RunsOfSweepsAlikeButForAWordReadAsTheWordAndTheirSeed) {
             SCOPED_TRACE(fmt::format("{} in {} columns as {}", texts[i], columns, shown[i]));
             ASSERT_TRUE(reads_as(shown[i], texts[i]));
             for (std::size_t j = 0; j < texts.size(); ++j) {
-                if (j != i) ASSERT_FALSE(reads_as(shown[i], texts[j])) << "reads as " << texts[j];
+                if (j != i) {
+                    ASSERT_FALSE(reads_as(shown[i], texts[j])) << "reads as " << texts[j];
+                }
             }
         }
     }
