@@ -160,10 +160,11 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
 
 // The lines of the changes, key by key and the runs in order within a key. The runs' labels
 // are cut once, apart from every compared run's, to one room: the widest label of a run with
-// changes, but no more than leaves the widest key and its values their width, or half the line
-// when that is more, so a run reads the same on every line of the section. The key gives way beside it:
-// a run's keys take what its label leaves of the line, cut apart from each other, and a
-// change whose values leave its key too little has them on the next line (ui/common/name_column.h).
+// changes, but no more than leaves each run's keys their column (its widest key) and its widest
+// values beside them, or half the line when that is more, so a run reads the same on every
+// line of the section. The key gives way beside it: a run's keys take what its label leaves of
+// the line, cut apart from each other, and a change whose values leave its key too little has
+// them on the next line (ui/common/name_column.h).
 ConfigChangeLines lay_out_config_changes(const Body& b) {
     struct Change {
         std::size_t run;
@@ -184,14 +185,17 @@ ConfigChangeLines lay_out_config_changes(const Body& b) {
 
     const std::size_t line = tui::sat_sub_size(b.width, kNameIndent);
     const std::size_t fixed = kAfterLabel + kAfterKey;
-    // What stands after a label: its key, a blank and its values.
+    // What stands after a label: its run's keys in one column, a blank and the values.
     std::size_t widest_label = 0, widest_rest = 0;
     std::vector<std::vector<std::size_t>> of_run(b.data.runs.size());  // each run's changes, in order
+    std::vector<std::size_t> widest_key(b.data.runs.size()), widest_values(b.data.runs.size());
     for (std::size_t k = 0; k < changes.size(); ++k) {
-        of_run[changes[k].run].push_back(k);
-        widest_label = std::max(widest_label, text::display_width(b.run(changes[k].run).display_label()));
-        widest_rest = std::max(widest_rest, text::display_width(changes[k].key->text) + 1 +
-                                                text::display_width(changes[k].values));
+        const std::size_t run = changes[k].run;
+        of_run[run].push_back(k);
+        widest_label = std::max(widest_label, text::display_width(b.run(run).display_label()));
+        widest_key[run] = std::max(widest_key[run], text::display_width(changes[k].key->text));
+        widest_values[run] = std::max(widest_values[run], text::display_width(changes[k].values));
+        widest_rest = std::max(widest_rest, widest_key[run] + 1 + widest_values[run]);
     }
     const std::size_t room = tui::sat_sub_size(line, fixed);
     const std::size_t label_room = std::min(widest_label, std::max(room / 2, tui::sat_sub_size(room, widest_rest)));

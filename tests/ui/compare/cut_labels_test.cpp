@@ -758,7 +758,8 @@ std::vector<Row> section(const std::vector<Row>& rows, std::string_view heading)
 
 // Within a section, a run's label reads the same on every line that names it (the baseline in
 // every group's header too), and two runs' labels differ: the diff's metric headers and config
-// changes, whose keys give way to the labels and whose values show whole, and the compare's
+// changes, whose keys give way to the labels (but a label cutting a key takes no more than half
+// the line) and whose values show whole, and the compare's
 // legends of a group of curves. With seed 0001 of the three schedules (the report's), and with
 // six runs: seed 0001 twice in two experiments, beside another seed.
 TEST_F(SectionLabels, ARunReadsTheSameOnEveryLineOfASection) {
@@ -774,7 +775,7 @@ TEST_F(SectionLabels, ARunReadsTheSameOnEveryLineOfASection) {
           schedule_run("constant", 1, true), schedule_run("cosine", 1), schedule_run("cosine", 2)}},
     };
     for (const Case& c : cases) {
-        for (const std::uint16_t width : {80, 60, 120}) {
+        for (const std::uint16_t width : {80, 60, 120, 160}) {
             SCOPED_TRACE(fmt::format("{} at {} columns", c.what, width));
             state().marked_runs = c.marks;
             state().marks_changed();
@@ -829,8 +830,13 @@ TEST_F(SectionLabels, ARunReadsTheSameOnEveryLineOfASection) {
                 same_label(changes[k].colour, label, row);
                 const std::size_t key_end = row.find(':', label_end + 2);
                 ASSERT_NE(key_end, std::string::npos) << row;
-                EXPECT_TRUE(keys_of[label].insert(row.substr(label_end + 2, key_end - label_end - 2)).second)
-                    << "two keys of a run read the same: " << row;
+                const std::string key = row.substr(label_end + 2, key_end - label_end - 2);
+                EXPECT_TRUE(keys_of[label].insert(key).second) << "two keys of a run read the same: " << row;
+                // A label takes no more than half of what the line leaves beside its two colons
+                // from a key it cuts.
+                if (key.find(text::kEllipsis) != std::string::npos) {
+                    EXPECT_LE(text::display_width(label), (width - 2u - 2u - 3u) / 2) << "a key cut for a long label: " << row;
+                }
                 std::string values = row.substr(key_end + 1);
                 if (values.empty()) {
                     ASSERT_LT(k + 1, changes.size()) << "values below the last line";
