@@ -29,6 +29,7 @@ TEST(NameColumn, GivesWayToItsValuesAndPutsThemUnderANameTheyLeaveTooLittle) {
         std::size_t line;
         std::size_t width;          // of the column
         std::vector<bool> below;    // each row's values under its name
+        std::size_t field = 14;     // the section's own field
     };
     const std::vector<Case> cases = {
         {"room for the field", {"loss", long_name}, {10, 10}, 60, 30, {false, false}},
@@ -37,6 +38,10 @@ TEST(NameColumn, GivesWayToItsValuesAndPutsThemUnderANameTheyLeaveTooLittle) {
         {"the values leave the least", {"loss", long_name}, {42, 42}, 52, 10, {false, false}},
         {"one column less than the least", {"loss", long_name}, {43, 43}, 52, 0, {true, true}},
         {"a name whose values stand under it widens no column", {"lr", long_name}, {3, 50}, 52, 14, {false, true}},
+        {"a name filling the field widens the column to the widest name beside its values",
+         {"lr", long_name}, {3, 10}, 52, 26, {false, false}, 2},
+        {"a name under which its values stand widens no column past the names beside theirs",
+         {"lr", long_name}, {3, 50}, 52, 3, {false, true}, 2},
         {"one row's values are wide", {"loss", long_name}, {45, 10}, 52, 26, {true, false}},
         {"short names need only their own width", {"lr", "wd"}, {48, 48}, 52, 4, {false, false}},
         {"short names and a blank, no more", {"lr", "wd"}, {49, 49}, 52, 3, {false, false}},
@@ -46,7 +51,7 @@ TEST(NameColumn, GivesWayToItsValuesAndPutsThemUnderANameTheyLeaveTooLittle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<text::CutLabel> names = labels_of(c.names);
-        const NameColumn column(names, c.values, 14, NameRoom{c.line, c.line / 2}, FieldPadding::Columns);
+        const NameColumn column(names, c.values, c.field, NameRoom{c.line, c.line / 2}, FieldPadding::Columns);
         EXPECT_EQ(column.width(), c.width);
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_EQ(column.below(i), c.below[i]) << i;
