@@ -1,14 +1,19 @@
 // The cuts of text to fewer columns (text/cut.h): a list of names cut apart, each name cut
-// alone as a label, and every pair of them cut apart on its own.
+// alone as a label, and every pair of them cut apart on its own. A list's cut identifies: each
+// reading, read with each "…" as any text, reads as its own text and as no other text of the
+// list wherever one of its cuts that does fits the room (support/cut_oracle.h measures that).
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "support.h"
+#include "support/cut_oracle.h"
+#include "support/cut_units.h"
 #include "targets.h"
 #include "text/cut.h"
 #include "text/width.h"
@@ -58,38 +63,7 @@ bool is_valid_utf8(std::string_view s) {
     return again == s;
 }
 
-// What a cut may leave out of a text: a cluster, or a control character between clusters.
-struct Unit {
-    std::size_t begin, end, width;
-    bool cluster;
-};
-
-std::vector<Unit> units_of(std::string_view s) {
-    std::vector<Unit> clusters;
-    text::detail::walk_clusters(
-        s,
-        [](void* p, std::size_t begin, std::size_t end, int width) {
-            static_cast<std::vector<Unit>*>(p)->push_back({begin, end, static_cast<std::size_t>(width), true});
-            return true;
-        },
-        &clusters);
-    std::vector<Unit> units;
-    std::size_t at = 0;
-    const auto controls_up_to = [&](std::size_t end) {
-        while (at < end) {
-            const std::size_t from = at;
-            text::decode_utf8(s, at);
-            units.push_back({from, at, 0, false});
-        }
-    };
-    for (const Unit& c : clusters) {
-        controls_up_to(c.begin);
-        units.push_back(c);
-        at = c.end;
-    }
-    controls_up_to(s.size());
-    return units;
-}
+using Unit = test_support::CutUnit;
 
 // A text of the list with its units, found once.
 struct Text {
@@ -135,6 +109,20 @@ void check_reading(const Text& t, const std::string& reading, std::size_t column
     } else {
         fuzz_check(reading != t.label.text);
         fuzz_check(reads_as_cut_of(reading, t));
+    }
+}
+
+// Each reading of `shown` (the cut of `texts`, in `columns`) reads as its own text, and as no
+// other text of the list where the narrowest cut of its text that does fits the room.
+void check_identifies(std::span<const std::string> texts, std::span<const std::string> shown, std::size_t columns) {
+    if (columns == 0) return;  // nothing shows
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        fuzz_check(test_support::reads_as(shown[i], texts[i]));
+        bool alone = true;
+        for (std::size_t j = 0; j < texts.size() && alone; ++j) {
+            alone = j == i || !test_support::reads_as(shown[i], texts[j]);
+        }
+        if (!alone) fuzz_check(test_support::narrowest_identifying_width(texts, i) > columns);
     }
 }
 
@@ -223,8 +211,10 @@ void check_generated_list(ByteReader& in, std::size_t columns) {
     names.erase(std::unique(names.begin(), names.end()), names.end());
     const std::vector<std::string> shown = text::cut_apart(names, columns);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        check_reading({{names[i]}, units_of(names[i])}, shown[i], columns);
+        check_reading({{names[i]}, test_support::cut_units(names[i])}, shown[i], columns);
     }
+    // The measure is brute force: a list of a few dozen names shows what a longer one would.
+    if (names.size() <= 48) check_identifies(names, shown, columns);
     if (fits) fuzz_check(std::set<std::string>(shown.begin(), shown.end()).size() == names.size());
 }
 
@@ -263,7 +253,7 @@ int cut(const std::uint8_t* data, std::size_t size) {
     }
     std::vector<Text> list;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        list.push_back({{texts[i], parts[i].first, parts[i].second}, units_of(texts[i])});
+        list.push_back({{texts[i], parts[i].first, parts[i].second}, test_support::cut_units(texts[i])});
     }
     if ((flags & 2) != 0 && !list.empty()) {
         list.push_back({{texts[0], parts[0].second, parts[0].first}, list[0].units});
@@ -275,6 +265,9 @@ int cut(const std::uint8_t* data, std::size_t size) {
 
     const std::vector<std::string> shown = text::cut_apart(labels, columns);
     fuzz_check(shown.size() == labels.size());
+    std::vector<std::string> listed;
+    for (const text::CutLabel& label : labels) listed.emplace_back(label.text);
+    check_identifies(listed, shown, columns);
     // A cut text has at least about half the columns readings of each kind (its start before
     // "…", its end after it, at every width). With more of them than the readings the others
     // hold and those that read alike (one and a half per text at most), one is always free,

@@ -187,8 +187,9 @@ Status AppState::reload_on_screen() {
         step(reload_leaf_preview_data());
     }
     // As our own delete does: a run gone from the store leaves the marks, the baseline and
-    // the compared runs.
+    // the compared runs. A marked run moved to another experiment marks that one in the tree.
     unmark_gone_runs();
+    refresh_marked_experiments();
     if (compare) step(reload_compare_data());
     return outcome;
 }

@@ -240,12 +240,12 @@ public:
     // the experiment selected before), and its summary says it could not be read.
     Status refresh_runs();
     // Reloads what is on screen after another process wrote: experiments, runs, selection
-    // summary, preview, the marks of runs no longer stored dropped, compare data. Every step
-    // runs whatever failed before it, so one unreadable record freezes only what shows it;
-    // returns the first error. While it fails the screen is stale (is_stale), notified once
-    // on entering as "Refresh failed: {message}" (not when the error is the one the page of
-    // an unreadable selection shows, notified when it was selected); the first refresh that
-    // succeeds ends it.
+    // summary, preview, the marks of runs no longer stored dropped, the marked experiments,
+    // compare data. Every step runs whatever failed before it, so one unreadable record
+    // freezes only what shows it; returns the first error. While it fails the screen is
+    // stale (is_stale), notified once on entering as "Refresh failed: {message}" (not when
+    // the error is the one the page of an unreadable selection shows, notified when it was
+    // selected); the first refresh that succeeds ends it.
     Status refresh_live();
     // True while the last live refresh failed: some panel may show the store as it was.
     bool is_stale() const { return stale_; }
@@ -285,6 +285,9 @@ public:
     // mark): every reload of the screen does, so a run deleted by another process, or gone
     // before a delete of ours failed, leaves the marks as a run we deleted does.
     void unmark_gone_runs();
+    // marked_experiments becomes the experiments that hold the marked runs in the store now
+    // (a run whose lookup fails marks none): after every change of the marks and every
+    // reload of the screen, so a marked run another process moved marks its new experiment.
     void refresh_marked_experiments();
 
     // ---- the baseline of the diff ----

@@ -15,7 +15,7 @@ const ExperimentList::Index& ExperimentList::index() const {
         index.first_with_id.reserve(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i) {
             index.first_with_id.emplace(items_[i].id, i);  // a repeated id keeps its first
-            if (items_[i].parent_id) index.parents.insert(*items_[i].parent_id);
+            if (items_[i].parent_id) index.children[*items_[i].parent_id].push_back(i);
         }
         index_ = std::move(index);
     }
@@ -29,6 +29,13 @@ std::optional<std::size_t> ExperimentList::index_of(std::string_view id) const {
     return found->second;
 }
 
-bool ExperimentList::has_children(std::string_view id) const { return index().parents.count(id) > 0; }
+bool ExperimentList::has_children(std::string_view id) const { return index().children.count(id) > 0; }
+
+std::span<const std::size_t> ExperimentList::children_of(std::string_view id) const {
+    const Index& i = index();
+    const auto found = i.children.find(id);
+    if (found == i.children.end()) return {};
+    return found->second;
+}
 
 }  // namespace quillet

@@ -6,14 +6,14 @@
 // lists alive, and no two contents of one list, share a generation (a copy takes a new one; a
 // move hands it over and leaves the source a new one).
 //
-// The list also says which experiment has an id and whether an id has children, from an index
+// The list also says which experiment has an id and which experiments an id has as children, from an index
 // made by the first such question after a change: one pass per change, then constant time.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -90,11 +90,13 @@ public:
     std::optional<std::size_t> index_of(std::string_view id) const;
     // Whether some experiment's parent_id is `id`.
     bool has_children(std::string_view id) const;
+    // The places of the experiments whose parent_id is `id`, in list order.
+    std::span<const std::size_t> children_of(std::string_view id) const;
 
 private:
     struct Index {
         std::unordered_map<std::string_view, std::size_t> first_with_id;
-        std::unordered_set<std::string_view> parents;
+        std::unordered_map<std::string_view, std::vector<std::size_t>> children;
     };
     static std::uint64_t next_generation();
     void changed() {

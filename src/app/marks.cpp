@@ -1,7 +1,6 @@
 // Marks, and the registry and TODO loaders.
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "app/app_state.h"
@@ -114,18 +113,16 @@ Status AppState::load_todo_data() {
 }
 
 std::vector<std::string> AppState::experiment_id_path(const std::string& id) const {
-    // The first experiment of each id, so each step up is one lookup whatever the depth.
-    std::unordered_map<std::string_view, const Experiment*> by_id;
-    by_id.reserve(experiments.size());
-    for (const Experiment& e : experiments) by_id.emplace(e.id, &e);
+    // The first experiment of each id, from the list's index: each step up is one lookup
+    // whatever the depth, and nothing walks the whole list.
     std::vector<std::string> path{id};
     std::unordered_set<std::string_view> visited{id};
-    for (auto it = by_id.find(id); it != by_id.end() && it->second->parent_id;) {
-        const std::string& parent = *it->second->parent_id;
+    for (auto at = experiments.index_of(id); at && experiments[*at].parent_id;) {
+        const std::string& parent = *experiments[*at].parent_id;
         // A cycle of parent links ends the walk at the first id seen twice.
         if (!visited.insert(parent).second) break;
         path.push_back(parent);
-        it = by_id.find(parent);
+        at = experiments.index_of(parent);
     }
     std::reverse(path.begin(), path.end());
     return path;

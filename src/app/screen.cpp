@@ -69,10 +69,7 @@ void AppState::leave_compare() {
     compare.reset();
 }
 
-void AppState::refresh_after_edit() {
-    (void)reload_on_screen();
-    refresh_marked_experiments();
-}
+void AppState::refresh_after_edit() { (void)reload_on_screen(); }
 
 void AppState::notify_failure(std::string_view action, const Error& error) {
     notify(NotificationLevel::Error, fmt::format("{} failed: {}", action, error.message()));

@@ -135,9 +135,9 @@ Status AppState::build_selection_summary(const Experiment& e) {
         return {};
     }
     SelectionSummary::Parent p;
-    for (const Experiment& child : experiments) {
-        if (child.parent_id && *child.parent_id == e.id && child.node_type) {
-            p.child_node_type = child.node_type->text();
+    for (const std::size_t child : experiments.children_of(e.id)) {
+        if (const auto& type = experiments[child].node_type) {
+            p.child_node_type = type->text();
             break;
         }
     }

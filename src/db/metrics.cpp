@@ -9,17 +9,21 @@
 //
 // Subtrees go by exact path prefix: the experiment at P and every path beginning
 // with P followed by "/". The range [P + "/", P + "0") holds exactly those paths
-// ("0" is the byte after "/") and lets the path index serve it.
+// ("0" is the byte after "/") and lets the path index serve it. The per-child reads find
+// every child's subtree at once, by sorting the experiments (child_subtrees.h).
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "db/child_statements.h"
+#include "db/child_subtrees.h"
 #include "db/db.h"
 #include "db/rows.h"
 #include "text/unicode.h"
@@ -35,10 +39,6 @@ struct SubtreeBounds {
 SubtreeBounds subtree_bounds(std::string_view path) {
     return {std::string(path) + "/", std::string(path) + "0"};
 }
-
-// Experiment e2 is experiment e or below it: the same range, made in the statement from e's path.
-constexpr std::string_view kAtOrBelowSql =
-    "(e2.path = e.path OR (e2.path >= e.path || '/' AND e2.path < e.path || '0'))";
 
 }  // namespace
 
@@ -159,13 +159,42 @@ Result<std::vector<StatusCount>> Db::runs_by_status_for_subtree(std::string_view
 }
 
 Result<std::vector<ChildRunCount>> Db::run_counts_by_child(std::string_view parent_id) const {
-    static const std::string sql =
-        "SELECT e.name, (SELECT COUNT(*) FROM runs r INNER JOIN experiments e2 ON r.experiment_id = e2.id"
-        " WHERE " + std::string(kAtOrBelowSql) + ") AS run_count "
-        "FROM experiments e WHERE e.parent_id = ?1 ORDER BY e.name";
-    QTRY(auto st, connection_->prepare_cached(sql));
-    QTRY_STATUS(st.bind(1, parent_id));
-    return rows::collect<ChildRunCount>(st, rows::child_run_count);
+    sqlite::ReadScope one_state(*connection_);
+    QTRY(std::optional<child_subtrees::Subtrees> subtrees, child_subtrees::read(*connection_, parent_id));
+    if (!subtrees) {
+        QTRY(auto st, connection_->prepare_cached(child_statements::kRunCountsByChild));
+        QTRY_STATUS(st.bind(1, parent_id));
+        return rows::collect<ChildRunCount>(st, rows::child_run_count);
+    }
+    // The runs of each experiment id, from the experiment index alone; a run whose
+    // experiment id is not text belongs to no experiment of a text id.
+    std::unordered_map<std::string, std::int64_t> runs_of;
+    {
+        QTRY(auto st, connection_->prepare_cached("SELECT experiment_id, COUNT(*) FROM runs GROUP BY experiment_id"));
+        for (;;) {
+            QTRY(bool has_row, st.step());
+            if (!has_row) break;
+            const auto id = st.raw_text(0);
+            if (!id) continue;
+            QTRY(std::int64_t count, st.int64(1));
+            runs_of.emplace(std::string(*id), count);
+        }
+    }
+    // Runs up to each place of the experiments in path order: a range's runs are a difference.
+    std::vector<std::int64_t> runs_before(subtrees->experiments.size() + 1, 0);
+    for (std::size_t k = 0; k < subtrees->experiments.size(); ++k) {
+        const auto found = runs_of.find(subtrees->experiments[k]);
+        runs_before[k + 1] = runs_before[k] + (found == runs_of.end() ? 0 : found->second);
+    }
+    std::vector<ChildRunCount> out;
+    out.reserve(subtrees->children.size());
+    for (child_subtrees::Child& child : subtrees->children) {
+        if (child.name_error) return std::move(*child.name_error);
+        std::int64_t count = 0;
+        for (const auto& [first, last] : child.subtree) count += runs_before[last] - runs_before[first];
+        out.push_back(ChildRunCount{std::move(*child.raw_name), count});
+    }
+    return out;
 }
 
 Result<std::vector<MetricAggregate>> Db::aggregate_final_metrics(std::string_view experiment_id) const {
@@ -192,15 +221,6 @@ Result<std::vector<MetricAggregate>> Db::aggregate_final_metrics(std::string_vie
 }
 
 namespace {
-
-// Every run of each direct child's subtree, with the child's name (a run below two
-// children, or below two children of one name, comes once per child).
-const std::string& subtree_runs_sql() {
-    static const std::string sql = "SELECT e.name, r.id FROM experiments e INNER JOIN experiments e2 ON " +
-                                   std::string(kAtOrBelowSql) +
-                                   " INNER JOIN runs r ON r.experiment_id = e2.id WHERE e.parent_id = ?1";
-    return sql;
-}
 
 // A run's rows from its last metric name down, each name's from its largest step down:
 // the first row of a name is at its final step, and the rows after it at the same step are
@@ -283,28 +303,49 @@ Result<bool> walk_run_finals(sqlite::Statement& last_name, sqlite::Statement& na
     }
 }
 
-// The per-child bests by walking each run's metric names (see kLastNameSql): seeks that
-// grow with runs x names, in one read state. Nothing when some value read is of a storage
-// class the walk does not compare as SQL would (or a name is not valid UTF-8).
-Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connection& connection,
-                                                                   std::string_view parent_id) {
-    using Unusual = std::optional<std::vector<ChildBest>>;
-    sqlite::ReadScope one_state(connection);
-    std::map<std::string, std::vector<std::string>> children_of_run;  // run id -> child names
-    {
-        QTRY(auto st, connection.prepare_cached(subtree_runs_sql()));
-        QTRY_STATUS(st.bind(1, parent_id));
-        for (;;) {
-            QTRY(bool has_row, st.step());
-            if (!has_row) break;
-            // Taken as they are: a child's name is checked only if it comes out with a best,
-            // as the statement reads only the rows it returns.
-            const auto child = st.raw_text(0);
-            const auto run = st.raw_text(1);
-            if (!child || !run) return Unusual();
-            children_of_run[std::string(*run)].emplace_back(*child);
+// The run ids of every child's subtree, each with the names of the children it is below
+// (a run below two children, or below two children of one name, has each of them).
+// Nothing when a run id, or the name of a child with runs, is not text.
+Result<std::optional<std::map<std::string, std::vector<std::string>>>> children_of_runs(
+    sqlite::Connection& connection, const child_subtrees::Subtrees& subtrees) {
+    using RunChildren = std::map<std::string, std::vector<std::string>>;
+    using Unusual = std::optional<RunChildren>;
+    QTRY(auto st, connection.prepare_cached("SELECT id FROM runs WHERE experiment_id = ?1"));
+    // Each experiment's runs are read once, however many children's subtrees hold it.
+    std::vector<std::optional<std::vector<std::string>>> runs_of(subtrees.experiments.size());
+    RunChildren out;
+    for (const child_subtrees::Child& child : subtrees.children) {
+        for (const auto& [first, last] : child.subtree) {
+            for (std::size_t k = first; k < last; ++k) {
+                if (!runs_of[k]) {
+                    std::vector<std::string>& runs = runs_of[k].emplace();
+                    st.reset();
+                    QTRY_STATUS(st.bind(1, subtrees.experiments[k]));
+                    for (;;) {
+                        QTRY(bool has_row, st.step());
+                        if (!has_row) break;
+                        const auto run = st.raw_text(0);
+                        if (!run) return Unusual();
+                        runs.emplace_back(*run);
+                    }
+                }
+                if (runs_of[k]->empty()) continue;
+                // Taken as it is: a child's name is checked only if it comes out with a best,
+                // as the statement reads only the rows it returns.
+                if (!child.raw_name) return Unusual();
+                for (const std::string& run : *runs_of[k]) out[run].push_back(*child.raw_name);
+            }
         }
     }
+    return Unusual(std::move(out));
+}
+
+// The per-child bests by walking each run's metric names (see kLastNameSql): seeks that
+// grow with runs x names. Nothing when some value read is of a storage class the walk does
+// not compare as SQL would (or a name is not valid UTF-8).
+Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(
+    sqlite::Connection& connection, const std::map<std::string, std::vector<std::string>>& children_of_run) {
+    using Unusual = std::optional<std::vector<ChildBest>>;
     QTRY(auto last_name, connection.prepare_cached(kLastNameSql));
     QTRY(auto name_below, connection.prepare_cached(kNameBelowSql));
     Bests bests;
@@ -322,39 +363,24 @@ Result<std::optional<std::vector<ChildBest>>> child_bests_by_walk(sqlite::Connec
     return Unusual(std::move(out));
 }
 
-// The same bests as one statement, for every storage class: SQLite's own comparisons and
-// conversions decide, as in the straightforward form.
-Result<std::vector<ChildBest>> child_bests_by_sql(sqlite::Connection& connection, std::string_view parent_id) {
-    static const std::string sql =
-        "WITH RECURSIVE subtree_runs(child_name, run_id) AS (" + subtree_runs_sql() +
-        "), names(child_name, run_id, name) AS ("
-        "  SELECT s.child_name, s.run_id,"
-        "         (SELECT MIN(m.name) FROM scalar_metrics m WHERE m.run_id = s.run_id)"
-        "  FROM subtree_runs s"
-        "  UNION ALL"
-        "  SELECT n.child_name, n.run_id, (SELECT MIN(m.name) FROM scalar_metrics m"
-        "                                  WHERE m.run_id = n.run_id AND m.name > n.name)"
-        "  FROM names n WHERE n.name IS NOT NULL"
-        ") "
-        "SELECT n.child_name, n.name, MIN(sm.value), MAX(sm.value) "
-        "FROM names n CROSS JOIN scalar_metrics sm "
-        "WHERE n.name IS NOT NULL AND sm.run_id = n.run_id AND sm.name = n.name"
-        "  AND sm.step = (SELECT MAX(m.step) FROM scalar_metrics m"
-        "                 WHERE m.run_id = n.run_id AND m.name = n.name) "
-        "GROUP BY n.child_name, n.name ORDER BY n.name, n.child_name";
-    QTRY(auto st, connection.prepare_cached(sql));
-    QTRY_STATUS(st.bind(1, parent_id));
-    return rows::collect<ChildBest>(st, rows::child_best);
-}
-
 }  // namespace
 
 Result<std::vector<ChildBest>> Db::child_best_metrics(std::string_view parent_id) const {
-    // A root of a large store has thousands of (run, name) pairs; the walk takes about half
-    // the time of the statement, which stays for the stores the walk does not read.
-    QTRY(std::optional<std::vector<ChildBest>> walked, child_bests_by_walk(*connection_, parent_id));
-    if (walked) return std::move(*walked);
-    return child_bests_by_sql(*connection_, parent_id);
+    // The subtrees come from sorting the experiments and the walk reads each run's final rows
+    // by seeks; the statement, whose cost is children x runs, stays for the stores these do
+    // not read as it does.
+    sqlite::ReadScope one_state(*connection_);
+    QTRY(std::optional<child_subtrees::Subtrees> subtrees, child_subtrees::read(*connection_, parent_id));
+    if (subtrees) {
+        QTRY(auto runs, children_of_runs(*connection_, *subtrees));
+        if (runs) {
+            QTRY(std::optional<std::vector<ChildBest>> walked, child_bests_by_walk(*connection_, *runs));
+            if (walked) return std::move(*walked);
+        }
+    }
+    QTRY(auto st, connection_->prepare_cached(child_statements::kChildBestMetrics));
+    QTRY_STATUS(st.bind(1, parent_id));
+    return rows::collect<ChildBest>(st, rows::child_best);
 }
 
 Result<std::int64_t> Db::count_unique_configs(std::string_view experiment_id) const {

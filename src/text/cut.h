@@ -6,10 +6,12 @@
 //   - a label made of a part that may go and a part that should stay (an experiment's name
 //     before its run's, a run's label before a curve's name) gives up the first part before
 //     it cuts into the second;
-//   - the names of one list are cut apart: two different names never read the same when the
-//     part that tells them apart fits. The cut gives up first what they share: it keeps a
-//     name's start and its end from the word where it differs ("val/accur…top1"), or drops
-//     the shared start and shows the words where it differs ("…003_cosine_s…").
+//   - the names of one list are cut apart: a cut name reads as its own name and as no other
+//     of the list, each "…" read as any text, wherever such a cut fits; and two different
+//     names never read the same when the part that tells them apart fits. The cut gives up
+//     first what they share: it keeps a name's start and its end from the word where it
+//     differs ("val/accur…top1"), or drops the shared start and shows the words where it
+//     differs ("…003_cosine_s…").
 // Widths are display columns (text/width.h); cuts fall between grapheme clusters, and a
 // wide cluster that would straddle the edge is left out with what follows it.
 #include <cstddef>
@@ -45,19 +47,33 @@ struct CutLabel {
 // first two are cut so in the room the last leaves them, before the last is cut at its end.
 std::string cut_label(CutLabel label, std::size_t columns);
 
-// Each label of one list in at most `columns`, cut as cut_label does unless that makes two
-// different texts read the same: then the labels that read alike are cut to show where each
-// parts from the other texts of the list: where it leaves the text that shares the longest
-// start with it and where its end becomes its own; of a plain name, its start and its end from
-// the word where it differs ("val/accura…top1"), else what it shares with its neighbours given
-// up ("…003_cosine_s…", names alike in two fields show both); a label gives up its first part
-// first. Labels with the same text read the same (the parts of the first of them count); a
-// text that fits reads whole and never moves. Two different texts read differently whenever
-// what tells them apart fits between two "…" (a pair of texts always does), and every text
-// of a list reads apart, whatever their count, when each has a part of its own that fits
-// between two "…" (a counter or a seed in names that share their start and end). Texts no cut
-// in the width tells apart (one column, say) still read alike. It costs O(n log n) in the
-// labels, repeated texts included (text/cut_apart.cpp).
+// Each label of one list in at most `columns`, its text whole when it fits (such a text never
+// moves), else cut so that it reads as its own text, each "…" read as any text. A cut text
+// reads as no other text of the list wherever a cut of it that does fits the room, in one of
+// these forms, each piece kept taking a column or more and the texts compared as they read
+// (in Unicode NFC):
+//   - its own start "S…" (no other text starts with S) or its own end "…E";
+//   - a start and an end "S…E" that no other text both starts and ends with;
+//   - a part of its own "…M…" that no other text holds (a counter or a seed in names that
+//     share their start and end: "…_0017…").
+// Of the cuts that tell it so, it shows the best: where it parts from the texts that share the
+// longest start and end with it, on word edges where the room allows, a label keeping its last
+// parts first ("pretraining/…linear…/…_0001"); else the narrowest of those forms, widened to
+// its words. (A cut may tell its text apart only by its pieces together, "…003…0001" among a
+// sweep's, which no form above promises; then the cut may still find it.) In a list long in
+// bytes, a cut its sorted texts show to tell it apart goes before a better one only a part of
+// its own would. Texts equal as they read (in NFC, not in bytes) read alike whatever the cut:
+// no reading tells them apart, so they are not promised apart; labels with the same text read
+// the same (the parts of the first of them count).
+// A text no such cut tells apart in the room is cut as cut_label does unless that makes it read
+// the same as another text: then it takes a cut that shows where it parts from the texts
+// sharing the longest start and end with it, or what it shares with its neighbours given up
+// ("…003_cosine_s…"), which no other text reads the same. Two different texts read differently
+// whenever what tells them apart fits between two "…" (a pair of texts always does); texts no
+// cut in the width tells apart (one column, say) still read alike.
+// It costs O(n log n) in the labels, repeated texts included, times their length; a list whose
+// texts need parts of their own also takes one suffix array of their bytes, built in linear
+// time (text/cut_apart.cpp, text/cut_index.h).
 std::vector<std::string> cut_apart(std::span<const CutLabel> labels, std::size_t columns);
 std::vector<std::string> cut_apart(std::span<const std::string> names, std::size_t columns);
 

@@ -1,13 +1,17 @@
 // Cutting the names of one list apart (text::cut_apart, text/cut.h).
 //
 // Every distinct text starts at its plain cut (cut_label); a text that fits is shown whole and
-// never moves, and so does a cut text whose plain cut no other text reads as. The others (the
-// movers) take new cuts:
+// never moves, and so does a cut text whose plain cut the list's index (text/cut_index.h) shows
+// to identify it: to read as no other text. The other cut texts look for a cut that does:
 //   - each text's parting points (text/cut_context.h) come from its neighbours in byte order
 //     and in reversed byte order, over the whole list; its cuts that show them come best first
-//     (text/cut_readings.h), and some of them are sure: no other text's cut of their kind reads
-//     the same;
-//   - each mover sets aside its best sure cut, which no other text may take;
+//     (text/cut_readings.h), and it takes the first the index shows to identify it, else the
+//     first around the narrowest cuts of each form that identify it (the index's cores). A
+//     text so settled never moves: no other text can read the same. In a long list those the
+//     sorted texts show go first, and the suffix array is built only for the texts they leave.
+// A text none of those fits, whose plain cut reads the same as another's, is a mover:
+//   - some of its cuts are sure: no other text's cut of their kind reads the same; each mover
+//     sets aside its best sure cut, which no other text may take;
 //   - in byte order of their texts, each mover takes its best cut that no text holds
 //     (the readings of the whole texts, of the texts that stay and the plain cuts that two
 //     texts share are held from the start) and that is not set aside for another;
@@ -19,7 +23,7 @@
 // where it parts from the others fits beside one "…", or its own part among texts sharing
 // their start and end fits between two), every text reads apart, whatever their count.
 // Sorting the texts twice and a bounded number of cuts per text: O(n log n) in the names,
-// repeated names included (equal texts are one text).
+// repeated names included (equal texts are one text), and the suffix array linear in bytes.
 #include "text/cut.h"
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "text/cut_context.h"
+#include "text/cut_index.h"
 #include "text/cut_readings.h"
 #include "text/cut_text.h"
 #include "text/reading_map.h"
@@ -97,29 +102,41 @@ private:
             held.holder = kFixed;
             ++held.readers;
         }
-        std::vector<std::uint32_t> movers;
-        std::vector<bool> is_mover(texts_.size(), false);
+        // A cut text whose plain cut another text could read as moves: to a cut that tells it
+        // apart where one fits, else, where its plain cut reads the same as another's, to one
+        // that reads differently.
+        std::optional<cut_detail::CutIndex> index;
+        std::vector<std::uint32_t> unsure;
         for (std::uint32_t t = 0; t < texts_.size(); ++t) {
-            if (texts_[t].width() > columns_ && held_[plain_[t]].readers >= 2) {
-                movers.push_back(t);
-                is_mover[t] = true;
-            }
+            if (texts_[t].width() <= columns_) continue;
+            if (!index) index.emplace(texts_, columns_);
+            if (!index->identifies(t, plain_[t], false)) unsure.push_back(t);
         }
-        if (movers.empty()) return;
-        further_asks_ = kFurtherAsks + movers.size() / 16;
+        if (unsure.empty()) return;
 
         const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
         const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_, by_bytes);
         std::optional<cut_detail::SharedEnds> ends;
-        if (movers.size() >= 2) ends = cut_detail::shared_ends(texts_, movers);
+        if (unsure.size() >= 2) ends = cut_detail::shared_ends(texts_, unsure);
         cuts_.resize(texts_.size());
-        for (std::uint32_t t : movers) cuts_[t] = cut_detail::readings_apart(texts_[t], points[t], ends, columns_);
+        set_aside_for_.resize(texts_.size());
+        std::vector<bool> is_mover(texts_.size(), false);
+        std::size_t movers = 0;
+        for (std::uint32_t t : unsure) {
+            cuts_[t] = cut_detail::readings_apart(texts_[t], points[t], ends, columns_);
+            if (take_first_identifying(t, *index)) continue;
+            if (held_[plain_[t]].readers >= 2) {
+                is_mover[t] = true;
+                ++movers;
+            }
+        }
+        if (movers == 0) return;
+        further_asks_ = kFurtherAsks + movers / 16;
 
         // Each mover's best sure cut is set aside for it (in byte order of the texts, so that
         // two texts that would set aside one cut settle it alike every time).
-        set_aside_for_.resize(texts_.size());
         std::vector<std::uint32_t> order;
-        order.reserve(movers.size());
+        order.reserve(movers);
         for (std::uint32_t t : by_bytes) {
             if (is_mover[t]) order.push_back(t);
         }
@@ -145,6 +162,44 @@ private:
             // Failing those, it keeps its plain cut, which another text holds too.
             if (!take_first_free(t, widths)) take_from_a_mover(t, widths);
         }
+    }
+
+    // Gives `t` its best cut that no other text reads as: of its cuts apart, else of the
+    // narrowest that tell it apart, with their words. No other text's reading can be the same:
+    // it would read as that text too.
+    bool take_first_identifying(std::uint32_t t, cut_detail::CutIndex& index) {
+        // In a long list, first what the sorted texts show: the suffix array is built only for
+        // what they leave unsure.
+        if (index.long_list() && take_first_identifying(t, index, false)) return true;
+        return take_first_identifying(t, index, true);
+    }
+
+    bool take_first_identifying(std::uint32_t t, cut_detail::CutIndex& index, bool suffixes) {
+        for (Reading& cut : cuts_[t]) {
+            if (index.identifies(t, looked_up(t, cut), suffixes)) {
+                settle_on(t, kept(t, cut));
+                return true;
+            }
+        }
+        std::vector<Reading> around;
+        for (const cut_detail::CutIndex::Core& core : index.cores(t, suffixes)) {
+            cut_detail::Pieces pieces;
+            for (std::size_t k = 0; k < core.pieces; ++k) pieces.push(core.piece[k].first, core.piece[k].second);
+            cut_detail::core_readings(texts_[t], pieces, columns_, around);
+        }
+        for (Reading& cut : around) {
+            if (index.identifies(t, looked_up(t, cut), suffixes)) {
+                settle_on(t, kept(t, cut));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // `t` reads as `cut` for good: no mover may ask it to move.
+    void settle_on(std::uint32_t t, std::string_view cut) {
+        give(t, cut);
+        held_[cut].holder = kFixed;
     }
 
     bool free_for(std::uint32_t t, std::string_view cut) const {

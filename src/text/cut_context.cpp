@@ -26,12 +26,12 @@ bool reversed_less(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
 }
 
-// The bytes every one of `texts` starts with, and those every one ends with: a sort's
-// comparisons skip them (a sweep's names share long ones).
-std::size_t start_of_all(std::span<const CutText> texts) {
-    if (texts.empty()) return 0;
-    std::size_t shared = texts[0].size();
-    for (const CutText& t : texts) shared = std::min(shared, common_prefix(texts[0].text().substr(0, shared), t.text()));
+// The bytes every one of `keys` starts with, and those every one of `texts` ends with: a
+// sort's comparisons skip them (a sweep's names share long ones).
+std::size_t start_of_all(std::span<const std::string_view> keys) {
+    if (keys.empty()) return 0;
+    std::size_t shared = keys[0].size();
+    for (std::string_view k : keys) shared = std::min(shared, common_prefix(keys[0].substr(0, shared), k));
     return shared;
 }
 std::size_t end_of_all(std::span<const CutText> texts) {
@@ -64,12 +64,19 @@ struct SortKey {
 }  // namespace
 
 std::vector<std::uint32_t> byte_order(std::span<const CutText> texts) {
+    std::vector<std::string_view> keys;
+    keys.reserve(texts.size());
+    for (const CutText& t : texts) keys.push_back(t.text());
+    return byte_order(keys);
+}
+
+std::vector<std::uint32_t> byte_order(std::span<const std::string_view> keys) {
     // Sorted less the start they all share, so that a comparison reads from where they may
     // differ.
-    const std::size_t skip = start_of_all(texts);
+    const std::size_t skip = start_of_all(keys);
     std::vector<SortKey> keyed;
-    keyed.reserve(texts.size());
-    for (std::uint32_t t = 0; t < texts.size(); ++t) keyed.emplace_back(texts[t].text().substr(skip), t);
+    keyed.reserve(keys.size());
+    for (std::uint32_t k = 0; k < keys.size(); ++k) keyed.emplace_back(keys[k].substr(skip), k);
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::uint32_t> order;
     order.reserve(keyed.size());

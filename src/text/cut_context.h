@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "text/cut_text.h"
@@ -28,6 +29,8 @@ struct PartingPoints {
 
 // The indices of `texts` in the byte order of their texts.
 std::vector<std::uint32_t> byte_order(std::span<const CutText> texts);
+// The indices of `keys` in their byte order.
+std::vector<std::uint32_t> byte_order(std::span<const std::string_view> keys);
 
 // The parting points of each of `texts` (distinct texts), in their order; `by_bytes` is their
 // byte_order.

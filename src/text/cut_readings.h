@@ -64,6 +64,10 @@ void spell_into(std::string& out, const CutText& t, const Pieces& pieces);
 std::vector<Reading> readings_apart(const CutText& t, const PartingPoints& points, const std::optional<SharedEnds>& ends,
                                     std::size_t columns);
 
+// Cuts of `t` in `columns` that keep `core`, pieces that tell it apart: with the words holding
+// each piece, then alone; appended to `out`.
+void core_readings(const CutText& t, const Pieces& core, std::size_t columns, std::vector<Reading>& out);
+
 // Cuts of `t` in `columns` to try when none of readings_apart is free, widest first: its end
 // after "…" and its start before "…", at every width. "…" alone, which shows nothing, is none.
 // They replace what `out` held (so that one vector serves every text of a list).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "text/normal_form.h"
 #include "text/width.h"
 
 namespace text::cut_detail {
@@ -78,6 +79,50 @@ CutText::CutText(CutLabel label) : label_(label), width_(display_width(label.tex
             breaks_.push_back(static_cast<std::uint32_t>(i));
         }
     }
+    if (plain_ || is_nfc(s)) return;
+    // Unit by unit: a cluster never composes with the one before it.
+    same_normal_ = false;
+    for (std::size_t at = 0; at < s.size();) {
+        const std::size_t end = unit_end(at);
+        normal_units_.emplace_back(static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(normal_.size()));
+        normal_ += to_nfc(s.substr(at, end - at));
+        at = end;
+    }
+}
+
+std::size_t CutText::unit_end(std::size_t at) const {
+    if (at >= size()) return size();
+    if (plain_) return at + 1;
+    const std::size_t start = cluster_start(at);
+    const auto it = std::lower_bound(clusters_.begin(), clusters_.end(), start,
+                                     [](const auto& c, std::size_t v) { return c.first < v; });
+    if (it != clusters_.end() && it->first == start) return it->second;
+    std::size_t next = start;
+    decode_utf8(text(), next);
+    return next;
+}
+
+std::size_t CutText::normal_at(std::size_t at) const {
+    if (same_normal_) return std::min(at, size());
+    if (at >= size()) return normal_.size();
+    const auto it = std::lower_bound(normal_units_.begin(), normal_units_.end(), at,
+                                     [](const auto& u, std::size_t v) { return u.first < v; });
+    return it == normal_units_.end() ? normal_.size() : it->second;
+}
+
+std::size_t CutText::unit_start_at_normal(std::size_t k) const {
+    if (same_normal_) return cluster_start(k);
+    if (k >= normal_.size()) return size();
+    // The last unit starting at or before byte k of the normal form.
+    const auto it = std::upper_bound(normal_units_.begin(), normal_units_.end(), k,
+                                     [](std::size_t v, const auto& u) { return v < u.second; });
+    return std::prev(it)->first;
+}
+
+std::size_t CutText::unit_end_at_normal(std::size_t k) const {
+    if (same_normal_) return unit_end(k);
+    if (k >= normal_.size()) return size();
+    return unit_end(unit_start_at_normal(k));
 }
 
 std::size_t CutText::width_of(std::size_t begin, std::size_t end) const {

@@ -50,6 +50,18 @@ public:
     // Where the words that show byte `at` start: the word holding it, or the one after it when
     // it is a break (what follows a break is what another text lacks).
     std::size_t word_of(std::size_t at) const { return breaks_word_at(at) ? at + 1 : word_start(at); }
+    // The end of the unit (a cluster, or a control character) holding byte `at`.
+    std::size_t unit_end(std::size_t at) const;
+
+    // The text as it reads, in NFC, unit by unit: what the list's index (cut_index.h)
+    // compares. A text in NFC already is its own.
+    std::string_view normal() const { return same_normal_ ? text() : std::string_view(normal_); }
+    // Where unit boundary `at` (a unit start, or the end) falls in normal().
+    std::size_t normal_at(std::size_t at) const;
+    // The unit whose normal form holds byte `k` of normal(): its start, and its end (the end of
+    // the text for k past normal()).
+    std::size_t unit_start_at_normal(std::size_t k) const;
+    std::size_t unit_end_at_normal(std::size_t k) const;
 
 private:
     CutLabel label_;
@@ -62,6 +74,11 @@ private:
     bool printable_ = true;
     // Where its word breaks stand, in order.
     std::vector<std::uint32_t> breaks_;
+    // Its normal form, unless it is the text itself, and per unit: where it starts in the
+    // text and in the normal form.
+    bool same_normal_ = true;
+    std::string normal_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> normal_units_;
 };
 
 // `label` with each part start that falls inside a cluster moved to that cluster's start: a

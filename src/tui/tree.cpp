@@ -152,6 +152,27 @@ std::optional<Tree> Tree::create(std::vector<TreeItem> items) {
     return Tree(std::move(items));
 }
 
+const TreeItem* Tree::find(const TreePath& path) const {
+    const std::vector<TreeItem>* level = &items_;
+    const TreeItem* found = nullptr;
+    for (const std::string& id : path) {
+        const auto at = std::find_if(level->begin(), level->end(),
+                                     [&](const TreeItem& item) { return item.identifier() == id; });
+        if (at == level->end()) return nullptr;
+        found = &*at;
+        level = &found->children();
+    }
+    return found;
+}
+
+bool Tree::set_text(const TreePath& path, Line text) {
+    // The rows a state flattened point at the items, which stay where they are.
+    auto* item = const_cast<TreeItem*>(find(path));
+    if (item == nullptr) return false;
+    item->text_ = std::move(text);
+    return true;
+}
+
 std::uint64_t Tree::Identity::next() noexcept {
     static std::atomic<std::uint64_t> last{0};
     return ++last;

@@ -60,6 +60,7 @@ public:
     const std::vector<TreeItem>& children() const { return children_; }
 
 private:
+    friend class Tree;
     TreeItem(std::string id, Line text, std::vector<TreeItem> children)
         : identifier_(std::move(id)), text_(std::move(text)), children_(std::move(children)) {}
     std::string identifier_;
@@ -152,6 +153,13 @@ public:
     Tree& hidden_bottom_rows(std::uint16_t rows) { hidden_rows_ = rows; return *this; }
 
     const std::vector<TreeItem>& items() const { return items_; }
+    // The item at `path` (identifiers from a root down), or null; each level costs a look
+    // along its siblings.
+    const TreeItem* find(const TreePath& path) const;
+    // Gives the item at `path` another text and changes nothing else, so that the rows a state
+    // flattened from this tree stay, and its next render shows the new text: a change of one
+    // row's text costs that row, not the tree. False when no item is at the path.
+    bool set_text(const TreePath& path, Line text);
     void render(Rect area, Buffer& buf, TreeState& state) const;
 
 private:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quillet {
@@ -27,27 +28,31 @@ ExperimentList family() {
     return list;
 }
 
-// What the list answers of each id of `ids`: its index (or -1) and whether it has children.
-std::vector<std::pair<long, bool>> answers(const ExperimentList& list, const std::vector<std::string>& ids) {
-    std::vector<std::pair<long, bool>> out;
+// What the list answers of an id: its index (or -1), whether it has children and their places.
+using Answer = std::tuple<long, bool, std::vector<std::size_t>>;
+
+std::vector<Answer> answers(const ExperimentList& list, const std::vector<std::string>& ids) {
+    std::vector<Answer> out;
     for (const std::string& id : ids) {
         const auto index = list.index_of(id);
-        out.emplace_back(index ? static_cast<long>(*index) : -1L, list.has_children(id));
+        const auto children = list.children_of(id);
+        out.emplace_back(index ? static_cast<long>(*index) : -1L, list.has_children(id),
+                         std::vector<std::size_t>(children.begin(), children.end()));
     }
     return out;
 }
 
 // The same answers worked out from the experiments themselves.
-std::vector<std::pair<long, bool>> worked_out(const std::vector<Experiment>& list, const std::vector<std::string>& ids) {
-    std::vector<std::pair<long, bool>> out;
+std::vector<Answer> worked_out(const std::vector<Experiment>& list, const std::vector<std::string>& ids) {
+    std::vector<Answer> out;
     for (const std::string& id : ids) {
         long index = -1;
-        bool children = false;
+        std::vector<std::size_t> children;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (index < 0 && list[i].id == id) index = static_cast<long>(i);
-            children = children || list[i].parent_id == id;
+            if (list[i].parent_id == id) children.push_back(i);
         }
-        out.emplace_back(index, children);
+        out.emplace_back(index, !children.empty(), children);
     }
     return out;
 }

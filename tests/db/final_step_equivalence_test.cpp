@@ -12,6 +12,7 @@
 #include "db/db.h"
 #include "db/reference_sql.h"
 #include "db/rows.h"
+#include "support/statement_rows.h"
 #include "support/temp_store.h"
 
 namespace {
@@ -61,20 +62,6 @@ void build_fixture(const TempStore& store) {
     store.exec(sql);
 }
 
-// The rows of a plain form for `arg`, or the error reading them gave. The form always
-// prepares and binds: a failure there fails the test.
-template <typename T, typename ReadRow>
-quillet::Result<std::vector<T>> run_reference(const quillet::Db& db, std::string_view sql, std::string_view arg,
-                                              ReadRow read_row) {
-    auto st = db.read_connection().prepare(sql);
-    if (!st.ok()) {
-        ADD_FAILURE() << st.error().message();
-        return std::move(st).error();
-    }
-    EXPECT_TRUE(st->bind(1, arg).ok());
-    return quillet::rows::collect<T>(*st, read_row);
-}
-
 bool same_number(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 void expect_same_child_bests(const std::vector<quillet::ChildBest>& fast,
@@ -99,8 +86,8 @@ TEST(FinalStepEquivalence, LatestMetricsMatchTheGroupByForm) {
         SCOPED_TRACE(run);
         auto fast = db.get_latest_metrics(run);
         ASSERT_TRUE(fast.ok()) << fast.error().message();
-        auto read = run_reference<quillet::ScalarMetric>(db, quillet::reference_sql::kLatestMetrics, run,
-                                                         quillet::rows::scalar_metric);
+        auto read = test_support::statement_rows<quillet::ScalarMetric>(db, quillet::reference_sql::kLatestMetrics,
+                                                                         run, quillet::rows::scalar_metric);
         ASSERT_TRUE(read.ok()) << read.error().message();
         auto reference = std::move(read).value();
         auto mine = *fast;
@@ -128,8 +115,8 @@ TEST(FinalStepEquivalence, AggregatesMatchTheGroupByForm) {
         SCOPED_TRACE(experiment);
         auto fast = db.aggregate_final_metrics(experiment);
         ASSERT_TRUE(fast.ok()) << fast.error().message();
-        auto reference = run_reference<quillet::MetricAggregate>(db, quillet::reference_sql::kAggregateFinalMetrics,
-                                                                 experiment, quillet::rows::metric_aggregate);
+        auto reference = test_support::statement_rows<quillet::MetricAggregate>(
+            db, quillet::reference_sql::kAggregateFinalMetrics, experiment, quillet::rows::metric_aggregate);
         ASSERT_TRUE(reference.ok()) << reference.error().message();
         ASSERT_EQ(fast->size(), reference->size());
         for (std::size_t i = 0; i < reference->size(); ++i) {
@@ -153,8 +140,8 @@ TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByForm) {
         SCOPED_TRACE(parent);
         auto fast = db.child_best_metrics(parent);
         ASSERT_TRUE(fast.ok()) << fast.error().message();
-        auto reference = run_reference<quillet::ChildBest>(db, quillet::reference_sql::kChildBestMetrics, parent,
-                                                           quillet::rows::child_best);
+        auto reference = test_support::statement_rows<quillet::ChildBest>(
+            db, quillet::reference_sql::kChildBestMetrics, parent, quillet::rows::child_best);
         ASSERT_TRUE(reference.ok()) << reference.error().message();
         ASSERT_NO_FATAL_FAILURE(expect_same_child_bests(*fast, *reference));
     }
@@ -198,8 +185,8 @@ TEST(FinalStepEquivalence, ChildBestsMatchTheGroupByFormOnUnusualStorageClasses)
     const auto compare = [](const quillet::Db& db, const std::string& parent) {
         SCOPED_TRACE(parent);
         auto fast = db.child_best_metrics(parent);
-        auto reference = run_reference<quillet::ChildBest>(db, quillet::reference_sql::kChildBestMetrics, parent,
-                                                           quillet::rows::child_best);
+        auto reference = test_support::statement_rows<quillet::ChildBest>(
+            db, quillet::reference_sql::kChildBestMetrics, parent, quillet::rows::child_best);
         ASSERT_EQ(fast.ok(), reference.ok()) << (fast.ok() ? reference.error().message() : fast.error().message());
         if (!fast.ok()) return;
         expect_same_child_bests(*fast, *reference);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/cut_units.h"
 #include "text/width.h"
 
 namespace test_support {
@@ -38,42 +39,10 @@ std::string nfc(std::string_view s) {
     return out;
 }
 
-// What a cut keeps or leaves out: a cluster, or a control character between clusters.
-struct Unit {
-    std::size_t begin = 0, end = 0, width = 0;
-};
-
-std::vector<Unit> units_of(std::string_view s) {
-    std::vector<Unit> clusters;
-    text::detail::walk_clusters(
-        s,
-        [](void* p, std::size_t begin, std::size_t end, int width) {
-            static_cast<std::vector<Unit>*>(p)->push_back({begin, end, static_cast<std::size_t>(width)});
-            return true;
-        },
-        &clusters);
-    std::vector<Unit> units;
-    std::size_t at = 0;
-    const auto controls_up_to = [&](std::size_t end) {
-        while (at < end) {
-            const std::size_t from = at;
-            text::decode_utf8(s, at);
-            units.push_back({from, at, 0});
-        }
-    };
-    for (const Unit& c : clusters) {
-        controls_up_to(c.begin);
-        units.push_back(c);
-        at = c.end;
-    }
-    controls_up_to(s.size());
-    return units;
-}
-
 // Text i of a list, with the others in NFC, and its pieces: runs of its units, in NFC.
 class Forms {
 public:
-    Forms(std::span<const std::string> texts, std::size_t i) : text_(texts[i]), units_(units_of(texts[i])) {
+    Forms(std::span<const std::string> texts, std::size_t i) : text_(texts[i]), units_(cut_units(texts[i])) {
         for (std::size_t j = 0; j < texts.size(); ++j) {
             if (j != i) others_.push_back(nfc(texts[j]));
         }
@@ -95,7 +64,7 @@ public:
         for (std::size_t k = 0; k < u; ++k) {
             const std::string s = piece(0, k);
             if (holds_mark(s)) break;
-            if (none_other([&](const std::string& t) { return t.starts_with(s); })) {
+            if ((k == 0 || width(0, k) > 0) && none_other([&](const std::string& t) { return t.starts_with(s); })) {
                 offer(width(0, k) + 1);
                 break;
             }
@@ -104,34 +73,38 @@ public:
         for (std::size_t e = 1; e < u; ++e) {
             const std::string end = piece(u - e, u);
             if (holds_mark(end)) break;
-            if (none_other([&](const std::string& t) { return t.ends_with(end); })) {
+            if (width(u - e, u) > 0 && none_other([&](const std::string& t) { return t.ends_with(end); })) {
                 offer(width(u - e, u) + 1);
                 break;
             }
         }
         // A start and an end: for each start, the shortest end that no text sharing it shares.
+        std::vector<std::string> ends(u);
+        for (std::size_t e = 1; e < u; ++e) ends[e] = piece(u - e, u);
         for (std::size_t k = 1; k + 2 <= u; ++k) {
             const std::string s = piece(0, k);
             if (holds_mark(s)) break;
+            if (width(0, k) == 0) continue;
             for (std::size_t e = 1; k + e < u; ++e) {
-                const std::string end = piece(u - e, u);
+                const std::string& end = ends[e];
                 if (holds_mark(end)) break;
-                if (none_other([&](const std::string& t) { return t.starts_with(s) && t.ends_with(end); })) {
+                if (width(u - e, u) > 0 && none_other([&](const std::string& t) { return t.starts_with(s) && t.ends_with(end); })) {
                     offer(width(0, k) + 1 + width(u - e, u));
                     break;
                 }
             }
         }
         // A part of its own, [a, b): for each start a, the shortest one no other text holds. A
-        // piece another text holds is held within any piece inside it too, so the shortest end
-        // for a + 1 is no shorter than for a: every [a, c) with c < b is held by another text.
+        // piece another text holds is held within any piece inside it too, and one of no width
+        // holds none of any width, so the shortest end for a + 1 is no shorter than for a: every
+        // [a, c) with c < b is held by another text or shows nothing.
         std::size_t b = 1;
         for (std::size_t a = 1; a + 2 <= u; ++a) {
             b = std::max(b, a + 1);
             while (b < u) {
                 const std::string m = piece(a, b);
                 if (holds_mark(m)) break;
-                if (none_other([&](const std::string& t) { return t.find(m) != std::string::npos; })) {
+                if (width(a, b) > 0 && none_other([&](const std::string& t) { return t.find(m) != std::string::npos; })) {
                     offer(width(a, b) + 2);
                     break;
                 }
@@ -160,7 +133,7 @@ private:
     }
 
     std::string_view text_;
-    std::vector<Unit> units_;
+    std::vector<CutUnit> units_;
     std::vector<std::string> others_;  // the other texts, in NFC
 };
 

@@ -13,7 +13,8 @@
 //
 // A cut of texts[i] identifies it in `texts` when it reads as texts[i] and as no other text of
 // the list. The cut promises to find one in these forms, whose kept pieces (S, E, M below)
-// hold no "…" of their own, compared after NFC:
+// each take a column or more (a piece of no width shows nothing) and hold no "…" of their own,
+// compared after NFC:
 //   - the whole text (holding no "…"), which reads as no other text of the list;
 //   - its own start "S…": no other text starts with S (S may be empty in a list of one);
 //   - its own end "…E": no other text ends with E;

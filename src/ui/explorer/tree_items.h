@@ -39,19 +39,48 @@ struct TreeRoom {
     bool operator==(const TreeRoom&) const = default;
 };
 
+namespace tree_rows {
+// One entry of the tree as built: its experiment (in the list as it was then), its parent
+// entry, its depth, how many entries stand under it, and the group of its siblings.
+struct Entry {
+    const Experiment* experiment = nullptr;
+    std::size_t parent = 0;
+    std::size_t depth = 0;
+    std::size_t kids = 0;
+    std::size_t group = 0;
+};
+// What a row shows of its experiment's name: the name as cut apart from its siblings' (the
+// whole name when it fits), and whether the child count or " (archived)" still fits after it.
+struct RowName {
+    std::string name;
+    bool with_suffix = true;
+    bool operator==(const RowName&) const = default;
+};
+}  // namespace tree_rows
+
 class TreeItemsMemo {
 public:
     // The tree of state.experiments in `room`; nothing when the toolkit refuses its roots (two
     // with one id). Built again only when the experiments changed (their list's generation),
-    // or the marked experiments, the room or the theme's dim colour differ from the last call.
-    // The tree stays valid until the next get(); its look (block, highlight, markers) is the
-    // caller's to set.
+    // the room or the theme's dim colour differ from the last call; when only the marked
+    // experiments differ, the rows of the experiments whose mark changed, and of their
+    // siblings whose names that cuts anew, are made again in the tree kept (each such
+    // sibling group costs its rows). The tree stays valid until the next get(); its look
+    // (block, highlight, markers) is the caller's to set.
     tui::Tree* get(const AppState& state, const Theme& theme, TreeRoom room);
 
-    // How many times the tree was built: what a test of the memo itself looks at.
+    // How many times the tree was built whole: what a test of the memo itself looks at.
     std::size_t times_built() const { return built_; }
 
 private:
+    void build(const AppState& state, const Theme& theme);
+    void remark(const AppState& state, const Theme& theme, const std::set<std::string>& before);
+
+    // The entries in tree order, the groups of siblings (entries of one parent, in order) and
+    // what each row shows of its name, as the tree was last built or remarked.
+    std::vector<tree_rows::Entry> entries_;
+    std::vector<std::vector<std::size_t>> groups_;
+    std::vector<tree_rows::RowName> names_;
     bool kept_ = false;
     std::uint64_t generation_ = 0;
     std::set<std::string> marks_;

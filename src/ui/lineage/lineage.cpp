@@ -1,5 +1,7 @@
 #include "ui/lineage/lineage.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "text/width.h"
@@ -59,11 +61,13 @@ LineageView::RoomCuts::RoomCuts(std::span<const text::CutLabel> labels) {
     }
 }
 
+void LineageView::RoomCuts::trim(std::size_t lines) const {
+    if (by_room_.size() > std::max<std::size_t>(64, 2 * lines)) by_room_.clear();
+}
+
 const std::string& LineageView::RoomCuts::at(std::size_t node, std::size_t room) const {
     auto found = by_room_.find(room);
     if (found == by_room_.end()) {
-        // A terminal resized again and again leaves no trail of rooms behind.
-        if (by_room_.size() >= 64) by_room_.clear();
         std::vector<text::CutLabel> labels;
         labels.reserve(texts_.size());
         for (std::size_t i = 0; i < texts_.size(); ++i) labels.push_back({texts_[i], own_from_[i]});
@@ -80,6 +84,7 @@ std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t fir
     const RoomCuts& cuts = label_cuts_.get(
         nodes.size(), [&](std::size_t i) { return text::CutLabel{nodes[i].label, nodes[i].label_own_from}; }, {},
         [](std::span<const text::CutLabel> labels) { return RoomCuts(labels); });
+    cuts.trim(connectors.size());
     const Style dim = Style{}.fg_(theme_.accent_dim);
     std::vector<Line> out;
     out.reserve(connectors.size());

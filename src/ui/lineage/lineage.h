@@ -45,6 +45,10 @@ private:
     class RoomCuts {
     public:
         explicit RoomCuts(std::span<const text::CutLabel> labels);
+        // Before a frame cuts its `lines` lines: the rooms of earlier frames are let go once
+        // more than 64, or twice the lines, are kept (a terminal resized again and again leaves
+        // no trail of rooms), never while a frame is using them.
+        void trim(std::size_t lines) const;
         const std::string& at(std::size_t node, std::size_t room) const;
 
     private:

@@ -1,7 +1,6 @@
 // The TODO view's keys: the list, the scope picker and the input line.
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,13 +40,9 @@ void open_input(AppState& state, TodoScopeKind scope_type, std::optional<std::st
 // The experiments a new item can belong to: those no loaded experiment names as its parent,
 // in list order, labelled by path.
 ScopeItems experiment_candidates(const AppState& state) {
-    std::unordered_set<std::string_view> parents;
-    for (const Experiment& e : state.experiments) {
-        if (e.parent_id) parents.insert(*e.parent_id);
-    }
     ScopeItems items;
     for (const Experiment& e : state.experiments) {
-        if (!parents.contains(e.id)) items.emplace_back(e.id, e.path);
+        if (!state.has_loaded_children(e.id)) items.emplace_back(e.id, e.path);
     }
     return items;
 }

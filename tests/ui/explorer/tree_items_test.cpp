@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "support/temp_store.h"
 #include "text/width.h"
+#include "ui/common/theme.h"
 
 namespace quillet {
 namespace {
@@ -57,6 +62,73 @@ Siblings generated_short(std::mt19937& random) {
     }
     s.own_part = std::numeric_limits<std::size_t>::max();
     return s;
+}
+
+// Every item of two trees, in depth-first order: its path of identifiers and its text.
+std::vector<std::pair<std::string, tui::Line>> all_rows(const tui::Tree& tree) {
+    std::vector<std::pair<std::string, tui::Line>> out;
+    std::vector<std::pair<std::string, const tui::TreeItem*>> pending;
+    for (auto it = tree.items().rbegin(); it != tree.items().rend(); ++it) pending.emplace_back("", &*it);
+    while (!pending.empty()) {
+        auto [above, item] = pending.back();
+        pending.pop_back();
+        const std::string path = above + "/" + item->identifier();
+        out.emplace_back(path, item->text());
+        for (auto it = item->children().rbegin(); it != item->children().rend(); ++it) pending.emplace_back(path, &*it);
+    }
+    return out;
+}
+
+// A change of marks makes again only the rows it touches in the tree kept: after every change
+// each row must read as in a tree built afresh with the same marks. Sibling names alike in a
+// narrow panel are cut apart, so that a mark's two columns change how siblings are cut.
+TEST(TreeItemsMemo, AfterMarkChangesEveryRowReadsAsABuildAfresh) {
+    test_support::TempStore store;
+    std::mt19937 random(20260101);
+    int made = 0;
+    const auto add = [&](const std::string& path, std::optional<std::string> parent) {
+        const std::string id = "e" + std::to_string(made++);
+        store.add_experiment(id, path, parent);
+        return id;
+    };
+    const std::string root = add("sweep", std::nullopt);
+    std::vector<std::string> ids = {root};
+    static const std::vector<std::string> middles = {"alpha", "beta", "gamma", "001", "002", "0010",
+                                                     "\u4e2d", "\u6587\u5b57", "x"};
+    for (int i = 0; i < 40; ++i) {
+        // Names alike but for a part in their middle, some twice, some with children.
+        const std::string& parent = ids[random() % std::min<std::size_t>(ids.size(), 6)];
+        const std::string name = "temperature_" + middles[random() % middles.size()] + "_cosine_warmup";
+        ids.push_back(add("sweep/" + std::to_string(i) + "/" + name, parent));
+    }
+    store.exec("UPDATE experiments SET status = 'archived' WHERE id IN ('e3', 'e9')");
+    auto created = AppState::create(store.open_db(), store.dir());
+    ASSERT_TRUE(created.ok()) << created.error().message();
+    AppState& state = *created;
+    state.show_archived = true;
+    state.refresh_after_edit();
+    const Theme theme;
+    for (std::uint16_t width = 14; width <= 48; width += 2) {
+        const TreeRoom room{width, width % 4 == 0};
+        SCOPED_TRACE(room.width);
+        state.marked_experiments.clear();
+        TreeItemsMemo kept;
+        ASSERT_NE(kept.get(state, theme, room), nullptr);
+        for (int change = 0; change < 40; ++change) {
+            // One experiment more or less marked, now and then several at once.
+            for (int k = 0; k < (change % 5 == 4 ? 4 : 1); ++k) {
+                const std::string& id = ids[random() % ids.size()];
+                if (!state.marked_experiments.erase(id)) state.marked_experiments.insert(id);
+            }
+            SCOPED_TRACE(testing::PrintToString(state.marked_experiments));
+            TreeItemsMemo fresh;
+            const tui::Tree* fresh_tree = fresh.get(state, theme, room);
+            const tui::Tree* kept_tree = kept.get(state, theme, room);
+            ASSERT_TRUE(fresh_tree && kept_tree);
+            ASSERT_EQ(all_rows(*kept_tree), all_rows(*fresh_tree));
+        }
+        EXPECT_EQ(kept.times_built(), 1u) << "a change of marks builds no tree afresh";
+    }
 }
 
 TEST(SiblingNamesInRooms, WholeWhereTheyFitCutToTheirOwnRoomAndApart) {

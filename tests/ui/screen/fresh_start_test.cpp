@@ -1,10 +1,12 @@
 // What the views keep over whole lists from frame to frame (their cuts, their columns'
-// widths, the rows that wrap) is made again whenever what it was made from changes: after
-// a resize, a rename, a new compare, a change of baseline or a write by another process,
-// the screen reads as the screen of a fresh start on the same store, at the same size, driven
-// by keys to the same view. Each row of the table names a kept value, the view it serves and
-// one change its value depends on.
+// widths, the rows that wrap, the curves' chart points) and what the state keeps of the
+// store (the marked experiments, the records it looked up) is made again whenever what it was
+// made from changes: after a resize, a rename, a new compare, a change of baseline or a write
+// by another process (to a marked run too), the screen reads as the screen of a fresh start
+// on the same store, at the same size, driven by keys to the same view. Each row of the table
+// names a kept value, the view it serves and one change its value depends on.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,6 +65,10 @@ enum class Change {
     Values,      // numbers beside the names change in the store
     Marks,       // the marked runs change
     Expansion,   // the tree opens or closes a row
+    Moved,       // a marked run moves to another experiment in the store
+    Archived,    // a marked run is archived in the store
+    Deleted,     // a marked run is deleted from the store
+    Points,      // a curve's points change in the store, as many as before
 };
 
 const char* change_name(Change c) {
@@ -75,6 +81,10 @@ const char* change_name(Change c) {
         case Change::Values: return "values";
         case Change::Marks: return "marks";
         case Change::Expansion: return "expansion";
+        case Change::Moved: return "moved";
+        case Change::Archived: return "archived";
+        case Change::Deleted: return "deleted";
+        case Change::Points: return "points";
     }
     return "?";
 }
@@ -127,6 +137,10 @@ Keys join(std::vector<Keys> parts) {
     return all;
 }
 
+std::string join_sql(const std::vector<std::string>& statements) {
+    return fmt::format("{}", fmt::join(statements, ";"));
+}
+
 std::string rename_run(int seed, const std::string& name) {
     return "UPDATE runs SET name = '" + name + "' WHERE id = '" + test_support::sweep_run_id(seed) + "'";
 }
@@ -147,6 +161,56 @@ const std::string kLongConfigKeys =
     "UPDATE runs SET config = json_set(config, '$.warmup_steps_of_the_first_linear_stage_of_the_schedule', 100) "
     "WHERE id IN ('r003-s09', 'r003-s10')";
 
+// Seed `seed`'s run deleted as the tracker's own delete does, with what hangs on it.
+std::string delete_run(int seed) {
+    const std::string id = test_support::sweep_run_id(seed);
+    std::string sql;
+    for (const char* table : {"scalar_metrics", "curve_points", "run_params"}) {
+        sql += fmt::format("DELETE FROM {} WHERE run_id = '{}';", table, id);
+    }
+    return sql + fmt::format("DELETE FROM runs WHERE id = '{}'", id);
+}
+// Seed 11 moved to the root leaf cls, as another process moves a marked run.
+const std::string kSeed11ToCls = "UPDATE runs SET experiment_id = 'e-cls' WHERE id = 'r003-s11'";
+// The runs of the sweep's leaf with 30 more parameters, "extra.param_00" .. "_29", listed
+// before the others, so that the pivot's body scrolls far past its first rows.
+std::string extra_params() {
+    return "INSERT INTO run_params (run_id, name, value) "
+           "WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < 29) "
+           "SELECT runs.id, printf('extra.param_%02d', n), '0.5' FROM runs, k WHERE runs.experiment_id = 'e-003'";
+}
+// A latest value of seed `seed` wider than a compare column at 80 columns, at 200 narrower:
+// the pivot's first row.
+std::string wide_latest_metric(int seed) {
+    return fmt::format("UPDATE scalar_metrics SET value = 1e60 WHERE run_id = '{}' AND step = 3 AND name = '{}'",
+                       test_support::sweep_run_id(seed), test_support::kSweepMetrics[0]);
+}
+// A value of seed `seed`'s first parameter (extra_params) wider than a compare column at 80
+// columns, at 200 narrower.
+std::string wide_param(int seed) {
+    return fmt::format("UPDATE run_params SET value = 'dropout_probability_scheduled_by_the_cosine_warmup_rule' "
+                       "WHERE run_id = '{}' AND name = 'extra.param_00'",
+                       test_support::sweep_run_id(seed));
+}
+// The first metric's curve of seed `seed`: 1,500 points that zigzag, more than a chart has
+// dot columns, so that what a chart draws is a reduction of them.
+std::string many_curve_points(int seed) {
+    return fmt::format("DELETE FROM curve_points WHERE run_id = '{0}' AND name = '{1}';"
+                       "INSERT INTO curve_points (run_id, name, step, value) "
+                       "WITH RECURSIVE s(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM s WHERE k < 1500) "
+                       "SELECT '{0}', '{1}', k, 0.5 + (k % 37) * 0.01 + (k % 11) * 0.003 FROM s",
+                       test_support::sweep_run_id(seed), test_support::kSweepMetrics[0]);
+}
+// Seed `seed`'s curves, their values changed and their number the same.
+std::string scaled_curves(int seed) {
+    return fmt::format("UPDATE curve_points SET value = value * 3 WHERE run_id = '{}'",
+                       test_support::sweep_run_id(seed));
+}
+// The first metric renamed in every run, to a name wider than a ranking's line at 80 columns.
+const std::string kLongRankedMetric =
+    "UPDATE scalar_metrics SET name = 'validation/accuracy_top1_exponential_moving_avg_over_the_last_thousand_steps' "
+    "WHERE name = 'validation/accuracy_top1_exponential_moving_avg'";
+
 std::vector<FreshCase> fresh_cases() {
     using C = Change;
     // The detail panel on seed 11, named, beside its alike siblings.
@@ -163,6 +227,7 @@ std::vector<FreshCase> fresh_cases() {
     // The compare body scrolled past its first rows (those that wrap), which are then counted,
     // not drawn.
     const Keys past_first_rows(8, ch('j'));
+    const Keys past_pivot_first_rows(12, ch('j'));
     const auto sections = [](std::vector<CompareSection> shown) {
         return [shown](AppState& s) { s.config.compare.sections = shown; };
     };
@@ -174,7 +239,29 @@ std::vector<FreshCase> fresh_cases() {
     const Keys lineage = {shift('L')};
     const Keys parent_page = {ch('j')};
     const std::string renamed_seed_1 = rename_run(1, "baseline_after_the_warmup_fix");
+    // From the sweep's leaf down to cls, past its closed siblings, and back.
+    const Keys leaf_to_cls(5, ch('j'));
+    const Keys cls_to_leaf(5, ch('k'));
+    // Seed 11 marked (the picker's row 1), from the tree on the sweep's leaf.
+    const Keys seed_11_marked = join({kLeaf, tick_rows({1})});
+    // A body scrolled to its last page.
+    const Keys to_the_end(60, ch('j'));
     return {
+        // A marked run that another process moves, deletes, renames or archives: the tree marks
+        // the experiments that hold the marked runs now, the window and compare read them as
+        // they are stored now.
+        {.memo = "tree: the marked experiments", .view = "tree", .change = C::Moved, .open = seed_11_marked,
+         .written = kSeed11ToCls, .reopen = join({kLeaf, leaf_to_cls, tick_rows({0}), cls_to_leaf})},
+        {.memo = "tree: the marked experiments", .view = "tree", .change = C::Deleted, .open = seed_11_marked,
+         .written = delete_run(11), .reopen = kLeaf},
+        {.memo = "store reads: the marked runs' records", .view = "selection window", .change = C::Rename,
+         .open = two_marked, .written = rename_run(11, "rerun_of_seed_0011_after_the_fix")},
+        {.memo = "store reads: the runs of an experiment", .view = "leaf summary", .change = C::Archived,
+         .open = two_marked, .written = "UPDATE runs SET status = 'archived' WHERE id = 'r003-s11'"},
+        {.memo = "compare: the runs' labels", .view = "compare", .change = C::Moved, .open = compare,
+         .written = kSeed11ToCls,
+         .reopen = join({kLeaf, leaf_to_cls, tick_rows({0}), cls_to_leaf, tick_rows({1}), {ch('c')}})},
+
         // The detail panel's title.
         {.memo = "detail title: the runs' labels cut apart", .view = "detail panel", .change = C::Width,
          .open = detail, .resize = Size{60, 20}},
@@ -197,12 +284,28 @@ std::vector<FreshCase> fresh_cases() {
          .written = "UPDATE runs SET config = json_set(config, '$.warmup_steps_of_the_first_linear_stage', 100) "
                     "WHERE id = 'r003-s10'",
          .configure = sections({CompareSection::Config})},
+        // Seed 11's values of the first metric and parameter wider than their column at 80
+        // columns, scrolled past: the rows of each list that wrap, found apart.
+        {.memo = "compare: the pivot's metric and parameter rows that wrap", .view = "compare pivot",
+         .change = C::Width, .open = compare, .resize = Size{80, 24}, .pressed = past_pivot_first_rows,
+         .size = {200, 50},
+         .store = join_sql({long_runs_and_values(), extra_params(), wide_latest_metric(11), wide_param(11)}),
+         .configure = sections({CompareSection::Pivot})},
+        {.memo = "compare: the pivot's metric rows that wrap", .view = "compare pivot", .change = C::Load,
+         .open = compare, .written = wide_latest_metric(11), .pressed = past_pivot_first_rows,
+         .store = join_sql({long_runs_and_values(), extra_params()}), .configure = sections({CompareSection::Pivot})},
+        {.memo = "compare: the pivot's parameter rows that wrap", .view = "compare pivot", .change = C::Load,
+         .open = compare, .written = wide_param(11), .pressed = past_pivot_first_rows,
+         .store = join_sql({long_runs_and_values(), extra_params()}), .configure = sections({CompareSection::Pivot})},
         {.memo = "compare: the pivot's name column", .view = "compare pivot", .change = C::Width, .open = compare,
          .resize = Size{60, 20}, .configure = sections({CompareSection::Pivot})},
         {.memo = "compare: the pivot's name column", .view = "compare pivot", .change = C::Load, .open = compare,
          .written = "INSERT INTO run_params (run_id, name, value) VALUES "
                     "('r003-s10', 'model.decoder.layers.000.attention.head_00.dropout_probability', '0.5')",
          .configure = sections({CompareSection::Pivot})},
+        // Seed 10's curves in the overlay with seed 11's.
+        {.memo = "compare: the curves' chart points", .view = "compare curves", .change = C::Points, .open = compare,
+         .written = scaled_curves(10), .configure = sections({CompareSection::Curves})},
 
         // Diff.
         {.memo = "diff: the metric deltas' name column", .view = "diff", .change = C::Width, .open = diff,
@@ -230,6 +333,20 @@ std::vector<FreshCase> fresh_cases() {
          .written = "UPDATE runs SET config = json_set(config, "
                     "'$.warmup_steps_of_the_first_linear_stage_of_the_schedule', 100) WHERE id = 'r003-s10'",
          .size = {120, 40}},
+
+        // Seeds 11 and 10 with long names and config values that differ: each change's line
+        // names the other run and the key, cut to what the values leave (at 60 columns, on
+        // the diff's last page).
+        {.memo = "diff: the config changes' column", .view = "diff config", .change = C::Width, .open = diff,
+         .resize = Size{60, 20}, .pressed = to_the_end, .store = long_runs_and_values()},
+        {.memo = "diff: the config changes' column", .view = "diff config", .change = C::Baseline, .open = diff,
+         .pressed = {ch('3'), ch('j'), ch('b')},
+         .reopen = join({two_marked, {ch('3'), ch('j'), ch('b'), ch('1'), ch('d'), ch('3')}}),
+         .store = long_runs_and_values()},
+        {.memo = "diff: the config changes' column", .view = "diff config", .change = C::Load, .open = diff,
+         .written = "UPDATE runs SET config = json_set(config, '$.seed', 'the_seed_of_the_second_sweep_rerun') "
+                    "WHERE id = 'r003-s10'",
+         .store = long_runs_and_values()},
 
         // The registry.
         {.memo = "registry: its cells", .view = "registry", .change = C::Width, .open = registry,
@@ -299,6 +416,10 @@ std::vector<FreshCase> fresh_cases() {
                     "FROM json_each('[1,2,3,4,5,6,7,8,9,10]')"},
         {.memo = "dashboard: rankings' values", .view = "parent page", .change = C::Values, .open = parent_page,
          .written = "UPDATE scalar_metrics SET value = 1e16 WHERE run_id = 'r-sim-18'"},
+        {.memo = "dashboard: ranking metrics", .view = "parent page", .change = C::Width, .open = parent_page,
+         .resize = Size{60, 20}, .store = kLongRankedMetric},
+        {.memo = "dashboard: ranking metrics", .view = "parent page", .change = C::Rename, .open = parent_page,
+         .written = kLongRankedMetric},
 
         // A leaf's summary.
         {.memo = "summary: run rows and metric names", .view = "leaf summary", .change = C::Width, .open = kLeaf,
@@ -308,6 +429,12 @@ std::vector<FreshCase> fresh_cases() {
         {.memo = "summary: run rows and metric names", .view = "leaf summary", .change = C::Values, .open = kLeaf,
          .written = "INSERT INTO scalar_metrics (id, run_id, step, name, value) VALUES "
                     "(100000, 'r003-s11', 4, 'validation/accuracy_top1_exponential_moving_avg', 1e16)"},
+
+        // A run's summary, on its last page: its curves.
+        {.memo = "summary: the curves' chart points", .view = "run summary", .change = C::Points,
+         .open = join({detail, to_the_end}), .written = scaled_curves(11)},
+        {.memo = "summary: the curves' chart points", .view = "run summary", .change = C::Width,
+         .open = join({detail, to_the_end}), .resize = Size{120, 40}, .size = {60, 20}, .store = many_curve_points(11)},
     };
 }
 

@@ -1,7 +1,8 @@
 // What another process writes reaches the screen at the next tick: a marked run it deletes
-// leaves the marks, the window and the compare and diff views as a run we delete does, and a
-// record it stores unreadable freezes only what shows that record while the status bar says
-// the screen no longer follows the store. Taken key by key through the whole dispatch, the
+// leaves the marks, the window and the compare and diff views as a run we delete does, one it
+// moves, renames or archives stays marked and reads as the store holds it now, and a record it
+// stores unreadable freezes only what shows that record while the status bar says the screen
+// no longer follows the store. Taken key by key through the whole dispatch, the
 // live refresh run as the main loop's tick runs it.
 #include <gtest/gtest.h>
 
@@ -63,11 +64,14 @@ public:
     ui_test::KeyRoad road;
 };
 
-struct GoneMarkCase {
+// A leaf's row in the tree, with the mark of an experiment that holds a marked run.
+std::string marked_leaf(const std::string& name) { return "\u25cf \U000F0668 " + name; }
+
+struct MarkedRunChangeCase {
     const char* name;
     std::vector<std::string> marks;
     std::function<void(LiveRoad&)> open;  // from the tree on cls, the marks set
-    const char* deleted;                  // the runs another process deletes (an SQL list)
+    std::string written;                  // what another process commits
     std::vector<std::string> marks_left;
     std::set<std::string> marked_experiments;
     ViewMode view;                        // shown after the next tick
@@ -76,30 +80,52 @@ struct GoneMarkCase {
     std::vector<std::string> gone;        // texts not on it
 };
 
-TEST(LiveRefresh, ARunDeletedByAnotherProcessLeavesTheMarksAndTheViews) {
+TEST(LiveRefresh, AStoreChangeToAMarkedRunReachesTheMarksAndTheViews) {
     const std::string one_left = "Nothing to diff: a diff needs two runs, and only one marked run is left.";
-    const std::vector<GoneMarkCase> cases = {
+    const auto deleted = [](const char* runs) { return std::string("DELETE FROM runs WHERE id IN (") + runs + ")"; };
+    const auto moved = [](const char* runs, const char* to) {
+        return std::string("UPDATE runs SET experiment_id = '") + to + "' WHERE id IN (" + runs + ")";
+    };
+    const auto nothing = [](LiveRoad&) {};
+    const std::vector<MarkedRunChangeCase> cases = {
         {"the tree shown: the mark goes, and d opens no diff of one run", {"r1", "r2"},
-         [](LiveRoad& t) { t.state().set_baseline(1); }, "'r2'", {"r1"}, {"e-cls"}, ViewMode::Explorer, {},
+         [](LiveRoad& t) { t.state().set_baseline(1); }, deleted("'r2'"), {"r1"}, {"e-cls"}, ViewMode::Explorer, {},
          {"\u2605 cls/run-1"}, {"run-2", "\u2605 r2"}},
         {"the diff open, one of its runs deleted: its frame says why", {"r1", "o1"},
-         [](LiveRoad& t) { t.press_all({ch('d')}); }, "'o1'", {"r1"}, {"e-cls"}, ViewMode::Diff, {"r1"},
+         [](LiveRoad& t) { t.press_all({ch('d')}); }, deleted("'o1'"), {"r1"}, {"e-cls"}, ViewMode::Diff, {"r1"},
          {"\u256d Diff ", "[Compare] [Diff]", one_left}, {"other-1"}},
         {"the diff open, both its runs deleted: back to the explorer", {"r1", "o1"},
-         [](LiveRoad& t) { t.press_all({ch('d')}); }, "'r1', 'o1'", {}, {}, ViewMode::Explorer, {},
+         [](LiveRoad& t) { t.press_all({ch('d')}); }, deleted("'r1', 'o1'"), {}, {}, ViewMode::Explorer, {},
          {"\u256d 1 "}, {"\u2605"}},
         {"compare of three, one deleted: the two left", {"r1", "r2", "o2"},
-         [](LiveRoad& t) { t.press_all({ch('c')}); }, "'r2'", {"r1", "o2"}, {"e-cls", "e-other"},
+         [](LiveRoad& t) { t.press_all({ch('c')}); }, deleted("'r2'"), {"r1", "o2"}, {"e-cls", "e-other"},
          ViewMode::Compare, {"r1", "o2"}, {"cls/run-1", "other/other-2"}, {"run-2"}},
+        // Moved: the tree's mark stands on the experiment that holds the run now.
+        {"the tree shown, one of two marked runs moved: both experiments marked", {"r1", "r2"}, nothing,
+         moved("'r2'", "e-other"), {"r1", "r2"}, {"e-cls", "e-other"}, ViewMode::Explorer, {},
+         {"\u2605 cls/run-1", "\u00b7 other/run-2"}, {"cls/run-2"}},
+        {"the tree shown, every marked run moved: the old experiment unmarked", {"r1", "r2"}, nothing,
+         moved("'r1', 'r2'", "e-other"), {"r1", "r2"}, {"e-other"}, ViewMode::Explorer, {},
+         {"\u2605 other/run-1", "\u00b7 other/run-2"}, {"cls/run"}},
+        {"compare open, a compared run moved: back in the tree, its new experiment marked", {"r1", "o1"},
+         [](LiveRoad& t) { t.press_all({ch('c')}); }, moved("'o1'", "e-bad"), {"r1", "o1"}, {"e-cls", "e-bad"},
+         ViewMode::Compare, {"r1", "o1"}, {"cls/run-1", "bad/other-1"}, {"other/other-1"}},
+        // Renamed and archived: still marked, read as the store holds them now.
+        {"the tree shown, a marked run renamed", {"r1", "r2"}, nothing,
+         "UPDATE runs SET name = 'run-2-rerun' WHERE id = 'r2'", {"r1", "r2"}, {"e-cls"}, ViewMode::Explorer, {},
+         {"\u00b7 cls/run-2-rerun"}, {"\u00b7 cls/run-2 "}},
+        {"compare open, a compared run archived: still compared", {"r1", "o1"},
+         [](LiveRoad& t) { t.press_all({ch('c')}); }, "UPDATE runs SET status = 'archived' WHERE id = 'o1'",
+         {"r1", "o1"}, {"e-cls", "e-other"}, ViewMode::Compare, {"r1", "o1"}, {"cls/run-1", "other/other-1"}, {}},
     };
-    for (const GoneMarkCase& c : cases) {
+    for (const MarkedRunChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         LiveRoad t;
         t.press_all({ch('j')});
         t.mark(c.marks);
         c.open(t);
         t.road.frame(t.state());
-        t.store.exec(std::string("DELETE FROM runs WHERE id IN (") + c.deleted + ")");
+        t.store.exec(c.written);
         t.tick();
 
         EXPECT_EQ(t.state().marked_runs, c.marks_left);
@@ -115,6 +141,12 @@ TEST(LiveRefresh, ARunDeletedByAnotherProcessLeavesTheMarksAndTheViews) {
         if (c.view != ViewMode::Explorer) {
             t.press_all({key(KeyCode::Esc)});
             EXPECT_EQ(t.state().view(), ViewMode::Explorer);
+        }
+        // The tree marks the experiments that hold the marked runs now, and no other.
+        const std::string tree = t.screen();
+        for (const auto& [id, leaf] : {std::pair{"e-cls", "cls"}, {"e-other", "other"}, {"e-bad", "bad"}}) {
+            EXPECT_EQ(tree.find(marked_leaf(leaf)) != std::string::npos, c.marked_experiments.contains(id))
+                << leaf << "\n" << tree;
         }
         t.press_all({ch('d')});
         EXPECT_EQ(t.state().view(), c.marks_left.size() >= 2 ? ViewMode::Diff : ViewMode::Explorer);
