@@ -18,12 +18,32 @@ std::vector<Row> wrap_line(const Line& line, const Style& base, std::uint16_t wi
     }
     std::vector<Row> rows(1);
     if (width == 0) return rows;
-    std::size_t used = 0;
-    bool dropping_blanks = false;  // after a break forced by blanks, skip the rest of them
     const auto is_blank = [](const StyledGrapheme& g) { return g.symbol == " "; };
+    std::size_t leading = 0;
+    while (leading < graphemes.size() && is_blank(graphemes[leading])) ++leading;
+    const std::size_t indent = line.wrap_indent.value_or(leading);
+    std::size_t used = 0;
+    bool indent_due = false;       // the open row is a continuation whose indent is not drawn yet
+    bool dropping_blanks = false;  // after a break forced by blanks, skip the rest of them
     const auto new_row = [&] {
         rows.emplace_back();
-        used = 0;
+        used = indent;
+        indent_due = true;
+    };
+    // Puts a grapheme on the open row, drawing the row's indent first; a grapheme that would
+    // not fit after the indent starts its row at the left edge instead.
+    const auto put = [&](const StyledGrapheme& g) {
+        const auto w = static_cast<std::size_t>(g.width);
+        if (indent_due) {
+            indent_due = false;
+            if (indent + w > width) {
+                used = 0;
+            } else {
+                rows.back().assign(indent, StyledGrapheme{" ", 1, line_style});
+            }
+        }
+        rows.back().push_back(g);
+        used += w;
     };
     std::size_t i = 0;
     while (i < graphemes.size()) {
@@ -35,8 +55,7 @@ std::vector<Row> wrap_line(const Line& line, const Style& base, std::uint16_t wi
                     dropping_blanks = true;
                     continue;
                 }
-                rows.back().push_back(graphemes[i]);
-                ++used;
+                put(graphemes[i]);
             }
             continue;
         }
@@ -44,14 +63,15 @@ std::vector<Row> wrap_line(const Line& line, const Style& base, std::uint16_t wi
         std::size_t j = i;
         std::size_t word_width = 0;
         for (; j < graphemes.size() && !is_blank(graphemes[j]); ++j) word_width += static_cast<std::size_t>(graphemes[j].width);
-        if (used > 0 && used + word_width > width) new_row();
+        // The next row starts at the indent: only a row that holds more than that gains by moving.
+        if (used > indent && used + word_width > width) new_row();
         for (; i < j; ++i) {
             const auto w = static_cast<std::size_t>(graphemes[i].width);
             // A wide grapheme in a one-column area: no row can hold it, wherever it stands.
             if (w > width) continue;
-            if (used + w > width) new_row();
-            rows.back().push_back(graphemes[i]);
-            used += w;
+            // A fresh row takes it at its left edge where it does not fit after the indent.
+            if (used + w > width && !indent_due) new_row();
+            put(graphemes[i]);
         }
     }
     // A break forced by trailing blanks leaves an empty last row that shows nothing.

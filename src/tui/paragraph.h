@@ -3,8 +3,11 @@
 // Lines are either cut at the width (the default) or word-wrapped; wrapping breaks at
 // blanks, keeps leading blanks (no trimming), drops the blanks that overflow at a break and
 // cuts words wider than the area; a grapheme wider than the area itself (a wide one in one
-// column) is left out, so that nothing is drawn past the right edge. The vertical scroll
-// skips that many rows from the top (rows after wrapping).
+// column) is left out, so that nothing is drawn past the right edge. The rows after a line's
+// first start at its indent (Line::wrap_indent: its leading blanks unless set), or at the left
+// edge where a grapheme would not fit after it; a word moves to the next row only when that
+// row gives it more room, so a long word after the indent alone leaves no empty row. The
+// vertical scroll skips that many rows from the top (rows after wrapping).
 //
 // Clear resets every cell of its area to a blank in the terminal's default colours, so
 // nothing underneath shows through a popup drawn over it.

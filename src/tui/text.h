@@ -8,6 +8,7 @@
 // drawn.
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,10 @@ struct Line {
     std::vector<Span> spans;
     Style style;
     Overflow overflow = Overflow::Ellipsis;
+    // Where a paragraph that wraps the line starts its rows after the first (in display
+    // columns): unset, at the line's leading blanks, so that a wrapped line keeps the indent
+    // of the line it continues; set, at that column (a value's, after its name).
+    std::optional<std::size_t> wrap_indent;
 
     Line() = default;
     Line(std::string text, Style s = {}) { spans.emplace_back(std::move(text), s); }
@@ -58,6 +63,10 @@ struct Line {
     }
     Line& clipped() {
         overflow = Overflow::Clip;
+        return *this;
+    }
+    Line& wrapped_at(std::size_t column) {
+        wrap_indent = column;
         return *this;
     }
     std::size_t width() const;   // display columns of all spans

@@ -63,12 +63,21 @@ NameColumn::NameColumn(std::span<const text::CutLabel> names, std::span<const st
         } else {
             shown_.push_back(std::move(alone ? cut_alone[i] : cut_beside[i]));
         }
+        // Padded to the field's scalar values, a name of wide characters takes a column more
+        // for each of them: only while its values still end inside the line.
+        if (by_scalars_ && !alone) {
+            const std::size_t scalars = text::scalar_count(shown_.back());
+            const std::size_t padded = widths[i] + (width_ > scalars ? width_ - scalars : 0);
+            if (padded > room.line || room.line - padded < value_of(i)) by_columns_.push_back(i);
+        }
     }
 }
 
 std::string NameColumn::cell(std::size_t i) const {
     const std::string& shown = shown_[i];
-    if (by_scalars_) return text::pad_right(shown, width_);
+    if (by_scalars_ && !std::binary_search(by_columns_.begin(), by_columns_.end(), i)) {
+        return text::pad_right(shown, width_);
+    }
     return text::pad_to_width(shown, width_);
 }
 

@@ -8,7 +8,9 @@
 //
 //   - While every name of the section is narrower than the section's own field (its
 //     "{:<N}"), the column is that field and a name is padded as the field pads it: by
-//     Unicode scalar values or by display columns, as the section has always drawn it.
+//     Unicode scalar values or by display columns, as the section has always drawn it. A
+//     name of wide characters padded by scalar values ends past the field: where that would
+//     push its values out of the row, that name is padded by display columns.
 //   - A name that would fill the field (as wide as it, or, padded by scalar values, holding
 //     as many) widens the column to the widest name and one blank, measured in display
 //     columns, and every name of the section is then padded by display columns (wide
@@ -102,6 +104,9 @@ private:
     std::size_t width_;
     FieldPadding padding_;
     bool by_scalars_ = false;  // every name fits the field, which pads by scalar values
+    // Of those, the rows whose names padded by scalar values would push their values out of
+    // the line (wide characters): padded by display columns. Ascending.
+    std::vector<std::size_t> by_columns_;
     std::vector<std::size_t> below_;  // the rows whose values are below, ascending
     std::vector<std::string> shown_;
 };

@@ -1,10 +1,12 @@
 // The compare view's curves section: for every group of curve names, one chart in which
 // the curves of all compared runs are overlaid, drawn by the charts' shared path.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "text/width.h"
 #include "ui/compare/analysis_sections.h"
 #include "ui/compare/compare.h"
 #include "ui/summary/curve_math.h"
@@ -42,6 +44,24 @@ void CompareView::curves_section(LineSink& sink, const CompareData& data, const 
     const std::uint16_t chart_height = curve_chart_height(config.curve_height, groups.size());
     const std::optional<std::int64_t> total_steps = largest_total_steps(data);
 
+    // The runs' labels are cut once for the section, apart, to one room, so that a run reads
+    // the same in every legend: the widest label, but no more than leaves a legend line (its
+    // two blanks and "── ") the widest short name of a group of several curves after ": ", or
+    // half of it when that is more.
+    const std::size_t entry_room = tui::sat_sub_size(width, std::size_t{2 + 3});
+    std::size_t widest_label = 0, after = 0;
+    for (const CompareRunData& run : data.runs) widest_label = std::max(widest_label, text::display_width(run.display_label()));
+    for (const CurveGroup& group : groups) {
+        if (group.members.size() < 2) continue;
+        for (const std::string& member : group.members) {
+            after = std::max(after, 2 + text::display_width(curve_short_name(member)));
+        }
+    }
+    const std::size_t label_room =
+        std::min(widest_label, std::max(tui::sat_sub_size(entry_room, after > 0 ? 2 : 0) / 2,
+                                        tui::sat_sub_size(entry_room, after)));
+    const std::vector<std::string> labels = cut_run_labels(data, label_room);
+
     std::vector<ChartCurve> curves;
     std::vector<LegendEntry> legend;
     for (const CurveGroup& group : groups) {
@@ -53,14 +73,13 @@ void CompareView::curves_section(LineSink& sink, const CompareData& data, const 
                 const CurveSeries* curve = find_curve(data.runs[i], member);
                 if (curve == nullptr || curve->second.empty()) continue;
                 const tui::Color color = single ? run_palette_color(i) : run_palette_color(curves.size());
-                // The run's label gives up its experiment's part, then its run's, before the
-                // curve's name.
-                const std::string label = data.runs[i].display_label();
-                const std::size_t run_part = data.runs[i].run_part_from();
+                // Beside the curve's name the label, already cut, goes first where the line is
+                // still too narrow.
+                const std::string& label = labels[i];
                 if (single) {
-                    legend.push_back({label, color, run_part});
+                    legend.push_back({label, color});
                 } else {
-                    legend.push_back({fmt::format("{}: {}", label, curve_short_name(member)), color, run_part, label.size()});
+                    legend.push_back({fmt::format("{}: {}", label, curve_short_name(member)), color, 0, label.size()});
                 }
                 curves.push_back({curve->second, color});
             }

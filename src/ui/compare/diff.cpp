@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,6 +30,10 @@ constexpr std::size_t kRunColumn = 33;    // the baseline's and every other run'
 // A run's label as the diff names it in its header cell: its column less the blank that keeps
 // it off the next one.
 constexpr std::size_t kLabelRoom = kRunColumn - 1;
+// A config change: "{run}: {key}: {baseline} → {other}"; the run's label stands before its key,
+// and a colon after each.
+constexpr std::size_t kAfterLabel = 2;  // ": "
+constexpr std::size_t kAfterKey = 1;    // ":"
 
 Style fg(const std::optional<tui::Color>& color) { return color ? Style{}.fg_(*color) : Style{}; }
 
@@ -44,9 +47,8 @@ struct Body {
     std::vector<std::size_t> others;  // run indices, in order
     std::size_t width;
     const Theme& theme;
-    std::vector<std::string> names;  // each run's label in kLabelRoom, cut apart from the others'
-    ListMemo<MetricDeltaNames>& layout_memo;  // what Metric Deltas lays out over every metric
-    NameColumnMemo& config_memo;              // the names of the config changes
+    ListMemo<MetricDeltaNames>& layout_memo;      // what Metric Deltas lays out over every metric
+    ListMemo<ConfigChangeLines>& config_memo;  // the lines of Config Changes
 
     const CompareRunData& run(std::size_t i) const { return data.runs[i]; }
     Style colour(std::size_t i) const { return Style{}.fg_(run_palette_color(i)); }
@@ -109,26 +111,27 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
     const std::size_t name_column = kNameIndent + names.width();
     const auto groups = cut_into_groups(b.others.size(), columns_per_group(b.width, name_column + kRunColumn, kRunColumn));
     const Style bold = Style{}.add(tui::Modifier::Bold);
-    // A header cell that the body's edge cuts holds its label cut to the columns it shows,
-    // apart from the other labels cut so, rather than a label the edge would cut again (a
-    // cell wholly past the edge shows nothing to cut).
-    std::map<std::size_t, std::vector<std::string>> edge_cuts;
-    const auto header_cell = [&](std::size_t i, std::size_t start) -> std::string {
-        const std::size_t shown = b.width > start ? b.width - start : 0;
-        if (shown >= kRunColumn || shown == 0) return label_cell(b.names[i]);
-        auto [at, fresh] = edge_cuts.try_emplace(shown);
-        if (fresh) at->second = cut_run_labels(b.data, shown);
-        return label_cell(at->second[i]);
-    };
+    // The section's labels are cut once, apart, to one room: a cell's less its blank, or what
+    // the body's edge leaves of the narrowest cell it cuts (rather than a label the edge would
+    // cut again; a cell wholly past the edge shows nothing), so that a run reads the same in
+    // every header, the baseline in each group's.
+    std::size_t label_room = kLabelRoom;
+    for (const auto& [begin, end] : groups) {
+        for (std::size_t k = 0; k <= end - begin; ++k) {
+            const std::size_t start = name_column + k * kRunColumn;
+            const std::size_t shown = b.width > start ? b.width - start : 0;
+            if (shown > 0) label_room = std::min(label_room, shown);
+        }
+    }
+    const std::vector<std::string> labels = cut_run_labels(b.data, label_room);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) sink.push_empty();
         const auto [begin, end] = groups[g];
         if (sink.visible_next()) {
-            Line header{Span(std::string(name_column, ' ')), Span(header_cell(b.baseline, name_column), bold)};
+            Line header{Span(std::string(name_column, ' ')), Span(label_cell(labels[b.baseline]), bold)};
             for (std::size_t k = begin; k < end; ++k) {
                 const std::size_t i = b.others[k];
-                const std::size_t start = name_column + (k - begin + 1) * kRunColumn;
-                header.push(Span(header_cell(i, start), b.colour(i).add(tui::Modifier::Bold)));
+                header.push(Span(label_cell(labels[i]), b.colour(i).add(tui::Modifier::Bold)));
             }
             sink.push(std::move(header));
         } else {
@@ -155,15 +158,18 @@ void metric_deltas(LineSink& sink, const Body& b, const MetricsConfig& metrics) 
 
 // ---- Config Changes ----
 
-// A change line names its run and the key ("{run}: {key}", giving up the run's experiment,
-// then the run, then the key) and gives way to the two values (": {baseline} → {other}"),
-// which stand under it where they leave it too little.
-void config_changes(LineSink& sink, const Body& b) {
+// The lines of the changes, key by key and the runs in order within a key. The runs' labels
+// are cut once, apart from every compared run's, to one room: the widest label of a run with
+// changes, but no more than leaves each run's keys their column (its widest key) and its widest
+// values beside them, or half the line when that is more, so a run reads the same on every
+// line of the section. The key gives way beside it: a run's keys take what its label leaves of
+// the line, cut apart from each other, and a change whose values leave its key too little has
+// them on the next line (ui/common/name_column.h).
+ConfigChangeLines lay_out_config_changes(const Body& b) {
     struct Change {
         std::size_t run;
-        std::string name;
-        std::size_t key_from;  // where ": {key}" starts in `name`
-        std::string values;    // "{baseline} → {other}"
+        const ConfigKey* key;
+        std::string values;  // "{baseline} → {other}"
     };
     std::vector<Change> changes;
     for (const ConfigKey& key : b.data.config_keys) {
@@ -171,31 +177,72 @@ void config_changes(LineSink& sink, const Body& b) {
         for (std::size_t i : b.others) {
             const std::optional<std::string> other = config_value_text(b.run(i), key);
             if (base == other) continue;  // equal texts, or both absent
-            std::string label = b.run(i).display_label();
-            const std::size_t key_from = label.size();
-            changes.push_back({i, label + ": " + key.text, key_from,
-                               fmt::format("{} \u2192 {}", base.value_or("-"), other.value_or("-"))});
+            changes.push_back({i, &key, fmt::format("{} \u2192 {}", base.value_or("-"), other.value_or("-"))});
         }
     }
-    if (changes.empty()) return;
-    push_section_opening(sink, b.theme, "  Config Changes");
-    const NameColumn& names = b.config_memo.get(
-        changes.size(),
-        [&](std::size_t k) {
-            const Change& c = changes[k];
-            return text::CutLabel{c.name, b.run(c.run).run_part_from(), c.key_from};
-        },
-        [&](std::size_t k) { return 2 + text::display_width(changes[k].values); }, 1,
-        NameRoom{tui::sat_sub_size(b.width, kNameIndent), b.width}, FieldPadding::Columns);
+    ConfigChangeLines out;
+    if (changes.empty()) return out;
+
+    const std::size_t line = tui::sat_sub_size(b.width, kNameIndent);
+    const std::size_t fixed = kAfterLabel + kAfterKey;
+    // What stands after a label: its run's keys in one column, a blank and the values.
+    std::size_t widest_label = 0, widest_rest = 0;
+    std::vector<std::vector<std::size_t>> of_run(b.data.runs.size());  // each run's changes, in order
+    std::vector<std::size_t> widest_key(b.data.runs.size()), widest_values(b.data.runs.size());
     for (std::size_t k = 0; k < changes.size(); ++k) {
-        const Change& c = changes[k];
-        if (names.below(k)) {
-            sink.push(Line{Span("  " + names.fitted(k) + ":", b.colour(c.run))});
-            sink.push(Line{Span("  " + c.values, b.colour(c.run))});
-        } else {
-            sink.push(Line{Span("  " + names.fitted(k) + ": " + c.values, b.colour(c.run))});
+        const std::size_t run = changes[k].run;
+        of_run[run].push_back(k);
+        widest_label = std::max(widest_label, text::display_width(b.run(run).display_label()));
+        widest_key[run] = std::max(widest_key[run], text::display_width(changes[k].key->text));
+        widest_values[run] = std::max(widest_values[run], text::display_width(changes[k].values));
+        widest_rest = std::max(widest_rest, widest_key[run] + 1 + widest_values[run]);
+    }
+    const std::size_t room = tui::sat_sub_size(line, fixed);
+    const std::size_t label_room = std::min(widest_label, std::max(room / 2, tui::sat_sub_size(room, widest_rest)));
+    const std::vector<std::string> labels = cut_run_labels(b.data, label_room);
+
+    // Each run's keys, in the line its label leaves them, beside their values.
+    std::vector<std::string> heads(changes.size());
+    std::vector<bool> below(changes.size());
+    for (std::size_t run = 0; run < of_run.size(); ++run) {
+        const std::vector<std::size_t>& mine = of_run[run];
+        if (mine.empty()) continue;
+        std::vector<text::CutLabel> keys;
+        std::vector<std::size_t> values;
+        for (const std::size_t k : mine) {
+            keys.push_back(text::CutLabel{changes[k].key->text});
+            values.push_back(text::display_width(changes[k].values));
+        }
+        const std::size_t key_line = tui::sat_sub_size(room, text::display_width(labels[run]));
+        const NameColumn column(keys, values, 1, NameRoom{key_line, key_line}, FieldPadding::Columns);
+        for (std::size_t j = 0; j < mine.size(); ++j) {
+            heads[mine[j]] = "  " + labels[run] + ": " + column.fitted(j) + ":";
+            below[mine[j]] = column.below(j);
         }
     }
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        if (below[k]) {
+            out.lines.push_back({changes[k].run, std::move(heads[k])});
+            out.lines.push_back({changes[k].run, "  " + changes[k].values});
+        } else {
+            out.lines.push_back({changes[k].run, std::move(heads[k]) + " " + changes[k].values});
+        }
+    }
+    return out;
+}
+
+void config_changes(LineSink& sink, const Body& b) {
+    // Made once per build of the data (its load identity), baseline and body width.
+    const ConfigChangeLines& changes = b.config_memo.get_keyed(
+        {static_cast<std::size_t>(b.data.load.value()), b.baseline, b.width}, [&] { return lay_out_config_changes(b); });
+    if (changes.lines.empty()) return;
+    push_section_opening(sink, b.theme, "  Config Changes");
+    const LineSink::Part part = sink.visible_part(changes.lines.size());
+    sink.skip(part.before);
+    for (std::size_t k = part.before; k < part.before + part.count; ++k) {
+        sink.push(Line{Span(changes.lines[k].text, b.colour(changes.lines[k].run))});
+    }
+    sink.skip(changes.lines.size() - part.before - part.count);
 }
 
 // ---- Delta blocks of tables ----
@@ -373,7 +420,7 @@ DiffCell table_delta_cell(double baseline, double other, const Theme& theme) {
 
 void DiffView::build_body(LineSink& sink, const CompareData& data, std::size_t baseline, std::size_t width,
                           const MetricsConfig& metrics) const {
-    Body b{data, baseline, {}, width, theme_, cut_run_labels(data, kLabelRoom), metric_deltas_, config_names_};
+    Body b{data, baseline, {}, width, theme_, metric_deltas_, config_changes_};
     for (std::size_t i = 0; i < data.runs.size(); ++i) {
         if (i != baseline) b.others.push_back(i);
     }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "config/config.h"
@@ -35,6 +36,16 @@ struct MetricDeltaNames {
     NameColumn names;
 };
 
+// The lines of the Config Changes section over one build of the compare data, each with the
+// run whose colour it takes; none when no value changed.
+struct ConfigChangeLines {
+    struct Line {
+        std::size_t run;
+        std::string text;
+    };
+    std::vector<Line> lines;
+};
+
 class DiffView {
 public:
     explicit DiffView(const Theme& theme) : theme_(theme) {}
@@ -54,8 +65,8 @@ private:
     Theme theme_;
     // Made again only for another build of the data, another baseline or another width.
     mutable ListMemo<MetricDeltaNames> metric_deltas_;
-    // The config changes' names, made again only when they or their values change.
-    mutable NameColumnMemo config_names_;
+    // Made again only for another build of the data, another baseline or another width.
+    mutable ListMemo<ConfigChangeLines> config_changes_;
 };
 
 // A cell of the diff: its text (not padded) and its foreground (none: the default colour).

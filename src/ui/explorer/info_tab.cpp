@@ -85,7 +85,9 @@ void push_config_section(const std::string& config, const InfoConfig& info, cons
             out.push_back(Line{Span("  "), Span(std::move(rows[i].value))});
             continue;
         }
-        out.push_back(Line{Span("  " + column.cell(i) + " ", key_style), Span(std::move(rows[i].value))});
+        // A value that wraps goes on under its own first row, not under the keys.
+        out.push_back(Line{Span("  " + column.cell(i) + " ", key_style), Span(std::move(rows[i].value))}
+                          .wrapped_at(kKeyIndent + column.width() + 1));
     }
 }
 
@@ -156,7 +158,8 @@ std::vector<Line> lines(const Run& run, const InfoConfig& info, const Theme& the
     std::size_t labels = 0;
     for (const FieldRow& row : fields) labels = std::max(labels, row.label.size());
     for (const FieldRow& row : fields) {
-        out.push_back(Line{Span(column(row.label, labels), kBold), Span(row.value, row.style)});
+        // A long time span or host wraps under the value's start.
+        out.push_back(Line{Span(column(row.label, labels), kBold), Span(row.value, row.style)}.wrapped_at(2 + labels + 2));
     }
     if (run.config) push_config_section(*run.config, info, theme, width, out);
     if (run.notes) {

@@ -38,7 +38,8 @@ tui::Line note_line(std::string_view line, const Theme& theme);
 // Every line of the tab, before wrapping, for a tab `width` columns wide: the field rows, then
 // the Config section (when the run has a config) and the Notes section (when it has notes).
 // The config's keys give way to their values (ui/common/name_column.h); at no width given,
-// every key shows whole.
+// every key shows whole. A value that stands under its key starts on the next line, at the
+// keys' indent; a field's or a key's value that wraps goes on at the column it started in.
 std::vector<tui::Line> lines(const Run& run, const InfoConfig& info, const Theme& theme,
                              std::size_t width = std::numeric_limits<std::size_t>::max());
 

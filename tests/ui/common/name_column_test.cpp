@@ -29,19 +29,29 @@ TEST(NameColumn, GivesWayToItsValuesAndPutsThemUnderANameTheyLeaveTooLittle) {
         std::size_t line;
         std::size_t width;          // of the column
         std::vector<bool> below;    // each row's values under its name
+        std::size_t field = 14;     // the section's own field
     };
     const std::vector<Case> cases = {
         {"room for the field", {"loss", long_name}, {10, 10}, 60, 30, {false, false}},
         {"the values leave less than the field", {"loss", long_name}, {40, 40}, 52, 12, {false, false}},
         {"the values leave less than the least", {"loss", long_name}, {45, 45}, 52, 0, {true, true}},
+        {"the values leave the least", {"loss", long_name}, {42, 42}, 52, 10, {false, false}},
+        {"one column less than the least", {"loss", long_name}, {43, 43}, 52, 0, {true, true}},
+        {"a name whose values stand under it widens no column", {"lr", long_name}, {3, 50}, 52, 14, {false, true}},
+        {"a name filling the field widens the column to the widest name beside its values",
+         {"lr", long_name}, {3, 10}, 52, 26, {false, false}, 2},
+        {"a name under which its values stand widens no column past the names beside theirs",
+         {"lr", long_name}, {3, 50}, 52, 3, {false, true}, 2},
         {"one row's values are wide", {"loss", long_name}, {45, 10}, 52, 26, {true, false}},
         {"short names need only their own width", {"lr", "wd"}, {48, 48}, 52, 4, {false, false}},
+        {"short names and a blank, no more", {"lr", "wd"}, {49, 49}, 52, 3, {false, false}},
+        {"one column less than short names and a blank", {"lr", "wd"}, {50, 50}, 52, 0, {true, true}},
         {"a row without values never stands above them", {long_name}, {0}, 5, 5, {false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<text::CutLabel> names = labels_of(c.names);
-        const NameColumn column(names, c.values, 14, NameRoom{c.line, c.line / 2}, FieldPadding::Columns);
+        const NameColumn column(names, c.values, c.field, NameRoom{c.line, c.line / 2}, FieldPadding::Columns);
         EXPECT_EQ(column.width(), c.width);
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_EQ(column.below(i), c.below[i]) << i;
@@ -51,6 +61,38 @@ TEST(NameColumn, GivesWayToItsValuesAndPutsThemUnderANameTheyLeaveTooLittle) {
                 EXPECT_LE(column.width() + c.values[i], c.line) << "the values whole beside the name";
                 EXPECT_EQ(text::display_width(column.cell(i)), column.width());
             }
+        }
+    }
+}
+
+// A field of scalar values ("{:<24}") pads a name of wide characters past the field's columns,
+// as the section has always drawn it, only while its value still ends inside the line; where
+// it would not, that name is padded by display columns, and its value keeps the column.
+TEST(NameColumn, PadsByDisplayColumnsWhereScalarValuesWouldPushAValueOutOfItsRow) {
+    const std::string wide = "\u4e8c-distill_\u5b66\u7fd2\u7387";  // 13 scalar values, 17 columns
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::size_t value;  // beside every name
+        std::size_t line;
+        std::vector<std::size_t> cells;  // each name's padded width in display columns
+    };
+    const std::vector<Case> cases = {
+        {"room for the scalar padding", {wide, "loss"}, 6, 40, {28, 24}},
+        {"as much room as it takes", {wide, "loss"}, 6, 34, {28, 24}},
+        {"one column less", {wide, "loss"}, 6, 33, {24, 24}},
+        {"the values leave less than the field", {wide, "loss"}, 12, 33, {21, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<text::CutLabel> names = labels_of(c.names);
+        const std::vector<std::size_t> values(c.names.size(), c.value);
+        const NameColumn column(names, values, 24, NameRoom{c.line, c.line / 2}, FieldPadding::Scalars);
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            ASSERT_FALSE(column.below(i));
+            EXPECT_EQ(column.fitted(i), c.names[i]);
+            EXPECT_EQ(text::display_width(column.cell(i)), c.cells[i]) << i;
+            EXPECT_LE(text::display_width(column.cell(i)) + c.value, c.line) << "the value ends inside the line";
         }
     }
 }

@@ -4,6 +4,8 @@
 // them apart fits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "ui/compare/compare_fixture.h"
 #include "ui/compare/diff.h"
 #include "ui/compare/selection.h"
+#include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
 namespace quillet {
@@ -238,8 +241,9 @@ TEST_F(LabelCuts, DiffHeaderCellsKeepABlankAndTheirLabelsApart) {
         {"CJK", {{cjk(17)}, {kCjk, "r"}}, 120, {cjk(15) + "\u2026", kCjk + "/r"}},
         {"far wider than the panel", {{std::string(300, 'x'), "a"}, {std::string(300, 'x'), "b"}}, 120,
          {std::string(29, 'x') + "\u2026/a", std::string(29, 'x') + "\u2026/b"}},
+        // The labels of the section in one room: the baseline's too, in a cell of its own.
         {"a sweep at 80: the edge's cell shows 27 columns", sweep(3), 80,
-         {"\u2026#1/temperature_value_003_c\u2026" "0001", "\u2026#2/temperature_value_\u2026" "0002",
+         {"\u2026#1/temperature_value_\u2026" "0001", "\u2026#2/temperature_value_\u2026" "0002",
           "\u2026#3/temperature_value_\u2026" "0003"}},
     };
     for (const Case& c : cases) {
@@ -543,18 +547,15 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
         // "{61}: loss_step" is one column narrower than the line, "{61}: loss_epoch" as wide.
         {"one column narrower, and as wide", {{a61}, {b61}}, both, 80,
          entries({a61, b61}, {"loss_step", "loss_epoch"})},
-        // "{62}: loss_epoch" is one column wider: the run's label gives.
+        // "{62}: loss_epoch" is one column wider: the run's label gives, the same beside both
+        // of its curves.
         {"as wide, and one column wider", {{a62}, {b62}}, both, 80,
-         {a62 + ": loss_step", b62 + ": loss_step", std::string(60, 'a') + "\u2026: loss_epoch",
-          std::string(60, 'b') + "\u2026: loss_epoch"}},
+         entries({std::string(60, 'a') + "\u2026", std::string(60, 'b') + "\u2026"}, {"loss_step", "loss_epoch"})},
         {"a sweep at 80 gives up the experiment's part", sweep(2), both, 80,
-         {"contrastive_temperatur\u2026/" + sweep_run(3, 1) + ": loss_step",
-          "contrastive_temperatur\u2026/" + sweep_run(3, 2) + ": loss_step",
-          "contrastive_temperatu\u2026/" + sweep_run(3, 1) + ": loss_epoch",
-          "contrastive_temperatu\u2026/" + sweep_run(3, 2) + ": loss_epoch"}},
+         entries({"contrastive_temperatu\u2026/" + sweep_run(3, 1), "contrastive_temperatu\u2026/" + sweep_run(3, 2)},
+                 {"loss_step", "loss_epoch"})},
         {"a sweep at 60", sweep(2), both, 60,
-         {"co\u2026/" + sweep_run(3, 1) + ": loss_step", "co\u2026/" + sweep_run(3, 2) + ": loss_step",
-          "c\u2026/" + sweep_run(3, 1) + ": loss_epoch", "c\u2026/" + sweep_run(3, 2) + ": loss_epoch"}},
+         entries({"c\u2026/" + sweep_run(3, 1), "c\u2026/" + sweep_run(3, 2)}, {"loss_step", "loss_epoch"})},
         {"a sweep at 120 shows whole", sweep(2), both, 120, entries(sweep_labels(2), {"loss_step", "loss_epoch"})},
         {"a sweep in a chart of one curve", sweep(2), {"loss"}, 60,
          {"contrastive_t\u2026/" + sweep_run(3, 1), "contrastive_t\u2026/" + sweep_run(3, 2)}},
@@ -563,8 +564,7 @@ TEST_F(LabelCuts, CompareLegendEntriesKeepTheCurveAndStayApart) {
         {"CJK", {{cjk(40), "a"}, {cjk(40), "b"}}, both, 80,
          entries({cjk(29) + "\u2026/a", cjk(29) + "\u2026/b"}, {"loss_step", "loss_epoch"})},
         {"far wider than the panel", {{std::string(300, 'x'), "a"}, {std::string(300, 'x'), "b"}}, both, 80,
-         {std::string(59, 'x') + "\u2026/a: loss_step", std::string(59, 'x') + "\u2026/b: loss_step",
-          std::string(58, 'x') + "\u2026/a: loss_epoch", std::string(58, 'x') + "\u2026/b: loss_epoch"}},
+         entries({std::string(58, 'x') + "\u2026/a", std::string(58, 'x') + "\u2026/b"}, {"loss_step", "loss_epoch"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -663,6 +663,211 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
         }
         EXPECT_EQ(shown, c.shown);
         expect_apart(shown, {});
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// One run, one label, on every line of a section
+
+// The report's sweep: experiments alike but for their schedule, each holding seeds 1 to 3 and
+// seed 1 run again under its name, every run with several long config keys of its own values,
+// two metrics and a group of two curves.
+constexpr const char* kSchedules[] = {"linear", "constant", "cosine"};
+std::string schedule_run(const char* schedule, int seed, bool again = false) {
+    return fmt::format("r-{}-{}{}", schedule, seed, again ? "-again" : "");
+}
+
+class SectionLabels : public ::testing::Test, public UiFixture {
+public:
+    void SetUp() override {
+        store.add_experiment("p", "pretraining");
+        int n = 0;
+        for (const char* schedule : kSchedules) {
+            ++n;
+            const std::string middle = fmt::format("pretraining/pretraining_resnet50_imagenet_{}_schedule_temperature_sweep_long_run", schedule);
+            store.add_experiment(fmt::format("m-{}", schedule), middle, "p", fmt::format("2024-01-0{}T00:00:00Z", n));
+            const std::string leaf = fmt::format("l-{}", schedule);
+            store.add_experiment(leaf, middle + "/seeds", fmt::format("m-{}", schedule), fmt::format("2024-01-0{}T00:00:01Z", n));
+            for (int seed = 1; seed <= 4; ++seed) {
+                const bool again = seed == 4;
+                const int s = again ? 1 : seed;
+                const std::string id = schedule_run(schedule, s, again);
+                store.add_run(id, leaf, "completed", fmt::format("2024-02-0{}T1{}:00:00Z", n, seed),
+                              fmt::format("contrastive_temperature_sweep_run_seed_{:04}", s));
+                const int v = 10 * n + seed;
+                nlohmann::json config;
+                config["optimizer"]["scheduler"]["kind"] = fmt::format("{}_with_warmup", schedule);
+                config["optimizer"]["scheduler"]["warmup_steps_stage_1_linear_decay_value"] = 100 * v;
+                config["optimizer"]["scheduler"]["warmup_steps_stage_2_linear_decay_value"] = 0.01 * v;
+                config["model"]["encoder"]["layers"]["000"]["attention"]["head_00"]["dropout_probability"] = 0.001 * v;
+                config["lr"] = 0.1 * seed;
+                store.exec(fmt::format("UPDATE runs SET config = '{}' WHERE id = '{}'", config.dump(), id));
+                store.add_metric(id, "validation/accuracy_top1_exponential_moving_avg", 10, 0.01 * v);
+                store.add_metric(id, "validation/cross_entropy_loss_per_token", 10, 1.0 - 0.01 * v);
+                for (int step = 0; step < 3; ++step) {
+                    store.add_curve_point(id, "train/acc", step, 0.1 * step + 0.01 * v);
+                    store.add_curve_point(id, "train/loss", step, 1.0 - 0.1 * step);
+                }
+            }
+        }
+        start();
+    }
+
+    // The rows of the full-screen view inside its borders, with the palette entry each row's
+    // first text is drawn in (none for the default colour).
+    struct Row {
+        std::string text;
+        std::optional<tui::Color> colour;
+        std::uint16_t y;
+    };
+    std::vector<Row> body_rows() {
+        road.frame(state());
+        const tui::Buffer& buf = road.last_frame();
+        std::vector<Row> rows;
+        for (std::uint16_t y = 1; y + 1 < buf.area().height; ++y) {
+            Row row{trim_end(inner(buf, y)), std::nullopt, y};
+            const std::size_t at = row.text.find_first_not_of(' ');
+            if (at != std::string::npos) {
+                const tui::Color fg = buf.cell(static_cast<std::uint16_t>(1 + text::display_width(row.text.substr(0, at))), y)->fg;
+                if (fg != tui::colors::Reset) row.colour = fg;
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    KeyRoad road;
+};
+
+// The rows of the section under `heading` (its rule skipped), down to the next section's
+// heading or two blank rows (the body's end), its blank rows between groups left out.
+template <class Row>
+std::vector<Row> section(const std::vector<Row>& rows, std::string_view heading) {
+    const std::string rule = "  " + dashes(3);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].text != "  " + std::string(heading)) continue;
+        std::vector<Row> out;
+        for (std::size_t k = y + 2; k < rows.size(); ++k) {
+            if (k + 1 < rows.size() && rows[k + 1].text.rfind(rule, 0) == 0) break;
+            if (k + 1 < rows.size() && rows[k].text.empty() && rows[k + 1].text.empty()) break;
+            if (!rows[k].text.empty()) out.push_back(rows[k]);
+        }
+        return out;
+    }
+    return {};
+}
+
+// Within a section, a run's label reads the same on every line that names it (the baseline in
+// every group's header too), and two runs' labels differ: the diff's metric headers and config
+// changes, whose keys give way to the labels (but a label cutting a key takes no more than half
+// the line) and whose values show whole, and the compare's
+// legends of a group of curves. With seed 0001 of the three schedules (the report's), and with
+// six runs: seed 0001 twice in two experiments, beside another seed.
+TEST_F(SectionLabels, ARunReadsTheSameOnEveryLineOfASection) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> marks;  // the first is the baseline
+    };
+    const std::vector<Case> cases = {
+        {"seed 0001 of the three schedules, linear the baseline",
+         {schedule_run("linear", 1), schedule_run("constant", 1), schedule_run("cosine", 1)}},
+        {"six runs, two of them seed 0001 again",
+         {schedule_run("linear", 1), schedule_run("linear", 1, true), schedule_run("constant", 1),
+          schedule_run("constant", 1, true), schedule_run("cosine", 1), schedule_run("cosine", 2)}},
+    };
+    for (const Case& c : cases) {
+        for (const std::uint16_t width : {80, 60, 120, 160}) {
+            SCOPED_TRACE(fmt::format("{} at {} columns", c.what, width));
+            state().marked_runs = c.marks;
+            state().marks_changed();
+            road.restart();
+            road.resize(width, 90);
+            road.press_all(state(), {ch('c'), shift('D'), shift('G')});
+            ASSERT_EQ(state().view(), ViewMode::Diff);
+            const std::vector<Row> rows = body_rows();
+            std::vector<std::pair<tui::Color, std::string>> label_of;  // by the run's colour
+            std::set<std::string> labels;
+            const auto same_label = [&](std::optional<tui::Color> colour, const std::string& label, const std::string& row) {
+                const tui::Color key = colour.value_or(tui::colors::Reset);
+                const auto at = std::find_if(label_of.begin(), label_of.end(), [&](const auto& l) { return l.first == key; });
+                if (at == label_of.end()) {
+                    label_of.emplace_back(key, label);
+                    EXPECT_TRUE(labels.insert(label).second) << "two runs read " << label;
+                } else {
+                    EXPECT_EQ(at->second, label) << "a run named another way: " << row;
+                }
+            };
+
+            // The metric headers: the baseline's label, bold in the default colour, then the
+            // others' in their colours, each in a cell of 33 columns.
+            const tui::Buffer& buf = road.last_frame();
+            for (const Row& row : section(rows, "Metric Deltas")) {
+                const std::size_t first = text::display_width(row.text.substr(0, row.text.find_first_not_of(' ')));
+                const bool header = (buf.cell(static_cast<std::uint16_t>(1 + first), row.y)->modifier & tui::Modifier::Bold) ==
+                                    tui::Modifier::Bold;
+                if (!header) continue;  // the metrics' rows
+                for (std::size_t column = first; column < text::display_width(row.text); column += 33) {
+                    const std::string_view rest = std::string_view(row.text).substr(text::prefix_by_width(row.text, column).size());
+                    const tui::Color fg = buf.cell(static_cast<std::uint16_t>(1 + column), row.y)->fg;
+                    same_label(fg == tui::colors::Reset ? std::nullopt : std::optional<tui::Color>(fg),
+                               head_of(rest, 33).text, row.text);
+                }
+            }
+            EXPECT_EQ(label_of.size(), c.marks.size()) << "every run has a header";
+
+            // The config changes: "{run}: {key}: {values}", the values on the next line where
+            // they leave the key too little.
+            label_of.clear();
+            labels.clear();
+            std::map<std::string, std::set<std::string>> keys_of;  // each run's keys
+            const std::vector<Row> changes = section(rows, "Config Changes");
+            ASSERT_FALSE(changes.empty());
+            for (std::size_t k = 0; k < changes.size(); ++k) {
+                const std::string& row = changes[k].text;
+                ASSERT_EQ(row.rfind("  ", 0), 0u) << row;
+                const std::size_t label_end = row.find(": ");
+                ASSERT_NE(label_end, std::string::npos) << row;
+                const std::string label = row.substr(2, label_end - 2);
+                same_label(changes[k].colour, label, row);
+                const std::size_t key_end = row.find(':', label_end + 2);
+                ASSERT_NE(key_end, std::string::npos) << row;
+                const std::string key = row.substr(label_end + 2, key_end - label_end - 2);
+                EXPECT_TRUE(keys_of[label].insert(key).second) << "two keys of a run read the same: " << row;
+                // A label takes no more than half of what the line leaves beside its two colons
+                // from a key it cuts.
+                if (key.find(text::kEllipsis) != std::string::npos) {
+                    EXPECT_LE(text::display_width(label), (width - 2u - 2u - 3u) / 2) << "a key cut for a long label: " << row;
+                }
+                std::string values = row.substr(key_end + 1);
+                if (values.empty()) {
+                    ASSERT_LT(k + 1, changes.size()) << "values below the last line";
+                    values = changes[++k].text;
+                    EXPECT_EQ(values.rfind("  ", 0), 0u) << "the values under the key, at the line's indent: " << values;
+                    EXPECT_EQ(changes[k].colour, changes[k - 1].colour);
+                }
+                EXPECT_NE(values.find(" \u2192 "), std::string::npos) << row;
+                EXPECT_EQ(values.find(text::kEllipsis), std::string::npos) << "the values whole: " << values;
+            }
+            EXPECT_EQ(label_of.size(), c.marks.size() - 1) << "every other run changed";
+
+            // The compare's legend of train/acc and train/loss: every run's dataset of each,
+            // "{label}: acc" then "{label}: loss" in the same order of runs.
+            // Tall enough that the selection window stands below the legends.
+            road.resize(width, 240);
+            road.press_all(state(), {shift('C')});
+            std::vector<std::string> plain_rows;
+            for (const Row& row : body_rows()) plain_rows.push_back(row.text);
+            std::vector<std::string> acc, loss;
+            for (const std::string& entry : legend_entries(plain_rows)) {
+                const std::size_t colon = entry.rfind(": ");
+                ASSERT_NE(colon, std::string::npos) << entry;
+                (entry.substr(colon + 2) == "acc" ? acc : loss).push_back(entry.substr(0, colon));
+            }
+            EXPECT_EQ(acc.size(), c.marks.size());
+            EXPECT_EQ(acc, loss) << "a run's label differs between its curves";
+            EXPECT_EQ(std::set<std::string>(acc.begin(), acc.end()).size(), acc.size()) << "two runs read the same";
+            state().leave_compare();
+        }
     }
 }
 

@@ -292,7 +292,7 @@ TEST_F(InfoPanelTest, ScrollStopsWhenTheLastWrappedRowReachesTheBottom) {
     // Scrolled by rows after wrapping: the wrapped notes line ends on the bottom row.
     EXPECT_EQ(rows[3].rfind("\u2502  n2", 0), 0u) << rows[3];
     EXPECT_EQ(rows[7].rfind("\u2502  n6 and a long line", 0), 0u) << rows[7];
-    EXPECT_EQ(rows[8].rfind("\u2502the narrow body", 0), 0u) << rows[8];
+    EXPECT_EQ(rows[8].rfind("\u2502  the narrow body", 0), 0u) << "at the line's indent: " << rows[8];
     panel.handle_key(ui_test::ch('k'), state());
     EXPECT_EQ(state().info_scroll, limit - 1);
 }
@@ -415,6 +415,52 @@ TEST_F(InfoPanelTest, TheEndOfTheNotesIsReachedAtEveryWidth) {
             const std::size_t n = std::min(joined.size(), note.last_word.size());
             EXPECT_EQ(joined.substr(joined.size() - n), note.last_word.substr(note.last_word.size() - n)) << joined;
         }
+    }
+}
+
+// In the whole screen at 60 x 20, where the panel's body is 40 columns wide: a value that
+// stands under its key starts on the next row at the key's indent, with no empty row between,
+// and the rest of a value that wraps goes on at the column it started in: a config value
+// under its key at the keys' indent, a field's value under the value's first row.
+TEST_F(InfoPanelTest, AValueUnderItsKeyAndTheRowsOfAWrappedValueKeepTheirIndent) {
+    test_support::WithTimeZone utc("UTC0");
+    const std::string kind = "cosine_with_hard_restarts_and_linear_warmup";
+    const std::string host = "gpu-node-0017.cluster-a.example.org.internal.lan";  // 47 columns
+    struct Case {
+        const char* what;
+        std::string config;
+        std::string host;
+        std::vector<std::string> rows;  // the panel's rows from the Time row on
+    };
+    const std::vector<std::string> time = {"  Time    2024-02-01 00:00:00 \u2192", "          2024-02-01 01:00:00"};
+    const auto then = [&](std::vector<std::string> rows) {
+        rows.insert(rows.begin(), time.begin(), time.end());
+        return rows;
+    };
+    const std::vector<Case> cases = {
+        {"a word wider than the body under its key", R"({"optimizer": {"scheduler": {"kind": ")" + kind + R"("}}})",
+         "", then({"", "Config", "  optimizer.scheduler.kind", "  cosine_with_hard_restarts_and_linear_w", "  armup", ""})},
+        {"words wider than the body under a short key, and a host cut across rows",
+         R"({"lr": "cosine with hard restarts and a linear warmup"})", host,
+         then({"  Host    " + host.substr(0, 30), "          " + host.substr(30), "", "Config", "  lr",
+               "  cosine with hard restarts and a linear", "  warmup", ""})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.exec("UPDATE runs SET ended_at = '2024-02-01T01:00:00Z', config = '" + c.config + "', hostname = " +
+                   test_support::sql_text(c.host.empty() ? std::nullopt : std::optional<std::string_view>(c.host)) +
+                   " WHERE id = 'r1'");
+        ASSERT_TRUE(state().refresh_runs());
+        AppLayout layout{Theme{}};
+        layout.set_detail_tab(DetailTab::Info);
+        ui_test::Screen screen(60, 20);
+        layout.render(screen.frame, state());
+        std::vector<std::string> rows = ui_test::right_panel_rows(screen.buf);
+        for (std::string& row : rows) row = without_trailing_blanks(row);
+        const auto at = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("  Time", 0) == 0; });
+        ASSERT_NE(at, rows.end());
+        const auto n = static_cast<std::ptrdiff_t>(std::min<std::size_t>(c.rows.size(), static_cast<std::size_t>(rows.end() - at)));
+        EXPECT_EQ(std::vector<std::string>(at, at + n), c.rows);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -46,6 +47,22 @@ Siblings generated(std::mt19937& random, std::size_t least_room) {
     return s;
 }
 
+// Short names of a few letters in rooms of 1 to 5 columns, where a name cut in one room can
+// read as another cut in another ("…d1" in 3 columns and in 2): the cuts of different rooms
+// then give way to the least room's, which fits every row. No part of its own is promised.
+Siblings generated_short(std::mt19937& random) {
+    static const std::vector<std::string> pieces = {"ab", "d1", "1", "b"};
+    Siblings s;
+    const std::size_t count = 2 + random() % 6;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name;
+        for (std::size_t k = 2 + random() % 3; k > 0; --k) name += pieces[random() % pieces.size()];
+        s.names.push_back(std::move(name));
+        s.rooms.push_back(1 + random() % 5);
+    }
+    s.own_part = std::numeric_limits<std::size_t>::max();
+    return s;
+}
 
 // Every item of two trees, in depth-first order: its path of identifiers and its text.
 std::vector<std::pair<std::string, tui::Line>> all_rows(const tui::Tree& tree) {
@@ -116,9 +133,20 @@ TEST(TreeItemsMemo, AfterMarkChangesEveryRowReadsAsABuildAfresh) {
 
 TEST(SiblingNamesInRooms, WholeWhereTheyFitCutToTheirOwnRoomAndApart) {
     std::mt19937 random(20250307);
-    for (std::size_t least = 1; least <= 40; ++least) {
-        for (int round = 0; round < 60; ++round) {
-            const Siblings s = generated(random, least);
+    // Short names whose cuts in one room read as others' in another: found by generated_short.
+    const std::vector<Siblings> meeting = {
+        {{"d1abab", "1b", "d11d1", "1bd1", "1abd11", "1b1ab"}, {2, 1, 3, 1, 4, 2}, std::numeric_limits<std::size_t>::max()},
+        {{"bd1d1", "ab1d1", "ab11ab", "babab", "1abd1ab", "abd1", "abbd1"},
+         {5, 4, 4, 3, 4, 3, 2},
+         std::numeric_limits<std::size_t>::max()},
+    };
+    for (std::size_t least = 0; least <= 40; ++least) {
+        // The sweeps at each least room, and short names alike whose readings meet.
+        const std::size_t rounds = least == 0 ? meeting.size() + 4000 : 60;
+        for (std::size_t round = 0; round < rounds; ++round) {
+            const Siblings s = least > 0             ? generated(random, least)
+                               : round < meeting.size() ? meeting[round]
+                                                        : generated_short(random);
             SCOPED_TRACE(testing::PrintToString(s.names) + " in " + testing::PrintToString(s.rooms));
             const std::vector<std::string_view> names(s.names.begin(), s.names.end());
             const std::vector<std::string> shown = sibling_names_in_rooms(names, s.rooms);
@@ -132,7 +160,7 @@ TEST(SiblingNamesInRooms, WholeWhereTheyFitCutToTheirOwnRoomAndApart) {
                 }
                 EXPECT_LE(text::display_width(shown[i]), s.rooms[i]);
                 // A part of its own between two "…", and no less room than the marked rows get.
-                every_cut_has_room = every_cut_has_room && s.rooms[i] >= s.own_part + 2;
+                every_cut_has_room = every_cut_has_room && s.own_part < s.rooms[i] && s.rooms[i] >= s.own_part + 2;
             }
             if (!every_cut_has_room) continue;
             for (std::size_t a = 0; a < names.size(); ++a) {

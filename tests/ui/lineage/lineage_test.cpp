@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
 #include <fmt/format.h>
 
+#include "support/cut_oracle.h"
+#include "text/cut.h"
+#include "text/width.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
 
@@ -361,6 +365,67 @@ TEST_F(LineageViewTest, RowsOfRunsAlikeReadApartAndShowTheirRelationsWhole) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             for (std::size_t j = i + 1; j < labels.size(); ++j) {
                 EXPECT_NE(labels[i], labels[j]) << "rows " << i << " and " << j << " read the same:" << all;
+            }
+        }
+    }
+}
+
+// Runs of one name in two experiments alike but for their ends: each label puts its
+// experiment in front, and a row too narrow for the whole label gives up the experiment's part
+// before the run's. At every width from 20 to 70 columns, a root's label shows whole where it
+// fits its room beside its tag, else keeps the run's part whole wherever that fits beside a
+// "…" and the word that tells the experiments apart, and reads as its own node's label and no
+// other's.
+TEST_F(LineageViewTest, ALabelGivesUpItsExperimentsPartBeforeItsRuns) {
+    const std::vector<std::string> experiments = {"temperature_sweep_alpha", "temperature_sweep_bravo"};
+    int edge_id = 0;
+    for (std::size_t e = 0; e < experiments.size(); ++e) {
+        const std::string experiment = fmt::format("e{}", e);
+        store.add_experiment(experiment, experiments[e]);
+        for (int seed = 1; seed <= 2; ++seed) {
+            store.add_run(fmt::format("{}-s{}", experiment, seed), experiment, "completed",
+                          fmt::format("2024-03-0{}T00:00:00Z", 2 * e + seed), fmt::format("seed_{:04}", seed));
+        }
+        store.exec(fmt::format("INSERT INTO lineage (id, parent_type, parent_id, child_type, child_id, relation, "
+                               "created_at) VALUES ({}, 'run', '{}-s1', 'run', '{}-s2', 'derived_from', '2024-04-01')",
+                               edge_id++, experiment, experiment));
+    }
+    start();
+    KeyRoad road;
+    road.press_all(state(), {shift('L')});
+    ASSERT_EQ(state().view(), ViewMode::Lineage);
+    std::vector<std::string> full;  // every node's whole label
+    for (const LineageNode& node : state().lineage_nodes) full.push_back(node.label);
+    const std::vector<std::string> roots = {experiments[0] + "/seed_0001", experiments[1] + "/seed_0001"};
+    for (const std::string& root : roots) ASSERT_NE(std::find(full.begin(), full.end(), root), full.end()) << root;
+    const std::string own = "/seed_0001";
+    for (std::uint16_t width = 20; width <= 70; ++width) {
+        SCOPED_TRACE(fmt::format("{} x 8", width));
+        road.resize(width, 8);
+        road.frame(state());
+        const std::size_t room = width - 2u - 6u;  // inside the borders, beside "[run] "
+        std::vector<std::string> shown;
+        for (const std::string& row : inside(road.last_frame())) {
+            if (row.rfind("[run] ", 0) == 0) shown.push_back(row.substr(6));
+        }
+        ASSERT_EQ(shown.size(), roots.size());
+        for (std::size_t k = 0; k < roots.size(); ++k) {
+            const std::string& label = shown[k];
+            if (text::display_width(roots[k]) <= room) {
+                EXPECT_EQ(label, roots[k]) << "fits its room of " << room;
+                continue;
+            }
+            // Where "…alpha/seed_0001" fits, the run's part stays beside what tells the
+            // experiments apart.
+            if (room >= 1 + 5 + own.size()) {
+                EXPECT_TRUE(label.ends_with(own)) << "the run's part lost: " << label;
+            }
+            EXPECT_TRUE(test_support::reads_as(label, roots[k])) << label;
+            const auto i = static_cast<std::size_t>(std::find(full.begin(), full.end(), roots[k]) - full.begin());
+            if (room < test_support::narrowest_identifying_width(full, i)) continue;
+            for (const std::string& other : full) {
+                if (other == roots[k]) continue;
+                EXPECT_FALSE(test_support::reads_as(label, other)) << label << " reads as " << other;
             }
         }
     }

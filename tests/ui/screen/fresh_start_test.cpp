@@ -322,6 +322,17 @@ std::vector<FreshCase> fresh_cases() {
         {.memo = "diff: the metric deltas' name column", .view = "diff", .change = C::Load, .open = diff,
          .written = "INSERT INTO scalar_metrics (id, run_id, step, name, value) VALUES "
                     "(100000, 'r003-s10', 4, 'validation/cross_entropy_loss_per_token', 12345678.5)"},
+        // Seed 10's long config key beside its label, on a screen tall enough for every change.
+        {.memo = "diff: the config changes' lines", .view = "diff", .change = C::Width, .open = diff,
+         .resize = Size{60, 40}, .size = {120, 40}, .store = kLongConfigKeys},
+        {.memo = "diff: the config changes' lines", .view = "diff", .change = C::Baseline,
+         .open = join({kLeaf, tick_rows({1, 2}), {ch('d')}}), .pressed = {ch('3'), ch('j'), ch('b')},
+         .reopen = join({kLeaf, tick_rows({1, 2}), {ch('3'), ch('j'), ch('b'), ch('1'), ch('d'), ch('3')}}),
+         .size = {120, 40}, .store = kLongConfigKeys},
+        {.memo = "diff: the config changes' lines", .view = "diff", .change = C::Load, .open = diff,
+         .written = "UPDATE runs SET config = json_set(config, "
+                    "'$.warmup_steps_of_the_first_linear_stage_of_the_schedule', 100) WHERE id = 'r003-s10'",
+         .size = {120, 40}},
 
         // Seeds 11 and 10 with long names and config values that differ: each change's line
         // names the other run and the key, cut to what the values leave (at 60 columns, on

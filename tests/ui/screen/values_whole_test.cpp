@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
 #include "ui/screen/key_road.h"
@@ -35,6 +36,11 @@ constexpr const char* kMetrics[] = {"validation/contrastive_loss_temperature_hea
 constexpr const char* kParam = "model.encoder.layers.000.attention.head_00.dropout_probability";
 constexpr const char* kWarmup = "optimizer.scheduler.warmup_steps_stage_1_linear_decay_value";
 constexpr const char* kModel = "infonce_projection_head_checkpoint_final_release";
+// Children named in wide characters, which a name field of scalar values pads past its columns.
+constexpr const char* kWideRoot = "distill";
+constexpr const char* kWideChildren[] = {"\u4e8c-distill_\u5b66\u7fd2\u7387", "\u4e09-distill_\u5b66\u7fd2\u7387"};
+constexpr const char* kWideMetric = "val/loss_final";
+constexpr double kWideValues[] = {1.9022, 1.9374};
 constexpr int kSeeds = 3;
 
 std::string run_name(int seed) { return fmt::format("contrastive_temperature_sweep_run_seed_{:04}", seed); }
@@ -83,6 +89,15 @@ public:
                 store.exec(fmt::format("INSERT INTO run_params (run_id, name, value) VALUES ('{}', '{}', '0.{}5')", id,
                                        kParam, s));
             }
+        }
+        // Older than the sweep's runs, so that they stay out of the recent activity.
+        store.add_experiment("e-wide", kWideRoot, std::nullopt, "2024-06-01T00:00:00Z");
+        for (int k = 0; k < 2; ++k) {
+            const std::string child = fmt::format("e-wide-{}", k);
+            store.add_experiment(child, fmt::format("{}/{}", kWideRoot, kWideChildren[k]), "e-wide",
+                                 fmt::format("2024-06-0{}T00:00:00Z", k + 2));
+            store.add_run(fmt::format("w{}", k), child, "completed", "2023-01-01T00:00:00Z", "student");
+            store.add_metric(fmt::format("w{}", k), kWideMetric, 10, kWideValues[k]);
         }
         store.exec(fmt::format("INSERT INTO models (id, name, version, run_id, artifact_path, created_at) VALUES "
                                "('m1', '{}', '1', 'r0-1', 'models/projection_head.safetensors', "
@@ -205,6 +220,14 @@ std::vector<ViewCase> view_cases() {
              return y + 2 < pane.size() ? Rows(pane.begin() + static_cast<std::ptrdiff_t>(y + 2), pane.end()) : Rows{};
          }, joined(leaves, metrics),
          joined({"\u2193", "\u2191"}, joined(with_decimals(0, 4), joined(with_decimals(0, 4, 1), with_decimals(1, 4, 1))))},
+        {"dashboard: rankings of names of wide characters", [](T& t) {
+             t.press({ch('j'), ch('j')});
+             const Rows pane = t.pane();
+             std::size_t y = 0;
+             while (y < pane.size() && pane[y].find("Rankings") == std::string::npos) ++y;
+             return y + 2 < pane.size() ? Rows(pane.begin() + static_cast<std::ptrdiff_t>(y + 2), pane.end()) : Rows{};
+         }, {kWideChildren[0], kWideChildren[1], kWideMetric},
+         {"\u2193", text::fixed_text(kWideValues[0], 4), text::fixed_text(kWideValues[1], 4)}},
         {"compare: pivot", [](T& t) {
              t.state().config.compare.sections = {CompareSection::Pivot};
              t.mark_two();
@@ -264,17 +287,33 @@ public:
             for (std::size_t at = 0; at + kPart <= other.size(); ++at) parts_.erase(other.substr(at, kPart));
         }
     }
-    bool shown_in(const std::string& row) const {
+    bool shown_in(const std::string& row) const { return first_in(row) != std::string::npos; }
+    // Where the first part of a name in `row` starts (npos when none shows), in bytes.
+    std::size_t first_in(const std::string& row) const {
         for (std::size_t at = 0; at + kPart <= row.size(); ++at) {
-            if (parts_.count(row.substr(at, kPart)) != 0) return true;
+            if (parts_.count(row.substr(at, kPart)) != 0) return at;
         }
-        return false;
+        return std::string::npos;
     }
 
 private:
     static constexpr std::size_t kPart = 5;
     std::set<std::string> parts_;
 };
+
+// The display column of the first text of `row` that is not a blank.
+std::size_t indent_of(const std::string& row) {
+    const std::size_t at = row.find_first_not_of(' ');
+    return at == std::string::npos ? text::display_width(row) : text::display_width(row.substr(0, at));
+}
+
+// Where a row's name starts: its first part, or the "…" that stands for its start.
+std::size_t name_column(const std::string& row, const NameParts& names) {
+    std::size_t at = names.first_in(row);
+    const std::string_view before = std::string_view(row).substr(0, at);
+    if (before.ends_with(text::kEllipsis)) at -= text::kEllipsis.size();
+    return text::display_width(row.substr(0, at));
+}
 
 bool holds_a_value(const std::string& row, const std::vector<std::string>& values) {
     for (const std::string& value : values) {
@@ -285,7 +324,7 @@ bool holds_a_value(const std::string& row, const std::vector<std::string>& value
 
 TEST_F(ValuesWhole, WhereAnyOfARowsNameShowsItsValueShowsWhole) {
     // The store's other texts, and the labels its runs take where alike runs are told apart.
-    std::vector<std::string> others = {kRoot, kLeaves[0], kLeaves[1], kModel};
+    std::vector<std::string> others = {kRoot, kLeaves[0], kLeaves[1], kModel, kWideRoot, "student"};
     for (int s = 1; s <= kSeeds; ++s) {
         others.push_back(run_name(s));
         for (const char* leaf : kLeaves) others.push_back(std::string(leaf) + "/" + run_name(s));
@@ -305,13 +344,22 @@ TEST_F(ValuesWhole, WhereAnyOfARowsNameShowsItsValueShowsWhole) {
             // such row.
             std::size_t named = 0;
             bool waiting = false;  // the row before showed a name and no value
+            std::string name_row;
             for (const std::string& row : rows) {
                 const bool name = names.shown_in(row), value = holds_a_value(row, c.values);
                 named += name ? 1 : 0;
                 if (value) {
+                    // Under its row, at the row's indent, at its name's start or just past it (a
+                    // run's metrics), never left of where the row starts.
+                    if (waiting) {
+                        const std::size_t indent = indent_of(row);
+                        EXPECT_TRUE(indent >= indent_of(name_row) && indent <= name_column(name_row, names) + 2)
+                            << "a value under its name, out of line with it:\n  |" << name_row << "\n  |" << row;
+                    }
                     waiting = false;
                     continue;
                 }
+                name_row = row;
                 EXPECT_FALSE(waiting) << "a name whose value does not show whole:" << all;
                 waiting = name;
             }

@@ -3,10 +3,14 @@
 // from frame to frame follows the names and values on screen after a step or a reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "text/cut.h"
+#include "text/number.h"
 #include "text/width.h"
 #include "ui/screen/key_road.h"
 #include "ui/ui_fixture.h"
@@ -74,6 +78,70 @@ TEST_F(SummaryRoom, EveryRunRowShowsItsFirstMetricBesideALongName) {
         EXPECT_EQ(std::string_view(rows[i]).substr(head.size(), 3), "\u25cf");
         EXPECT_EQ(rows[i].substr(rows[i].size() - shown[i].second.size()), shown[i].second);
         EXPECT_EQ(text::display_width(rows[i]), 54u) << "the row fills the pane, its metric whole";
+    }
+}
+
+// At every width of the terminal from 60 to 130 columns, a run's first metric shows its value
+// whole: beside the row where it fits there with its name at its least, else on the line under
+// the row; never cut at the pane's edge. Names and metric names of several lengths put the
+// edge at many widths: long labels that widen their column, and labels in the field's own 12.
+TEST_F(SummaryRoom, AFirstMetricShowsItsValueBesideItsRowOrUnderIt) {
+    using Runs = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<std::pair<std::string, Runs>> leaves = {
+        {"long labels",
+         {
+             {"contrastive-temperature-sweep-seed-00001", "validation/accuracy_top1_exponential_moving_avg"},
+             {"seed-2", "loss"},
+             {"temperature_value_003_cosine_seed_0003", "val/acc"},
+             {"\u5b66\u7fd2\u7387-warmup", "validation/cross_entropy"},
+         }},
+        {"labels in the field",
+         {
+             {"seed-1", "validation/accuracy_top1_exponential_moving_avg"},
+             {"seed-2", "val/acc"},
+             {"\u5b66\u7fd2\u7387", "validation/cross_entropy_of_the_held_out_split"},
+         }},
+    };
+    std::size_t run = 0;
+    for (std::size_t leaf = 0; leaf < leaves.size(); ++leaf) {
+        const std::string experiment = fmt::format("e{}", leaf + 2);
+        store.add_experiment(experiment, fmt::format("leaf{}", leaf));
+        for (std::size_t i = 0; i < leaves[leaf].second.size(); ++i, ++run) {
+            const std::string id = fmt::format("r{}", run);
+            store.add_run(id, experiment, "completed", fmt::format("2024-03-0{}T10:00:00Z", i + 1),
+                          leaves[leaf].second[i].first);
+            store.add_metric(id, leaves[leaf].second[i].second, 1, 0.125 * static_cast<double>(i + 1));
+        }
+    }
+    AppState& s = start();
+    for (std::size_t leaf = 0; leaf < leaves.size(); ++leaf) {
+        SCOPED_TRACE(leaves[leaf].first);
+        const Runs& runs = leaves[leaf].second;
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            values.push_back(": " + text::fixed_text(0.125 * static_cast<double>(i + 1), 3));
+        }
+        ASSERT_TRUE(s.open_leaf_runs(fmt::format("e{}", leaf + 2)));
+        for (std::uint16_t width = 60; width <= 130; ++width) {
+            SCOPED_TRACE(fmt::format("{} x 24", width));
+            road.resize(width, 24);
+            const std::vector<std::string> rows = right_panel_rows(frame());
+            std::size_t found = 0;
+            for (std::size_t y = 0; y < rows.size(); ++y) {
+                if (rows[y].find("\u25cf") == std::string::npos) continue;
+                const std::string row = trimmed(rows[y]);
+                const auto ends_in_a_value = [&](const std::string& text) {
+                    return std::any_of(values.begin(), values.end(), [&](const std::string& v) { return text.ends_with(v); });
+                };
+                ++found;
+                if (ends_in_a_value(row)) continue;
+                EXPECT_FALSE(row.ends_with(text::kEllipsis)) << "a metric cut at the edge: " << row;
+                ASSERT_LT(y + 1, rows.size()) << row;
+                const std::string under = trimmed(rows[y + 1]);
+                EXPECT_TRUE(ends_in_a_value(under)) << "no metric beside the row or under it:\n  " << row << "\n  " << under;
+            }
+            EXPECT_EQ(found, runs.size());
+        }
     }
 }
 
