@@ -131,6 +131,7 @@ TEST(StoreFileTick, ARemovedStoreIsStaleSaidOnceAndNeitherReadNorWritten) {
     live_refresh(state);
     EXPECT_TRUE(state.is_stale());
     EXPECT_EQ(notice(state), "Store removed: " + store.db_path().string());
+    ASSERT_TRUE(state.notification.has_value());
     EXPECT_EQ(state.notification->level, NotificationLevel::Error);
     const std::uint64_t posted = state.notifications_posted();
     live_refresh(state);
@@ -153,23 +154,20 @@ TEST(StoreFileTick, ARemovedStoreIsStaleSaidOnceAndNeitherReadNorWritten) {
 TEST(StoreFileTick, AStoreMadeAgainIsReadAsAFreshStartOnThePath) {
     struct Case {
         const char* label;
-        bool tick_sees_it_gone;  // else the new file is renamed over the old between two ticks
+        bool tick_sees_it_gone;  // else it is removed and made again between two ticks
     };
-    for (const Case c : {Case{"removed, then made again", true}, Case{"renamed over the old file", false}}) {
+    for (const Case c : {Case{"removed, a tick, then made again", true},
+                         Case{"removed and made again between two ticks", false}}) {
         SCOPED_TRACE(c.label);
         AppStore store;
         fill(store, "vision", true);
         AppState state = started(store);
+        remove_store(store.db_path());
         if (c.tick_sees_it_gone) {
-            remove_store(store.db_path());
             live_refresh(state);
             ASSERT_TRUE(state.is_stale());
-            make_replacement_at(store.db_path());
-        } else {
-            const fs::path made = store.dir() / "made.db";
-            make_replacement_at(made);
-            fs::rename(made, store.db_path());
         }
+        make_replacement_at(store.db_path());
 
         live_refresh(state);
         EXPECT_FALSE(state.is_stale());
