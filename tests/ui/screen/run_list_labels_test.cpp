@@ -241,7 +241,7 @@ TEST(RunListLabels, RecentActivityCallsEachRunApart) {
         const auto* overview = state.selection_summary.overview();
         ASSERT_NE(overview, nullptr);
         std::vector<StoredRun> recent;
-        for (const Run& run : overview->recent_runs) recent.push_back(g.by_id(run.id));
+        for (const quillet::Run& run : overview->recent_runs) recent.push_back(g.by_id(run.id));
         const std::vector<std::string> full = full_labels(recent, false);
         const std::vector<std::string> panel = right_panel_rows(road.last_frame());
         const auto heading = std::find_if(panel.begin(), panel.end(),
