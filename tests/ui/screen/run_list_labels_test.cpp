@@ -172,7 +172,7 @@ constexpr unsigned kSeeds = 12;
 
 // The selection window: each marked run's label, in the window's 31 columns, names its run and
 // no other marked one; a rerun shows what tells it apart, and no experiment that does not exist.
-TEST(RunListLabels, TheSelectionWindowCallsEachMarkedRunApart) {
+TEST(RunListsCallRunsApart, TheSelectionWindowCallsEachMarkedRunApart) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         GeneratedRuns g;
@@ -198,7 +198,7 @@ TEST(RunListLabels, TheSelectionWindowCallsEachMarkedRunApart) {
 
 // The Summary tab's run rows of a leaf with reruns: each row's label names one run of the
 // leaf, and no two rows name the same.
-TEST(RunListLabels, TheSummaryRunRowsCallEachRunApart) {
+TEST(RunListsCallRunsApart, TheSummaryRunRowsCallEachRunApart) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         GeneratedRuns g;
@@ -228,7 +228,7 @@ TEST(RunListLabels, TheSummaryRunRowsCallEachRunApart) {
 }
 
 // The dashboard's Recent Activity: each of the newest runs' labels names it and no other of them.
-TEST(RunListLabels, RecentActivityCallsEachRunApart) {
+TEST(RunListsCallRunsApart, RecentActivityCallsEachRunApart) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         GeneratedRuns g;
@@ -259,7 +259,7 @@ TEST(RunListLabels, RecentActivityCallsEachRunApart) {
 
 // The TODO list at 80 x 24: TODOs on alike runs read their runs apart inside "[run:…]", and a
 // long TODO's text fills what its scope leaves: a row cut shows no free columns at its end.
-TEST(RunListLabels, TodoScopesCallTheirRunsApartAndShareTheRow) {
+TEST(RunListsCallRunsApart, TodoScopesCallTheirRunsApartAndShareTheRow) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         GeneratedRuns g;
