@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/selection_summary.h"
-#include "tui/style.h"
+#include "tui/text.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
