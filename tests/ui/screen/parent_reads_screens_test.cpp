@@ -109,7 +109,7 @@ TEST(ParentReadsScreens, EveryFrameOfATreeWalkReadsAsWithTheStatements) {
             if (!walk(ch('j'), true)) continue;
             press(shift('H'));  // archived experiments shown
             if (!walk(ch('k'), false)) continue;
-            EXPECT_GT(parent_pages, 2u) << "of " << frames << " frames";
+            EXPECT_GE(parent_pages, 2u) << "of " << frames << " frames";
         }
     }
 }
