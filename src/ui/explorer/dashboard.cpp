@@ -79,7 +79,10 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
         draw_page(frame, scroll_body(state, area), state.summary_scroll, overview_lines(*overview, area.width, paths),
                   measured);
     } else if (const auto* parent = state.selection_summary.parent()) {
-        draw_page(frame, scroll_body(state, area), state.summary_scroll, parent_lines(*parent, area.width), measured);
+        const std::vector<Line>& lines =
+            parent_page_.get(*parent, area.width, theme,
+                             [&](const SelectionSummary::Parent& page) { return parent_lines(page, area.width); });
+        draw_page(frame, scroll_body(state, area), state.summary_scroll, lines, measured);
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         render_leaf(frame, area, state, *leaf, measured);
     } else if (const auto* unreadable = state.selection_summary.unreadable()) {

@@ -13,6 +13,7 @@
 #include "ui/common/labels_apart_memo.h"
 #include "ui/common/name_column.h"
 #include "ui/common/theme.h"
+#include "ui/explorer/parent_page_memo.h"
 
 namespace quillet {
 
@@ -49,6 +50,8 @@ private:
     void render_leaf(tui::Frame& frame, tui::Rect area, const AppState& state, const SelectionSummary::Leaf& leaf,
                      FrameMeasures& measured) const;
 
+    // The parent page's lines, made again only when the page, the width or the theme differ.
+    mutable ParentPageMemo parent_page_;
     // The name columns of the pages' lists and the widths of their values, made again only
     // when the lists change.
     mutable LabelsApartMemo recent_apart_;
