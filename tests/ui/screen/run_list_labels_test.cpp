@@ -170,13 +170,21 @@ public:
 
 constexpr unsigned kSeeds = 12;
 
-// The selection window: each marked run's label, in the window's 31 columns, names its run and
-// no other marked one; a rerun shows what tells it apart, and no experiment that does not exist.
-TEST(RunListsCallRunsApart, TheSelectionWindowCallsEachMarkedRunApart) {
+// Runs `body` on the store each seed makes.
+template <class Body>
+void over_seeds(Body body) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         GeneratedRuns g;
         g.make(seed);
+        body(seed, g);
+    }
+}
+
+// The selection window: each marked run's label, in the window's 31 columns, names its run and
+// no other marked one; a rerun shows what tells it apart, and no experiment that does not exist.
+TEST(RunListsCallRunsApart, TheSelectionWindowCallsEachMarkedRunApart) {
+    over_seeds([](unsigned, GeneratedRuns& g) {
         auto [runs, order_, store] = g.parts();
         AppState& state = g.start();
         std::vector<StoredRun> marked;
@@ -193,16 +201,13 @@ TEST(RunListsCallRunsApart, TheSelectionWindowCallsEachMarkedRunApart) {
             const std::string shown = trimmed(cells_text(frame, y, 3, 34));
             expect_identifies(shown, full, j, 31);
         }
-    }
+    });
 }
 
 // The Summary tab's run rows of a leaf with reruns: each row's label names one run of the
 // leaf, and no two rows name the same.
 TEST(RunListsCallRunsApart, TheSummaryRunRowsCallEachRunApart) {
-    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        SCOPED_TRACE(fmt::format("seed {}", seed));
-        GeneratedRuns g;
-        g.make(seed);
+    over_seeds([](unsigned, GeneratedRuns& g) {
         auto [runs, order_, store] = g.parts();
         AppState& state = g.start();
         ASSERT_TRUE(state.open_leaf_runs("e-cls"));
@@ -224,15 +229,12 @@ TEST(RunListsCallRunsApart, TheSummaryRunRowsCallEachRunApart) {
         }
         EXPECT_GT(rows, 0u);
         EXPECT_LE(rows, leaf.size());
-    }
+    });
 }
 
 // The dashboard's Recent Activity: each of the newest runs' labels names it and no other of them.
 TEST(RunListsCallRunsApart, RecentActivityCallsEachRunApart) {
-    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        SCOPED_TRACE(fmt::format("seed {}", seed));
-        GeneratedRuns g;
-        g.make(seed);
+    over_seeds([](unsigned, GeneratedRuns& g) {
         auto [runs, order_, store] = g.parts();
         AppState& state = g.start();
         KeyRoad road;
@@ -254,16 +256,13 @@ TEST(RunListsCallRunsApart, RecentActivityCallsEachRunApart) {
             const std::string shown = trimmed(row.substr(12, row.size() - 12 - 10));
             expect_identifies(shown, full, k, 16);
         }
-    }
+    });
 }
 
 // The TODO list at 80 x 24: TODOs on alike runs read their runs apart inside "[run:…]", and a
 // long TODO's text fills what its scope leaves: a row cut shows no free columns at its end.
 TEST(RunListsCallRunsApart, TodoScopesCallTheirRunsApartAndShareTheRow) {
-    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
-        SCOPED_TRACE(fmt::format("seed {}", seed));
-        GeneratedRuns g;
-        g.make(seed);
+    over_seeds([](unsigned seed, GeneratedRuns& g) {
         auto [runs, order_, store] = g.parts();
         std::mt19937 random(seed);
         std::vector<StoredRun> scoped;
@@ -302,7 +301,7 @@ TEST(RunListsCallRunsApart, TodoScopesCallTheirRunsApartAndShareTheRow) {
                 EXPECT_EQ(text::display_width(trimmed(text)), kRow) << "a cut row leaves free columns: " << text;
             }
         }
-    }
+    });
 }
 
 }  // namespace
