@@ -26,7 +26,9 @@ namespace {
 struct Size {
     std::uint16_t width, height;
 };
-constexpr Size kSizes[] = {{60, 20}, {80, 24}, {120, 40}, {200, 50}};
+// The sizes terminals open at, and two narrow ones: a run browser and a selection window
+// over a tree of few columns.
+constexpr Size kSizes[] = {{30, 12}, {45, 20}, {60, 20}, {80, 24}, {120, 40}, {200, 50}};
 
 std::vector<std::uint64_t> seeds() {
     const char* given = std::getenv("QUILLET_WALK_SEEDS");
