@@ -245,12 +245,15 @@ void read_compare(const Shot& shot, ShownScreen& out) {
                                                     [&](const CurveSeries& c) { return c.first == member; });
                     if (curve == run.curve_series.end() || curve->second.empty()) continue;
                     ShownRecord record = in_front(run_record(s, run.run));
+                    record.who = record.id;
                     record.id += " " + member;
                     if (!single) record.tail = fmt::format(": {}", curve_short_name(member));
                     chart.entries.push_back(std::move(record));
                 }
                 // The legends call the runs as compare calls them all.
                 for (ShownRecord record : compared_records(s)) {
+                    record.who = record.id;
+                    record.who = record.id;
                     record.id += " " + member;
                     if (!single) record.tail = fmt::format(": {}", curve_short_name(member));
                     chart.unseen.push_back(std::move(record));
@@ -366,6 +369,7 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 label.record = run;
                 labels.rows.push_back(std::move(label));
                 row.record = run;
+                row.record.who = run.id;
                 row.record.id += " " + key.text;
                 row.record.tail = ": " + key.text;
                 row.record.values = {value};

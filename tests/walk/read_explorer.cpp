@@ -1,6 +1,10 @@
 // The explorer: the tree, and beside it the detail panel of the selected run (its title, the
 // Summary and Info tabs) or the dashboard (the overview, a parent's page, a leaf's summary).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
 #include <span>
 
 #include <fmt/format.h>
@@ -66,6 +70,7 @@ std::vector<TreeEntry> tree_order(const std::vector<Experiment>& experiments) {
 
 struct TreeRow {
     std::uint16_t y = 0;
+    bool blank = false;  // its indent leaves it nothing: its depth does not show
     std::size_t depth = 0;
     std::size_t lead = 0;  // the mark and the icon with their blanks
     bool selected = false;
@@ -74,23 +79,41 @@ struct TreeRow {
 };
 
 // The entries that `rows` show when the first of them shows entry `start`: each next row is
-// its row's first child when one level deeper, else the entry after its row's subtree.
+// its row's first child when that row is open, else the entry after its row's subtree. A row
+// whose indent leaves it nothing (blank) may be either; blank rows after the last entry show
+// none.
 std::optional<std::vector<std::size_t>> align_tree(const std::vector<TreeEntry>& order, const std::vector<TreeRow>& rows,
                                                    std::size_t start) {
-    std::vector<std::size_t> at;
-    std::size_t p = start;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            const std::size_t prev = at.back();
-            p = rows[i].depth == order[prev].depth + 1 ? prev + 1 : order[prev].end;
+    std::vector<std::size_t> at(rows.size(), kNone);
+    std::set<std::pair<std::size_t, std::size_t>> failed;
+    const auto fits = [&](std::size_t i, std::size_t p) {
+        if (rows[i].blank) return true;
+        // The selection window stands over the end of a covered row.
+        return order[p].depth == rows[i].depth &&
+               (rows[i].reading.empty() || rows[i].covered || reads_as_cut_of(rows[i].reading, order[p].experiment->name));
+    };
+    const std::function<bool(std::size_t, std::size_t)> go = [&](std::size_t i, std::size_t p) -> bool {
+        if (i == rows.size()) return true;
+        if (p >= order.size()) {
+            for (std::size_t k = i; k < rows.size(); ++k) {
+                if (!rows[k].blank) return false;
+            }
+            return true;
         }
-        // A row too narrow for any of its name shows none of it.
-        if (p >= order.size() || order[p].depth != rows[i].depth ||
-            (!rows[i].reading.empty() && !reads_as_cut_of(rows[i].reading, order[p].experiment->name))) {
-            return std::nullopt;
-        }
-        at.push_back(p);
-    }
+        if (failed.count({i, p}) > 0 || !fits(i, p)) return false;
+        at[i] = p;
+        const bool has_child = p + 1 < order.size() && order[p + 1].parent == p;
+        const std::size_t below = i + 1 < rows.size() ? i + 1 : i;
+        // The next row's depth tells whether this one is open, unless either is blank.
+        const bool known = i + 1 < rows.size() && !rows[i].blank && !rows[below].blank;
+        if (has_child && (!known || rows[below].depth == order[p].depth + 1) && go(i + 1, p + 1)) return true;
+        if ((!known || rows[below].depth <= order[p].depth) && go(i + 1, order[p].end)) return true;
+        if (i + 1 == rows.size()) return true;
+        at[i] = kNone;
+        failed.insert({i, p});
+        return false;
+    };
+    if (!go(0, start)) return std::nullopt;
     return at;
 }
 
@@ -108,12 +131,12 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
     const std::size_t symbol_width = symbol ? 3 : 0;
     std::vector<TreeRow> rows;
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (trim(texts[k]).empty()) break;
         TreeRow row;
         row.y = static_cast<std::uint16_t>(inner.y + k);
         row.selected = texts[k].rfind(">> ", 0) == 0;
         row.covered = covered[k];
         std::string rest = from_column(texts[k], symbol_width);
+        row.blank = trim(rest).empty();
         const std::size_t blanks = leading_blanks(rest);
         row.depth = blanks / 2;
         rest.erase(0, blanks);
@@ -122,19 +145,21 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
             row.lead += 2;
             rest.erase(0, mark.size());
         }
-        // The icon: one cluster and a blank.
+        // The icon: one cluster and a blank; a row cut before it shows no name.
         std::size_t icon = 0;
         text::for_each_grapheme(rest, [&](const text::Grapheme& g) {
             icon = g.text.size();
             row.lead += static_cast<std::size_t>(g.width) + 1;
             return false;
         });
+        if (rest.size() <= icon || rest[icon] != ' ') rest.clear();
         rest.erase(0, std::min(rest.size(), icon + 1));
         const std::size_t blank = rest.find(' ');
         row.reading = rest.substr(0, blank);
         row.rest = blank == std::string::npos ? std::string() : rest.substr(blank);
         rows.push_back(std::move(row));
     }
+    while (!rows.empty() && rows.back().blank) rows.pop_back();
     if (rows.empty()) return;
 
     const std::vector<TreeEntry> order = tree_order(shot.state.experiments);
@@ -145,11 +170,17 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
         if (!at) continue;
         bool on_selection = true;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].selected) on_selection = current != nullptr && order[(*at)[i]].experiment->id == current->id;
+            if (rows[i].selected) {
+                on_selection = current != nullptr && (*at)[i] != kNone && order[(*at)[i]].experiment->id == current->id;
+            }
         }
         if (on_selection) aligned = std::move(at);
     }
     if (!aligned) {
+        if (std::getenv("QUILLET_WALK_DEBUG") != nullptr) {
+            for (const TreeRow& r : rows) std::fprintf(stderr, "row d=%zu blank=%d '%s'\n", r.depth, r.blank, r.reading.c_str());
+            for (const TreeEntry& e : order) std::fprintf(stderr, "entry d=%zu '%s'\n", e.depth, e.experiment->name.c_str());
+        }
         out.unread.push_back("tree: its rows match no order of the loaded experiments");
         return;
     }
@@ -157,6 +188,7 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
     std::vector<std::size_t> parents;
     std::vector<ShownList> lists;
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        if ((*aligned)[i] == kNone) continue;
         const TreeEntry& entry = order[(*aligned)[i]];
         auto found = std::find(parents.begin(), parents.end(), entry.parent);
         if (found == parents.end()) {
@@ -174,7 +206,7 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
         row.record = experiment_record(*entry.experiment);
         // The row's room: the panel inside its borders, less the highlight symbol's column, the
         // indent, and this row's own mark and icon.
-        const std::size_t used = symbol_width + 2 * rows[i].depth + rows[i].lead;
+        const std::size_t used = symbol_width + 2 * entry.depth + rows[i].lead;
         row.room = inner.width > used ? inner.width - used : 0;
         row.exact_room = true;
         lists[static_cast<std::size_t>(found - parents.begin())].rows.push_back(std::move(row));

@@ -131,7 +131,7 @@ void read_lineage(const Shot& shot, ShownScreen& out) {
         std::string label =
             tag == std::string::npos ? std::string() : text.substr(tag, relation == std::string::npos ? std::string::npos : relation - tag);
         // A row too narrow for its label shows none: its relation, cut at its end, follows the tag.
-        if (label.rfind("  ", 0) == 0) label.clear();
+        if (label.rfind(" ", 0) == 0) label.clear();
         row.reading = trim(label).empty() ? std::string() : tag_text + label;
         row.rest = relation == std::string::npos ? std::string() : text.substr(relation);
         row.hidden = cells.covered;

@@ -220,7 +220,7 @@ std::vector<std::string> full_labels(const std::vector<const ShownRecord*>& reco
         bool path = false, id = false, whole = false;
         for (std::size_t j = 0; j < n; ++j) {
             const ShownRecord& o = *records[j];
-            if (j == i || o.id == r.id || !read_alike(names[i], names[j])) continue;
+            if (j == i || o.names() == r.names() || !read_alike(names[i], names[j])) continue;
             if (r.container && o.container && *r.container != *o.container) path = true;
             if (r.container == o.container) {
                 id = true;

@@ -21,6 +21,10 @@ namespace quillet::walk {
 // (screen_checks.h): its label, the experiment it stands in, its ids.
 struct ShownRecord {
     std::string id;  // two rows of one id show one record
+    // The record its label names, where that is not `id` (a run's config change, a run's
+    // curve): records of one `who` are one to the full labels.
+    std::string who;
+    const std::string& names() const { return who.empty() ? id : who; }
     // What the list calls it: a run's name, or its short id when it has none (or an empty
     // one); an experiment's name; a key; a text.
     std::string label;
