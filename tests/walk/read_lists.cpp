@@ -214,6 +214,13 @@ void read_todo_list(const Shot& shot, ShownScreen& out) {
     out.lists.push_back(std::move(scopes));
 }
 
+// A run as the run lists call it; an experiment by its whole path.
+ShownRecord picker_record(const AppState& s, const std::string& id, bool run) {
+    if (run) return run_record(s, id);
+    const Experiment* e = loaded_experiment(s, id);
+    return named_record(id, e != nullptr ? e->path : id);
+}
+
 void read_scope_picker(const Shot& shot, const TodoScopePicker& picker, ShownScreen& out) {
     const AppState& s = shot.state;
     const bool runs = picker.scope_type == TodoScopeKind::Run;
@@ -228,15 +235,15 @@ void read_scope_picker(const Shot& shot, const TodoScopePicker& picker, ShownScr
         row.reading = trim(from_column(read_cells(shot, row.y, inner.x, inner.right()).text, 1));
         row.room = tui::sat_sub(inner.width, std::uint16_t{1});
         row.exact_room = true;
-        row.record = runs ? run_record(s, id) : experiment_record(s, id);
+        row.record = picker_record(s, id, runs);
         list.rows.push_back(std::move(row));
     }
     if (shot.at_bottom && !picker.items.empty()) {
         const std::string& id = picker.items.back().first;
-        list.last_id = (runs ? run_record(s, id) : experiment_record(s, id)).id;
+        list.last_id = picker_record(s, id, runs).id;
     }
     std::vector<ShownRecord> all;
-    for (const auto& item : picker.items) all.push_back(runs ? run_record(s, item.first) : experiment_record(s, item.first));
+    for (const auto& item : picker.items) all.push_back(picker_record(s, item.first, runs));
     add_unseen(list, std::move(all));
     out.lists.push_back(std::move(list));
 }

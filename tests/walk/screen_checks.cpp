@@ -1,6 +1,8 @@
 #include "walk/screen_checks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -244,6 +246,7 @@ std::vector<CheckFailure> check_screen(const ShownScreen& screen) {
     std::vector<CheckFailure> out;
     for (const ShownList& list : screen.lists) {
         const ListRecords records = list_records(list);
+        const std::size_t before = out.size();
         check_apart(list, records, out);
         check_truth(list, out);
         check_same(list, out);
@@ -251,6 +254,13 @@ std::vector<CheckFailure> check_screen(const ShownScreen& screen) {
         check_values(list, out);
         check_nameless(list, out);
         check_last(list, out);
+        if (out.size() > before && std::getenv("QUILLET_WALK_DEBUG") != nullptr) {
+            for (std::size_t i = 0; i < records.records.size(); ++i) {
+                const ShownRecord& r = *records.records[i];
+                std::fprintf(stderr, "  %s: %s | %s in %s\n", list.name.c_str(), r.id.c_str(), records.full[i].c_str(),
+                             r.container ? r.container->c_str() : "-");
+            }
+        }
     }
     for (const BodyEnd& end : screen.ends) check_end(end, out);
     for (const std::string& what : screen.unread) out.push_back({"unread", screen.view, "[unread] " + what});
