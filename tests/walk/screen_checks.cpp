@@ -198,7 +198,7 @@ void check_nameless(const ShownList& list, std::vector<CheckFailure>& out) {
 void check_last(const ShownList& list, std::vector<CheckFailure>& out) {
     if (!list.last_id) return;
     const bool shown = std::any_of(list.rows.begin(), list.rows.end(),
-                                   [&](const ShownRow& row) { return shows(row) && row.record.id == *list.last_id; });
+                                   [&](const ShownRow& row) { return !row.hidden && row.record.id == *list.last_id; });
     if (!shown) out.push_back({"end", list.name, fmt::format("[end] {}: at its end its last record {} does not show", list.name, *list.last_id)});
 }
 

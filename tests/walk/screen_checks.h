@@ -20,7 +20,8 @@
 //              config values read whole in their column, beside their keys or under them
 //              at the keys' indent, a wrapped value going on at the column it started in;
 //   [end]      at the bottom of a body its last line reads whole (nothing of it under the
-//              selection window), and a list moved to its end shows its last record;
+//              selection window), and a list moved to its end shows its last record on a
+//              row of its own (whose label may show nothing where a deep row leaves it none);
 //   [nameless] a nameless run's label holds its short id, where its row has the room;
 //   [drawn]    a body's row reads on the screen as the body drawn off it, where nothing
 //              stands over it.

@@ -160,6 +160,8 @@ ShownRecord experiment_record(const Experiment& experiment) {
     ShownRecord record;
     record.id = experiment.id;
     record.label = experiment.name;
+    record.short_id = short_id(experiment.id);
+    record.whole_id = experiment.id;
     const std::size_t slash = experiment.path.rfind('/');
     record.container = slash == std::string::npos ? std::string() : experiment.path.substr(0, slash);
     return record;

@@ -65,7 +65,7 @@ std::size_t apart_width(std::string_view a, std::string_view b);
 // its short id alone.
 ShownRecord run_record(const AppState& state, const std::string& run_id);
 ShownRecord run_record(const AppState& state, const Run& run);
-// An experiment: its id, its name, its parent's path.
+// An experiment: its id (and its short form), its name, its parent's path.
 ShownRecord experiment_record(const Experiment& experiment);
 // A run as a view shows it that puts its experiment's name before every run's label.
 ShownRecord in_front(ShownRecord record);

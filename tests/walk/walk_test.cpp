@@ -1,7 +1,9 @@
 // Every screen of the program walked over stores generated from seeds, at the sizes
-// terminals open at, with marks and without: each frame's lists read apart, values show
-// whole, nameless runs show their short ids, names show whole where they fit, and each body's
-// end reads clear of the selection window (walk/screen_walk.h).
+// terminals open at and two narrow ones, with marks and without: each label reads as its
+// record's full label in its list and no other's where a cut that does fits its room, holds
+// nothing its record does not, reads the same on every row of its list and whole where it
+// fits; values show whole, nameless runs show their short ids, and each body's end reads
+// clear of the selection window (walk/screen_walk.h, walk/screen_checks.h).
 //
 // A fixed set of seeds runs here, whose stores show each fault the checks look for.
 // QUILLET_WALK_SEEDS runs others when the program is started
