@@ -195,9 +195,15 @@ public:
     }
 
 private:
-    std::size_t add_experiment(const std::string& name, std::optional<std::size_t> parent) {
+    std::size_t add_experiment(std::string name, std::optional<std::size_t> parent) {
         const std::size_t index = exps_.size();
-        const std::string path = parent ? exps_[*parent].path + "/" + name : name;
+        // Paths are unique: a root named as another root takes a counter.
+        const auto path_of = [&](const std::string& n) { return parent ? exps_[*parent].path + "/" + n : n; };
+        const auto taken = [&](const std::string& p) {
+            return std::any_of(exps_.begin(), exps_.end(), [&](const Experiment& e) { return e.path == p; });
+        };
+        while (taken(path_of(name))) name += "_" + std::to_string(index);
+        const std::string path = path_of(name);
         if (parent) exps_[*parent].leaf = false;
         exps_.push_back({fmt::format("e{:02}-{}", index, base32(rng_, 6)), name, path, parent});
         sql_ += fmt::format(

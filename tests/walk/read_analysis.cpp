@@ -129,18 +129,32 @@ void read_groups(const Shot& shot, const DrawnBody& body, std::size_t j, const s
             row.record = in_front(run_record(shot.state, data.runs[base + k].run));
             headers.rows.push_back(std::move(row));
         }
-        for (std::size_t r = 0; r < row_count; ++r) {
-            const std::size_t line = j + 1 + r;
+        // A row's name stands before its cells, or on a line of its own above them; a row
+        // whose cells wrap goes on on the lines under it, its name's columns blank.
+        const auto blank_name = [&](std::size_t line) {
+            return line < lines.size() && trim(column_range(lines[line], 0, header.first)).empty() &&
+                   !trim(lines[line]).empty();
+        };
+        std::size_t line = j + 1;
+        for (std::size_t r = 0; r < row_count && line < lines.size(); ++r) {
+            const std::size_t name_line = line;
+            const bool above = trim(from_column(lines[line], header.first)).empty() && blank_name(line + 1);
+            std::size_t cells_line = above ? line + 1 : line;
+            std::size_t end = cells_line + 1;
+            while (blank_name(end)) ++end;
+            line = end;
             ShownRow row;
-            if (line >= lines.size() || !body.place(shot, line, row)) continue;
-            row.reading = trim(column_range(lines[line], 2, header.first));
-            row.rest = from_column(lines[line], header.first);
-            row.room = header.first > 3 ? header.first - 3 : 0;
+            if (!body.place(shot, name_line, row)) continue;
+            row.reading = above ? trim(lines[name_line]) : trim(column_range(lines[name_line], 2, header.first));
+            row.rest = from_column(lines[cells_line], header.first);
+            row.room = above ? tui::sat_sub(body.body.width, std::uint16_t{2}) : tui::sat_sub_size(header.first, 3);
             row.record = row_at(r, base, base + header.labels.size());
+            // Cells that wrap show whole only over their lines.
+            if (end > cells_line + 1) row.record.values.clear();
             rows.rows.push_back(std::move(row));
         }
         base += header.labels.size();
-        j += 1 + row_count;
+        j = line;
         if (j + 1 < lines.size() && trim(lines[j]).empty() && is_header_line(lines[j + 1])) ++j;
     }
     add_unseen(headers, compared_records(shot.state));
@@ -351,8 +365,10 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 const std::size_t at = lines[line].rfind(value);
                 const std::size_t from = text::prefix_by_width(lines[line], 2).size();
                 const bool beside = at != std::string::npos && at >= from;
-                // Values that leave their key too little stand on the next line.
-                const bool under = !beside && line + 1 < lines.size() && trim(lines[line + 1]) == value;
+                // Values that leave their key too little stand on the next line, cut at its end
+                // where it is narrower than they are.
+                const bool under = !beside && line + 1 < lines.size() && leading_blanks(lines[line + 1]) == 2 &&
+                                   reads_as_cut_of(trim(lines[line + 1]), value);
                 if (under) ++j;
                 ShownRow row;
                 if (!body.place(shot, line, row)) continue;
@@ -372,7 +388,7 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 row.record.who = run.id;
                 row.record.id += " " + key.text;
                 row.record.tail = ": " + key.text;
-                row.record.values = {value};
+                if (text::display_width(value) <= line_room) row.record.values = {value};
                 list.rows.push_back(std::move(row));
             }
         }

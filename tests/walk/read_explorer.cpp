@@ -211,6 +211,14 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
         row.exact_room = true;
         lists[static_cast<std::size_t>(found - parents.begin())].rows.push_back(std::move(row));
     }
+    // Each parent's rows are cut apart from all its children's, shown or not.
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        std::vector<ShownRecord> siblings;
+        for (const TreeEntry& entry : order) {
+            if (entry.parent == parents[k]) siblings.push_back(experiment_record(*entry.experiment));
+        }
+        add_unseen(lists[k], std::move(siblings));
+    }
     // At the tree's end (G on the tree) the selected row shows, clear of the selection window.
     if (shot.at_bottom && shot.state.focus() == Focus::Tree && current != nullptr) {
         const bool shown = std::any_of(lists.begin(), lists.end(), [&](const ShownList& list) {

@@ -279,6 +279,25 @@ void read_todo(const Shot& shot, ShownScreen& out) {
     }
 }
 
+namespace {
+
+// A hit as the search calls it: a run as every list calls it, a nameless one by its short id
+// after its experiment's whole path; an experiment by its path. Each after its kind's tag.
+ShownRecord search_record(const AppState& s, const SearchResult& hit) {
+    const bool run = hit.kind == SearchHitKind::Run;
+    ShownRecord record = run ? run_record(s, hit.id) : named_record(hit.id, hit.label);
+    if (!run) {
+        record.short_id = short_id(hit.id);
+        record.whole_id = hit.id;
+    }
+    if (run && record.nameless_id && record.container) record.front = *record.container;
+    record.id = (run ? "run " : "experiment ") + hit.id;
+    record.lead = run ? "[run] " : "[exp] ";
+    return record;
+}
+
+}  // namespace
+
 void read_search(const Shot& shot, ShownScreen& out) {
     const AppState& s = shot.state;
     const SearchState& search = *s.search;
@@ -305,12 +324,7 @@ void read_search(const Shot& shot, ShownScreen& out) {
         // The reading holds its tag and the blank after it.
         row.room = tui::sat_sub_size(inner.width, text::display_width(field) + 1);
         row.exact_room = true;
-        const bool run = hit.kind == SearchHitKind::Run;
-        row.record = run ? run_record(s, hit.id) : experiment_record(s, hit.id);
-        row.record.id = (run ? "run " : "experiment ") + hit.id;
-        row.record.lead = tag + " ";
-        // A nameless run reads as its short id after its experiment's whole path.
-        if (run && row.record.nameless_id && row.record.container) row.record.front = *row.record.container;
+        row.record = search_record(s, hit);
         row.record.values = {hit.matched_field};
         list.rows.push_back(std::move(row));
     }
@@ -321,14 +335,7 @@ void read_search(const Shot& shot, ShownScreen& out) {
     }
     for (ShownRow& row : list.rows) row.room = std::min(row.room, room);
     std::vector<ShownRecord> all;
-    for (const SearchResult& hit : search.results) {
-        const bool run = hit.kind == SearchHitKind::Run;
-        ShownRecord record = run ? run_record(s, hit.id) : experiment_record(s, hit.id);
-        record.id = (run ? "run " : "experiment ") + hit.id;
-        record.lead = run ? "[run] " : "[exp] ";
-        if (run && record.nameless_id && record.container) record.front = *record.container;
-        all.push_back(std::move(record));
-    }
+    for (const SearchResult& hit : search.results) all.push_back(search_record(s, hit));
     add_unseen(list, std::move(all));
     out.lists.push_back(std::move(list));
 }
