@@ -159,7 +159,8 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
         row.rest = blank == std::string::npos ? std::string() : rest.substr(blank);
         rows.push_back(std::move(row));
     }
-    while (!rows.empty() && rows.back().blank) rows.pop_back();
+    // Blank rows after the last one stand for nothing, but for the selected one.
+    while (!rows.empty() && rows.back().blank && !rows.back().selected) rows.pop_back();
     if (rows.empty()) return;
 
     const std::vector<TreeEntry> order = tree_order(shot.state.experiments);
