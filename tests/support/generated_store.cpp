@@ -244,8 +244,14 @@ private:
             const std::size_t r = add_experiment(root, std::nullopt);
             if (exps_.size() > 14 || rng_.percent(35)) continue;
             const std::size_t n = rng_.between(2, 4);
-            const std::vector<std::string> children =
+            std::vector<std::string> children =
                 !last_children.empty() && rng_.percent(50) ? last_children : alike_names(rng_, n);
+            // Now and then names of wide characters, alike but for their first: each takes
+            // more columns than it holds scalar values.
+            if (rng_.percent(30)) {
+                const std::string end = "-" + rng_.pick(kWords) + "_" + rng_.pick(kCjkWords);
+                for (std::size_t i = 0; i < children.size(); ++i) children[i] = kCjkCounters[(i + 1) % kCjkCounters.size()] + end;
+            }
             last_children = children;
             std::vector<std::string> last_grandchildren;
             for (const std::string& child : children) {

@@ -2,8 +2,9 @@
 // A store made from a seed, for the walks over every screen: the same seed makes the same
 // store. Its names are what makes lists hard to tell apart:
 //   - names alike at their start, in their middle or at their end, long and short, with CJK
-//     and combining marks, among sibling experiments, among a leaf's runs, among models and
-//     versions, among metric, parameter and config keys;
+//     and combining marks, among sibling experiments (now and then all of wide characters but
+//     for a word), among a leaf's runs, among models and versions, among metric, parameter
+//     and config keys;
 //   - two parents whose children are named alike, so that one path's end stands twice;
 //   - nameless runs, one and several in an experiment (several of them with ids alike in
 //     their first 8 bytes, some with an id of 8 bytes or fewer, some named ""), and one run
