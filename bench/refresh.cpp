@@ -1,6 +1,7 @@
 // The live refresh (AppState::refresh_live) on the large demo store after a commit, in four
 // situations: nothing selected; a parent experiment with 50 children; a leaf with
-// 200 runs and a previewed run of 100,000 curve points; six runs compared.
+// 200 runs and a previewed run of 100,000 curve points; six runs compared. And the quiet
+// tick, with and without its look at the store file.
 //
 // Besides the time per refresh, each benchmark reports `sqlite_share`, the part of
 // the refresh spent inside SQLite's sqlite3_step, sqlite3_prepare_v2/v3 and
@@ -30,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "app/app_state.h"
+#include "shell/tick.h"
 #include "store_copy.h"
 
 namespace {
@@ -248,8 +250,36 @@ void BM_RefreshSixRunsCompared(benchmark::State& bench) {
     measure(bench, app);
 }
 
+// A quiet tick, nothing committed since the last: what every idle half second costs. The
+// data version alone, as a tick that looks at nothing else; the tick as the program runs it,
+// the stat of the store file first; and that stat alone.
+void BM_QuietTickDataVersionOnly(benchmark::State& bench) {
+    quillet::AppState app = open_state();
+    quillet::live_refresh(app);
+    for (auto _ : bench) {
+        const auto version = app.db.data_version();
+        if (!version.ok() || *version != app.last_data_version) fail("the store moved during a quiet tick");
+    }
+}
+
+void BM_QuietTickWithStoreFileCheck(benchmark::State& bench) {
+    quillet::AppState app = open_state();
+    quillet::live_refresh(app);
+    const std::int64_t version = app.last_data_version;
+    for (auto _ : bench) quillet::live_refresh(app);
+    if (app.last_data_version != version || app.is_stale()) fail("the quiet tick reloaded");
+}
+
+void BM_StoreFileStat(benchmark::State& bench) {
+    const fs::path path = store_dir() / "quillet.db";
+    for (auto _ : bench) benchmark::DoNotOptimize(quillet::stat_store_file(path));
+}
+
 }  // namespace
 
+BENCHMARK(BM_QuietTickDataVersionOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuietTickWithStoreFileCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFileStat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshNothingSelected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshParentWith50Children)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshLeafWith200RunsAndLongCurve)->Unit(benchmark::kMillisecond);

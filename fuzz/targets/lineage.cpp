@@ -1,5 +1,6 @@
 // The lineage layout: any graph of edges (cycles, shared descendants, deep chains) laid
 // out as an indented tree, and the connectors of windows of it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,18 @@ const char* kind_of(std::uint8_t b) {
     return kKinds[b >> 6];
 }
 
+// The edges one input expands to at most: twice the deepest chain one pair makes. The layout
+// costs a few microseconds an edge (more under the sanitizers), so an input stays well inside
+// a second, and a time-out means a fault, not a long input. The layout's own cut stays within
+// reach: shared descendants grow its lines with the paths, not the edges.
+constexpr std::size_t kMaxEdges = std::size_t{1} << 15;
+
 }  // namespace
 
 // Input: a byte giving the connectors' column budget, then edges of two bytes each (the
 // parent's, the child's): the top two bits pick the kind, the other six the id, so that
 // endpoints repeat and cycles form. A chain byte 0xFF followed by a count byte appends a
-// chain of count × 64 edges, for depth.
+// chain of count × 64 edges, for depth. Edges past kMaxEdges are left out.
 int lineage(const std::uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
     const std::size_t columns = in.byte();
@@ -37,11 +44,11 @@ int lineage(const std::uint8_t* data, std::size_t size) {
         e.relation = "derived";
         edges.push_back(std::move(e));
     };
-    while (in.left() >= 2) {
+    while (in.left() >= 2 && edges.size() < kMaxEdges) {
         const std::uint8_t parent = in.byte();
         const std::uint8_t child = in.byte();
         if (parent == 0xFF) {
-            const std::size_t count = std::size_t{child} * 64;
+            const std::size_t count = std::min(std::size_t{child} * 64, kMaxEdges - edges.size());
             for (std::size_t i = 0; i < count; ++i) add("run", "c" + std::to_string(i), "run", "c" + std::to_string(i + 1));
             continue;
         }

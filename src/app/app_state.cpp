@@ -68,6 +68,7 @@ Result<AppState> AppState::create(Db db, std::filesystem::path store_dir) {
     if (!state.show_archived) drop_archived_experiments(all_experiments);
     state.experiments = std::move(all_experiments);
     state.refresh_marked_experiments();
+    state.store_file_seen_ = state.db.opened_file();
     return state;
 }
 
@@ -158,17 +159,22 @@ Status AppState::refresh_live() {
         stale_ = false;
         return reloaded;
     }
-    if (!stale_) {
-        stale_ = true;
-        // Said once: the error of a selection that could not be read was notified when it
-        // was selected, and its page shows it.
-        const SelectionSummary::Unreadable* page = selection_summary.unreadable();
-        if (!page || page->message != reloaded.error().message()) notify_failure("Refresh", reloaded.error());
-    }
+    refresh_failed(reloaded.error());
     return reloaded;
 }
 
+void AppState::refresh_failed(const Error& error) {
+    if (stale_) return;
+    stale_ = true;
+    // Said once: the error of a selection that could not be read was notified when it
+    // was selected, and its page shows it.
+    const SelectionSummary::Unreadable* page = selection_summary.unreadable();
+    if (!page || page->message != error.message()) notify_failure("Refresh", error);
+}
+
 Status AppState::reload_on_screen() {
+    // The connections read a file the path no longer names, or one that is not a store.
+    if (store_unusable_) return {};
     ReadSnapshot snapshot(db);
     // The records drawn on every frame follow the latest commits from here.
     store_cache_.sync(db);

@@ -86,6 +86,13 @@ enum class RunLoad : std::uint8_t {
     PreviewAndLatestMetrics,  // and latest_metrics of the run (empty when the read fails)
 };
 
+// What the live refresh found at the store's path on one tick (AppState::check_store_file).
+enum class StoreFileCheck : std::uint8_t {
+    Unchanged,  // the file that was opened: the data version tells whether to reload
+    Reopened,   // another file, or this one rewritten outside SQLite: opened anew and reloaded
+    Unusable,   // no file, or one that is not a store: nothing read or written, the screen stale
+};
+
 class AppState {
 public:
     // Builds the whole start state from the store: session.json, config.toml, the
@@ -247,8 +254,28 @@ public:
     // the error is the one the page of an unreadable selection shows, notified when it was
     // selected); the first refresh that succeeds ends it.
     Status refresh_live();
-    // True while the last live refresh failed: some panel may show the store as it was.
-    bool is_stale() const { return stale_; }
+    // True while the last live refresh failed, or the store's path names no store: some
+    // panel may show the store as it was.
+    bool is_stale() const { return stale_ || store_unusable_; }
+    // The live refresh's failure outside refresh_live (the data version could not be read):
+    // the screen is stale, notified once as "Refresh failed: {message}".
+    void refresh_failed(const Error& error);
+
+    // ---- the store file ----
+    // One stat of db_path() against the file the connections read. The file gone: the screen
+    // goes stale, notified once as "Store removed: {path}", and nothing is read or written
+    // until a file is there again. Another file there (or any file after one was gone, since
+    // a new file may take the old inode): reopen_store, said once as "Store replaced:
+    // {path}". The same file with other contents while no commit moved the data version
+    // (written over without SQLite, a backup copied back): reopen_store, quietly. A file that
+    // is not a store: stale, notified once as "Store unreadable: {error}", nothing written
+    // into it, and tried again on every tick. No check for a store opened by URI.
+    StoreFileCheck check_store_file();
+    // Opens the store at db_path() anew, as a fresh start does (Db::open: new connections),
+    // drops every store read kept and the preview, and reloads the screen keeping the
+    // selection, the marks and the view where their records are still stored (the list of a
+    // full-screen view too). Fails with the open's error, the old connections kept.
+    Status reopen_store();
 
     // ---- session ----
     // Writes session.json from the current state; every failure is ignored.
@@ -468,6 +495,14 @@ private:
     // and the first error returned.
     Status reload_on_screen();
     bool stale_ = false;  // the last live refresh failed
+    // The store file as the last tick found it, whether a tick found no file since the open,
+    // and, while the path names no store, the notice last given for it.
+    std::optional<StoreFileStamp> store_file_seen_;
+    bool store_gone_since_open_ = false;
+    bool store_unusable_ = false;
+    std::optional<std::string> store_unusable_notice_;
+    // The screen goes stale for an unusable store, notified when the notice is new.
+    void store_unusable(NotificationLevel level, std::string notice);
     std::uint64_t notifications_posted_ = 0;  // by notify, for confirm_unless_failed
 };
 

@@ -109,6 +109,9 @@ public:
     // sync, but only when no version is known or one of the program's own edits has opened
     // a write connection since the last sync (write_connections_opened moved).
     void sync_after_own_writes(const Db& db);
+    // Drops every entry and the version: for a store opened anew, whose connection's data
+    // version may well repeat the old one's.
+    void forget() { clear(); }
     // How many times the entries were dropped: what a view that keeps something made of
     // looked-up records (names cut apart) compares, to make it again when the records may
     // have changed.

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 
 #include "db/rows.h"
+#include "db/store_file.h"
 
 namespace quillet {
 namespace {
@@ -38,16 +38,6 @@ bool has_column(const std::vector<std::string>& names, std::string_view wanted) 
                        [&](const std::string& n) { return equals_ignoring_ascii_case(n, wanted); });
 }
 
-// A file name of the URI form is SQLite's to interpret; only a plain path can be checked here.
-bool is_uri(const std::filesystem::path& path) { return path.native().rfind("file:", 0) == 0; }
-
-Status check_database_exists(const std::filesystem::path& db_path) {
-    if (is_uri(db_path)) return {};
-    std::error_code ec;
-    if (!std::filesystem::exists(db_path, ec)) return Error(fmt::format("database not found: {}", db_path.string()));
-    return {};
-}
-
 }  // namespace
 
 namespace {
@@ -56,25 +46,51 @@ std::atomic<std::uint64_t> g_write_connections{0};
 
 std::uint64_t write_connections_opened() { return g_write_connections.load(std::memory_order_relaxed); }
 
-Result<sqlite::Connection> open_write_connection(const std::filesystem::path& db_path) {
+namespace {
+
+// A write connection on a file probe_store has found to be a store.
+Result<sqlite::Connection> open_probed_write_connection(const std::filesystem::path& db_path) {
     // Counted before the edit writes: whoever looks after the edit returned sees it.
     g_write_connections.fetch_add(1, std::memory_order_relaxed);
-    // The database must already exist: an edit after the store vanished must not
-    // leave an empty database behind. SQLite's open then names the path.
     QTRY(sqlite::Connection connection, sqlite::Connection::open(db_path, sqlite::OpenMode::ReadWrite));
     QTRY_STATUS(connection.exec("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
     return connection;
 }
 
-Db::Db(sqlite::Connection connection) : connection_(std::make_unique<sqlite::Connection>(std::move(connection))) {}
+// The stamp of the file at the path, which must be there.
+Result<StoreFileStamp> stamp_of(const std::filesystem::path& db_path) {
+    QTRY(std::optional<StoreFileStamp> stamp, stat_store_file(db_path));
+    if (!stamp) return Error(fmt::format("database not found: {}", db_path.string()));
+    return *stamp;
+}
+
+}  // namespace
+
+Result<sqlite::Connection> open_write_connection(const std::filesystem::path& db_path) {
+    // Nothing is written into a file that is not a store: an edit after the store vanished
+    // leaves no empty database behind, one on a file emptied or overwritten fails at once
+    // saying so (not after the busy time-out), and a database of another program keeps
+    // its journal mode.
+    QTRY_STATUS(probe_store(db_path));
+    return open_probed_write_connection(db_path);
+}
+
+Db::Db(sqlite::Connection connection, std::optional<StoreFileStamp> opened_file)
+    : connection_(std::make_unique<sqlite::Connection>(std::move(connection))), opened_file_(opened_file) {}
 Db::Db(Db&&) noexcept = default;
 Db& Db::operator=(Db&&) noexcept = default;
 Db::~Db() = default;
 
 Result<Db> Db::open(const std::filesystem::path& db_path) {
-    QTRY_STATUS(check_database_exists(db_path));
+    QTRY_STATUS(probe_store(db_path));
+    // The file the connections open is the one the path named before and after: a file
+    // replaced meanwhile fails the open, to be tried again.
+    std::optional<StoreFileStamp> before;
+    if (!is_sqlite_uri(db_path)) {
+        QTRY(before, stamp_of(db_path));
+    }
     {
-        QTRY(sqlite::Connection migration, open_write_connection(db_path));
+        QTRY(sqlite::Connection migration, open_probed_write_connection(db_path));
         const auto names = experiment_columns(migration);
         if (!has_column(names, "tags")) QTRY_STATUS(migration.exec("ALTER TABLE experiments ADD COLUMN tags TEXT;"));
         if (!has_column(names, "notes"))
@@ -82,7 +98,14 @@ Result<Db> Db::open(const std::filesystem::path& db_path) {
     }
     QTRY(sqlite::Connection reader, sqlite::Connection::open(db_path, sqlite::OpenMode::ReadWrite));
     QTRY_STATUS(reader.exec("PRAGMA query_only=ON; PRAGMA journal_mode=WAL;"));
-    return Db(std::move(reader));
+    if (before) {
+        QTRY(StoreFileStamp after, stamp_of(db_path));
+        if (!after.same_file(*before))
+            return Error(fmt::format("the database was replaced while it was opened: {}", db_path.string()));
+        // The stamp of the contents as opened: the migration may have written them.
+        before = after;
+    }
+    return Db(std::move(reader), before);
 }
 
 // ---------------------------------------------------------------- polls

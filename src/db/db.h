@@ -11,13 +11,14 @@
 
 #include "db/edit_table.h"
 #include "db/sqlite.h"
+#include "db/store_file.h"
 #include "error.h"
 #include "model.h"
 
 namespace quillet {
 
-// Opens the short-lived read-write connection of one edit: the database must
-// exist; WAL journal and foreign keys are switched on.
+// Opens the short-lived read-write connection of one edit: the file must be a store
+// (probe_store; its error otherwise); WAL journal and foreign keys are switched on.
 Result<sqlite::Connection> open_write_connection(const std::filesystem::path& db_path);
 
 // How many write connections this process has opened so far. Every edit of the program's
@@ -29,6 +30,7 @@ class Db {
 public:
     // Opens an existing quillet.db (never creates one), adds the experiments
     // table's tags and notes columns when missing, and keeps a read-only connection.
+    // A file that is not a store fails with probe_store's error, nothing written into it.
     static Result<Db> open(const std::filesystem::path& db_path);
 
     Db(Db&&) noexcept;
@@ -162,11 +164,14 @@ public:
 
     // The read-only connection, for the store layer's own helpers and tests.
     sqlite::Connection& read_connection() const { return *connection_; }
+    // The file the connections read, as it was once opened; nothing for a URI path.
+    const std::optional<StoreFileStamp>& opened_file() const { return opened_file_; }
 
 private:
-    explicit Db(sqlite::Connection connection);
+    Db(sqlite::Connection connection, std::optional<StoreFileStamp> opened_file);
 
     std::unique_ptr<sqlite::Connection> connection_;
+    std::optional<StoreFileStamp> opened_file_;
     struct RunningCache {
         std::int64_t data_version = 0;
         bool running = false;

@@ -204,7 +204,8 @@ Connection::~Connection() = default;
 Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode mode) {
     auto impl = std::make_unique<Impl>();
     impl->path = path.string();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI |
+                SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(impl->path.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {

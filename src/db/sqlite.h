@@ -97,6 +97,7 @@ private:
 enum class OpenMode {
     ReadWrite,        // the file must exist
     ReadWriteCreate,  // a missing file is created empty
+    ReadOnly,         // the file must exist; nothing is written through the connection
 };
 
 // An open database connection: extended result codes on, busy time-out 5000 ms.

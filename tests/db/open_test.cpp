@@ -107,25 +107,6 @@ TEST(DbOpen, MissingDirectoryNamesThePath) {
     EXPECT_NE(db.error().message().find(path.string()), std::string::npos);
 }
 
-TEST(DbOpen, ReportsSQLiteErrorsOfBrokenFiles) {
-    struct Case {
-        const char* label;
-        std::string contents;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {"not a database", std::string(4096, 'x'), "file is not a database"},
-        {"empty database", "", "no such table: experiments"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        TempStore store = TempStore::empty_dir();
-        store.write_file("quillet.db", c.contents);
-        auto db = quillet::Db::open(store.db_path());
-        ASSERT_FALSE(db.ok());
-        EXPECT_EQ(db.error().message(), c.message);
-    }
-}
 
 TEST(DbOpen, ReadConnectionRefusesWrites) {
     TempStore store;

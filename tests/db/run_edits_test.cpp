@@ -144,8 +144,7 @@ TEST(RunEdits, EditsOfAMissingStoreFailWithoutCreatingIt) {
     for (const auto& edit : edits) {
         auto status = edit(store.db_path());
         ASSERT_FALSE(status.ok());
-        EXPECT_NE(status.error().message().find("unable to open database file"), std::string::npos)
-            << status.error().message();
+        EXPECT_EQ(status.error().message(), "database not found: " + store.db_path().string());
         EXPECT_FALSE(std::filesystem::exists(store.db_path()));
     }
 }

@@ -166,6 +166,8 @@ TEST(TextCut, NamesOfOneListAreCutApart) {
          {"lear…rate", "l…_warmup"}},
         {"names parting at a letter one of them marks both show it", {"rune\u03011_cosine_final", "rune2x_cosine_final"}, 4,
          {"…e\u03011…", "…e2…"}},
+        {"names parting at a letter the first of them in byte order marks both show it",
+         {"rune\u03011_cosine_final", "rune\u03bb2x_cosine_final"}, 4, {"…e\u03011…", "…e\u03bb…"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
