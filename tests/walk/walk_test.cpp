@@ -9,6 +9,8 @@
 // QUILLET_WALK_SEEDS runs others when the program is started
 // by hand: "7", "1,5,9" or "100-199" (ranges and lists mixed), e.g.
 //   QUILLET_WALK_SEEDS=1-50 build/test/tests/walk_tests
+// To look into a failure: QUILLET_WALK_SCREENS=1 prints the screen of each check's first one,
+// QUILLET_WALK_DEBUG=1 the full labels of each list that failed and a tree it could not read.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
