@@ -249,7 +249,7 @@ private:
             // Now and then names of wide characters, alike but for their first: each takes
             // more columns than it holds scalar values.
             if (rng_.percent(30)) {
-                const std::string end = "-" + rng_.pick(kWords) + "_" + rng_.pick(kCjkWords);
+                const std::string end = "-" + rng_.pick(kWords) + "_" + rng_.pick(kCjkWords) + rng_.pick(kCjkWords);
                 for (std::size_t i = 0; i < children.size(); ++i) children[i] = kCjkCounters[(i + 1) % kCjkCounters.size()] + end;
             }
             last_children = children;
