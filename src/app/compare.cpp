@@ -84,29 +84,4 @@ std::optional<std::string> config_value_text(const CompareRunData& run, const Co
     return format_json_value(*value);
 }
 
-std::vector<std::string> disambiguate_labels(const std::vector<std::vector<std::string>>& paths,
-                                             const std::vector<std::string>& labels) {
-    std::vector<std::string> result = labels;
-    static const std::vector<std::string> kNoPath;
-    auto equals_another = [&](std::size_t j) {
-        for (std::size_t k = 0; k < result.size(); ++k) {
-            if (k != j && result[k] == result[j]) return true;
-        }
-        return false;
-    };
-    for (std::size_t j = 0; j < result.size(); ++j) {
-        const std::vector<std::string>& components = j < paths.size() ? paths[j] : kNoPath;
-        for (std::size_t d = 0; d < components.size() && equals_another(j); ++d) {
-            const std::size_t first = components.size() - (d + 1);
-            std::string prefix;
-            for (std::size_t c = first; c < components.size(); ++c) {
-                if (c != first) prefix += '/';
-                prefix += components[c];
-            }
-            result[j] = fmt::format("{}/{}", prefix, labels[j]);
-        }
-    }
-    return result;
-}
-
 }  // namespace quillet

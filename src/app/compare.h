@@ -27,8 +27,8 @@ struct CompareRunData {
     Run run;
     // The run as the views show it: its experiment's name, "/" and the run's label (run_label:
     // its name, else its short id), or the run's label alone when its experiment is gone; told
-    // apart from the other compared runs (labels_apart: the experiment's parents in front,
-    // then the run's id after).
+    // apart from the other compared runs (labels_apart: the experiment's whole path in place
+    // of its name, the run's short id after).
     std::string label;
     // Where the run's part of `label` starts (its "/"), the part a cut keeps longest; 0 when
     // the label is one part.
@@ -148,11 +148,5 @@ void collect_config_keys(const nlohmann::json& value, std::vector<ConfigKey>& ke
 // repeated calls over many configs de-duplicate without scanning the list.
 void collect_config_keys(const nlohmann::json& value, std::vector<ConfigKey>& keys,
                          std::set<std::vector<std::string>>& seen);
-
-// For each of n runs, its experiment path's components and its label; returns n
-// labels in which a label equal to another grows its path's last components in
-// front ("p/a") until it is unique or the components run out.
-std::vector<std::string> disambiguate_labels(const std::vector<std::vector<std::string>>& paths,
-                                             const std::vector<std::string>& labels);
 
 }  // namespace quillet

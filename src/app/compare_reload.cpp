@@ -28,23 +28,16 @@ Result<std::optional<Run>> resolve_mark(const Db& db, const std::string& id) {
     return std::optional<Run>{std::move(of_experiment.back())};
 }
 
-// A compared run as a list record: "{experiment}/{run}" (run_label), which its experiment's
-// parents may stand in front of, or the run's label alone when its experiment is gone; and
-// the bytes of the experiment's part, which a cut gives up first (0 for a label of one part).
-struct ComparedRecord {
-    ListRecord record;
-    std::size_t experiment_part = 0;
-};
-
-ComparedRecord compared_record(const Run& run, const std::optional<Experiment>& experiment) {
-    if (!experiment) return {ListRecord{run.id, run_label(run), {}}, 0};
-    std::vector<std::string> parents = path_components(experiment->path);
-    parents.pop_back();
-    return {ListRecord{run.id, experiment->name + "/" + run_label(run), std::move(parents)}, experiment->name.size()};
+// A compared run as a list record: its label (run_label) after its experiment's name, which
+// its experiment's whole path replaces where the list asks for it (labels_apart), or the run's
+// label alone when its experiment is gone.
+ListRecord compared_record(const Run& run, const std::optional<Experiment>& experiment) {
+    if (!experiment) return ListRecord{run.id, run_label(run), {}};
+    return ListRecord{run.id, run_label(run), path_components(experiment->path), experiment->name};
 }
 
 Result<CompareRunData> load_compared_run(const Db& db, const std::filesystem::path& store_dir, Run run,
-                                         std::vector<ComparedRecord>& records) {
+                                         std::vector<ListRecord>& records) {
     CompareRunData data;
     QTRY(std::optional<Experiment> experiment, db.get_experiment(run.experiment_id));
     records.push_back(compared_record(run, experiment));
@@ -86,7 +79,7 @@ private:
 Status AppState::reload_compare_data() {
     const std::vector<std::string> marks = marked_runs;
     CompareData built;
-    std::vector<ComparedRecord> records;
+    std::vector<ListRecord> records;
     {
         ReadSnapshot snapshot(db);
         std::unordered_set<std::string> seen_runs;
@@ -99,13 +92,10 @@ Status AppState::reload_compare_data() {
         }
     }
 
-    std::vector<ListRecord> listed;
-    listed.reserve(records.size());
-    for (const ComparedRecord& r : records) listed.push_back(r.record);
-    std::vector<ListLabel> labels = labels_apart(listed);
+    std::vector<ListLabel> labels = labels_apart(records);
     for (std::size_t i = 0; i < built.runs.size(); ++i) {
         built.runs[i].label = std::move(labels[i].text);
-        built.runs[i].run_from = records[i].experiment_part > 0 ? labels[i].label_from + records[i].experiment_part : 0;
+        built.runs[i].run_from = labels[i].own_from;
     }
 
     NameUnion metrics, params, tables, curves;

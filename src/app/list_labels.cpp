@@ -1,93 +1,110 @@
 #include "app/list_labels.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/run_order.h"
+#include "text/normal_form.h"
 
 namespace quillet {
 
 namespace {
 
-// For each member of `group`, whether a record of another id reads as its text too: one map
-// of the texts to the ids that read as them, so a group costs its size, not its square.
-std::vector<bool> alike_in(std::span<const ListRecord> records, const std::vector<std::size_t>& group,
-                           const std::vector<ListLabel>& out) {
-    struct Readers {
-        std::string_view id;
-        bool several = false;
-    };
-    std::unordered_map<std::string_view, Readers> by_text;
-    by_text.reserve(group.size());
-    for (std::size_t j : group) {
-        const auto [at, added] = by_text.try_emplace(out[j].text, Readers{records[j].id});
-        if (!added && at->second.id != records[j].id) at->second.several = true;
+std::string joined(const std::vector<std::string>& path) {
+    std::string out;
+    for (std::size_t c = 0; c < path.size(); ++c) {
+        if (c > 0) out += '/';
+        out += path[c];
     }
-    std::vector<bool> alike(group.size());
-    for (std::size_t m = 0; m < group.size(); ++m) alike[m] = by_text.find(out[group[m]].text)->second.several;
-    return alike;
+    return out;
 }
 
-// Members of one group of alike labels: in rounds, each puts one more component of its path
-// in front, the first round every member another record shares the label with, the later
-// ones every member another record still reads as, as disambiguate_labels grows a label;
-// until none grows. Each round is decided on the labels as they stood before it, so records
-// alike in the same way grow alike ("a/x/seed" beside "b/x/seed").
-void grow_paths(std::span<const ListRecord> records, const std::vector<std::size_t>& group,
-                std::vector<ListLabel>& out) {
-    // The members share one label: each shares it with a record of another id as soon as
-    // the group holds two ids.
-    bool two_ids = false;
-    for (std::size_t j : group) two_ids = two_ids || records[j].id != records[group.front()].id;
-    std::vector<std::size_t> in_front(group.size(), 0);
-    for (bool first = true;; first = false) {
-        const std::vector<bool> alike =
-            first ? std::vector<bool>(group.size(), two_ids) : alike_in(records, group, out);
-        bool any = false;
-        for (std::size_t m = 0; m < group.size(); ++m) {
-            const std::size_t j = group[m];
-            const std::vector<std::string>& path = records[j].path;
-            if (!alike[m] || in_front[m] >= path.size()) continue;
-            any = true;
-            ++in_front[m];
-            std::string front;
-            for (std::size_t c = path.size() - in_front[m]; c < path.size(); ++c) front.append(path[c]).append("/");
-            out[j] = ListLabel{front + records[j].label, front.size() - 1, front.size()};
-        }
-        if (!any) break;
+// What a group of records of one name (as it reads) asks of each member's label: its
+// container's path in front when a record of another id has the name in another container,
+// its short id after when one has it in the same container.
+struct Needs {
+    bool path = false;
+    bool id = false;
+};
+
+void needs_in(std::span<const ListRecord> records, const std::vector<std::size_t>& group,
+              const std::vector<std::string>& where, std::vector<Needs>& needs) {
+    // Each container's ids of the name: a member needs its path when the group has ids of
+    // other containers, its short id when its own container holds another id.
+    std::unordered_map<std::string_view, std::unordered_set<std::string_view>> ids_in;
+    std::unordered_set<std::string_view> ids;
+    for (std::size_t j : group) {
+        ids_in[where[j]].insert(records[j].id);
+        ids.insert(records[j].id);
     }
-    // Alike still: the short form of the id tells them apart, or the whole id where the
-    // short forms are alike too.
-    const std::vector<bool> still = alike_in(records, group, out);
-    std::vector<std::string> grown(group.size());
-    for (std::size_t m = 0; m < group.size(); ++m) {
-        if (!still[m]) continue;
-        const std::size_t j = group[m];
-        grown[m] = out[j].text;
-        out[j].text += " " + short_id(records[j].id);
+    for (std::size_t j : group) {
+        const std::size_t here = ids_in[where[j]].size();
+        needs[j].path = ids.size() > here;
+        needs[j].id = here > 1;
     }
-    const std::vector<bool> whole = alike_in(records, group, out);
-    for (std::size_t m = 0; m < group.size(); ++m) {
-        const std::size_t j = group[m];
-        if (still[m] && whole[m]) out[j].text = grown[m] + " " + records[j].id;
+}
+
+// The members of `group` (indices of texts that read alike) whose text a record of another
+// id reads as too.
+std::vector<std::size_t> shared_texts(std::span<const ListRecord> records, const std::vector<ListLabel>& out,
+                                      const std::vector<std::size_t>& members) {
+    std::unordered_map<std::string, std::unordered_set<std::string_view>> ids_of;
+    std::vector<std::string> read(members.size());
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        read[m] = text::to_nfc(out[members[m]].text);
+        ids_of[read[m]].insert(records[members[m]].id);
     }
+    std::vector<std::size_t> shared;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        if (ids_of[read[m]].size() > 1) shared.push_back(members[m]);
+    }
+    return shared;
 }
 
 }  // namespace
 
 std::vector<ListLabel> labels_apart(std::span<const ListRecord> records) {
-    std::vector<ListLabel> out;
-    out.reserve(records.size());
-    std::unordered_map<std::string_view, std::vector<std::size_t>> by_label;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        out.push_back(ListLabel{records[i].label, 0});
-        by_label[records[i].label].push_back(i);
+    const std::size_t n = records.size();
+    std::vector<std::string> name(n), where(n);
+    std::unordered_map<std::string_view, std::vector<std::size_t>> by_name;
+    for (std::size_t i = 0; i < n; ++i) {
+        name[i] = text::to_nfc(records[i].label);
+        where[i] = text::to_nfc(joined(records[i].path));
     }
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto group = by_label.find(records[i].label);
-        if (group == by_label.end()) continue;
-        const std::vector<std::size_t> members = std::move(group->second);
-        by_label.erase(group);
-        if (members.size() > 1) grow_paths(records, members, out);
+    for (std::size_t i = 0; i < n; ++i) by_name[name[i]].push_back(i);
+    std::vector<Needs> needs(n);
+    for (const auto& entry : by_name) {
+        if (entry.second.size() > 1) needs_in(records, entry.second, where, needs);
+    }
+
+    std::vector<ListLabel> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ListRecord& record = records[i];
+        const std::string front =
+            needs[i].path && !record.path.empty() ? joined(record.path) : record.front;
+        ListLabel& label = out[i];
+        if (!front.empty()) {
+            label.text = front + "/";
+            label.own_from = front.size();
+            label.label_from = front.size() + 1;
+        }
+        label.text += record.label;
+        if (needs[i].id) label.text += " " + short_id(record.id);
+    }
+
+    // Full labels that still read alike for two ids (short ids alike, a name holding a "/"
+    // that reads as a path): the short id after, else the whole id.
+    std::vector<std::size_t> everyone(n);
+    for (std::size_t i = 0; i < n; ++i) everyone[i] = i;
+    std::vector<std::size_t> shared = shared_texts(records, out, everyone);
+    if (shared.empty()) return out;
+    for (const std::size_t i : shared) {
+        if (!needs[i].id) out[i].text += " " + short_id(records[i].id);
+    }
+    for (const std::size_t i : shared_texts(records, out, shared)) {
+        std::string& text = out[i].text;
+        text.resize(text.size() - short_id(records[i].id).size());
+        text += records[i].id;
     }
     return out;
 }

@@ -93,26 +93,6 @@ TEST(CollectConfigKeys, LeavesInMemberOrderOnceByPath) {
     EXPECT_EQ(ConfigKey({"x", ""}).text, "x.");
 }
 
-TEST(DisambiguateLabels, GrowsPathComponentsUntilUnique) {
-    struct Case {
-        std::vector<std::vector<std::string>> paths;
-        std::vector<std::string> labels;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {
-        {{{"x", "p"}, {"y", "p"}, {"z", "q"}}, {"base", "base", "base"}, {"p/base", "y/p/base", "base"}},
-        {{{"x", "p"}, {"y", "p"}}, {"a", "a"}, {"p/a", "a"}},
-        {{{"x", "p"}, {"x", "q"}}, {"a", "b"}, {"a", "b"}},
-        {{{}, {"y"}}, {"a", "a"}, {"a", "y/a"}},
-        {{{"p"}, {"p"}}, {"a", "a"}, {"p/a", "a"}},
-        {{{"x", "p"}}, {"a", "a"}, {"p/a", "a"}},  // a missing path entry counts as empty
-        {{}, {}, {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(disambiguate_labels(c.paths, c.labels), c.expected);
-    }
-}
-
 class CompareReload : public ::testing::Test {
 protected:
     AppStore store;

@@ -83,17 +83,6 @@ TEST(ChildReads, EqualThePairwiseStatementsOnGeneratedTrees) {
     }
 }
 
-// An empty store of the tracker's schema in the UTF-16 encoding (which is set when a database
-// is made, before its first table).
-TempStore utf16_store() {
-    TempStore store = TempStore::empty_dir();
-    auto db = quillet::sqlite::Connection::open(store.db_path(), quillet::sqlite::OpenMode::ReadWriteCreate);
-    EXPECT_TRUE(db.ok());
-    const auto done = db->exec("PRAGMA encoding = 'UTF-16le';" + test_support::schema_sql());
-    EXPECT_TRUE(done.ok()) << done.error().message();
-    return store;
-}
-
 TEST(ChildReads, EqualThePairwiseStatementsOnStoresTheByteOrderDoesNotRead) {
     // Values a tracker does not write but a store can hold: the reads must give what the
     // statements give, a result or an error alike.
@@ -126,7 +115,7 @@ TEST(ChildReads, EqualThePairwiseStatementsOnStoresTheByteOrderDoesNotRead) {
     for (const auto& [name, change] : cases) {
         SCOPED_TRACE(name);
         const bool utf16 = std::string_view(name) == "the store in UTF-16";
-        TempStore store = utf16 ? utf16_store() : TempStore::copy_of(base);
+        TempStore store = utf16 ? TempStore::utf16() : TempStore::copy_of(base);
         if (utf16) (void)test_support::add_child_tree(store, shape);
         store.exec(change);
         const quillet::Db db = store.open_db();

@@ -48,15 +48,19 @@ std::string untyped_schema_sql() {
     return out;
 }
 
-}  // namespace
-
-std::string schema_sql() {
-    std::ifstream in(QUILLET_SCHEMA_PATH);
-    if (!in) throw std::runtime_error("cannot read " QUILLET_SCHEMA_PATH);
+std::string file_text(const char* path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+}  // namespace
+
+std::string schema_sql() { return file_text(QUILLET_SCHEMA_PATH); }
+
+std::string e2e_fixture_sql() { return file_text(QUILLET_SOURCE_DIR "/tests/e2e/fixture.sql"); }
 
 std::string sql_text(std::optional<std::string_view> text) {
     if (!text) return "NULL";
@@ -70,6 +74,7 @@ std::string sql_text(std::optional<std::string_view> text) {
 
 TempStore::TempStore() : TempStore(Schema::Typed) {}
 TempStore TempStore::untyped() { return TempStore(Schema::Untyped); }
+TempStore TempStore::utf16() { return TempStore(Schema::TypedUtf16); }
 TempStore TempStore::empty_dir() { return TempStore(Schema::None); }
 
 TempStore TempStore::copy_of(const TempStore& source) {
@@ -85,8 +90,10 @@ TempStore::TempStore(Schema schema) : dir_(make_temp_dir()) {
     if (schema == Schema::None) return;
     auto db = quillet::sqlite::Connection::open(db_path(), quillet::sqlite::OpenMode::ReadWriteCreate);
     if (!db.ok()) throw std::runtime_error(db.error().message());
-    const std::string sql = schema == Schema::Typed ? schema_sql() : untyped_schema_sql();
-    const std::string script = "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;" + sql + "; COMMIT;";
+    const std::string sql = schema == Schema::Untyped ? untyped_schema_sql() : schema_sql();
+    const std::string encoding = schema == Schema::TypedUtf16 ? "PRAGMA encoding = 'UTF-16le';" : "";
+    const std::string script =
+        encoding + "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN;" + sql + "; COMMIT;";
     if (auto st = db->exec(script); !st.ok()) throw std::runtime_error(st.error().message());
 }
 

@@ -23,6 +23,10 @@ class TempStore {
 public:
     TempStore();  // typed schema
     static TempStore untyped();
+    // The typed schema in the UTF-16 encoding (set when a database is made, before its first
+    // table): a store whose paths the per-child reads do not order by their UTF-8 bytes, so
+    // that the program runs the plain statements for them.
+    static TempStore utf16();
     // A store directory without quillet.db (for tests of a missing database).
     static TempStore empty_dir();
     // A store directory of its own holding a copy of `source`'s database as it is now: a
@@ -66,7 +70,7 @@ public:
     void write_file(std::string_view rel_path, std::string_view bytes) const;
 
 private:
-    enum class Schema { Typed, Untyped, None };
+    enum class Schema { Typed, TypedUtf16, Untyped, None };
     explicit TempStore(Schema schema);
     quillet::sqlite::Connection connect() const;
 
@@ -75,6 +79,8 @@ private:
 
 // The tracker schema's SQL text.
 std::string schema_sql();
+// The rows of the end-to-end tests' small store (tests/e2e/fixture.sql), to run on a TempStore.
+std::string e2e_fixture_sql();
 
 // A text as an SQL literal, its quotes doubled: 'it''s'; NULL for none.
 std::string sql_text(std::optional<std::string_view> text);

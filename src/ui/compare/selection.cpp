@@ -22,30 +22,21 @@ constexpr std::uint16_t kWidth = 35;
 // A label's columns: the window's inner width less the "★ " or "· " before it.
 constexpr std::size_t kLabelRoom = kWidth - 2 - 2;
 
-// A marked run's label, the bytes of its run's part at its end ("/{run}", given up last; 0
-// when the label is one part), and its experiment's path components (none unless both the
-// run and its experiment were found). A run without a name is known by its short id, as
-// everywhere else, so two nameless runs of one experiment read apart. One run and one
-// experiment lookup give what the label rules ask for: a second lookup of the same records
-// could only find the same rows.
-struct MarkLabel {
-    std::string label;
-    std::vector<std::string> path;
-    std::size_t run_part = 0;
-};
-
-// Drawn on every frame: the records come through the store cache, not from a query each.
-MarkLabel mark_label(const std::string& id, const AppState& state) {
+// A marked run as a record of the window's list: its label (run_label: its name, else its
+// short id) after its experiment's name, which the experiment's whole path replaces where the
+// list asks for it (labels_apart); the label alone when the run's experiment is not found, its
+// short id when the run is not. Drawn on every frame: the records come through the store cache,
+// not from a query each.
+ListRecord mark_record(const std::string& id, const AppState& state) {
     auto run = state.stored_run(id);
-    if (!run.ok() || !run->has_value()) return {short_id(id), {}};
+    if (!run.ok() || !run->has_value()) return {id, short_id(id), {}};
     const Run& r = **run;
     auto experiment = state.stored_experiment(r.experiment_id);
     if (experiment.ok() && experiment->has_value()) {
         const Experiment& e = **experiment;
-        const std::string run_part = run_label(r);
-        return {e.name + "/" + run_part, path_components(e.path), run_part.size() + 1};
+        return {id, run_label(r), path_components(e.path), e.name};
     }
-    return {run_label(r), {}};
+    return {id, run_label(r), {}};
 }
 
 }  // namespace
@@ -68,27 +59,14 @@ void SelectionWindow::render(tui::Frame& frame, tui::Rect area, const AppState& 
     const tui::Rect box = window_area(area, n);
     if (box.empty()) return;
 
-    std::vector<std::string> labels;
-    std::vector<std::vector<std::string>> paths;
-    std::vector<std::size_t> run_parts;
-    labels.reserve(n);
-    paths.reserve(n);
-    run_parts.reserve(n);
-    for (const std::string& id : state.marked_runs) {
-        MarkLabel mark = mark_label(id, state);
-        labels.push_back(std::move(mark.label));
-        paths.push_back(std::move(mark.path));
-        run_parts.push_back(mark.run_part);
-    }
-    labels = disambiguate_labels(paths, labels);
-    // The path components put in front go with the experiment's part, before the run's.
-    std::vector<text::CutLabel> cuts;
-    cuts.reserve(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        const bool two_parts = run_parts[j] > 0 && run_parts[j] < labels[j].size();
-        cuts.push_back({labels[j], two_parts ? labels[j].size() - run_parts[j] : 0});
-    }
-    const std::vector<std::string> shown = text::cut_apart(cuts, kLabelRoom);
+    std::vector<ListRecord> records;
+    records.reserve(n);
+    for (const std::string& id : state.marked_runs) records.push_back(mark_record(id, state));
+    const std::vector<ListLabel>& labels = labels_.get(records);
+    // The experiment's part goes before the run's.
+    const std::vector<std::string>& shown = cuts_.get(
+        labels.size(), [&](std::size_t j) { return text::CutLabel{labels[j].text, labels[j].own_from}; },
+        {kLabelRoom}, [](std::span<const text::CutLabel> cuts) { return text::cut_apart(cuts, kLabelRoom); });
 
     const bool focused = state.focus() == Focus::Selection;
     const std::size_t baseline = state.baseline_mark();

@@ -4,13 +4,16 @@
 // compare, the baseline starred. With the focus it moves its cursor, unmarks a run, sets
 // the baseline and asks to delete a run. It keeps nothing of its own: marks, baseline and
 // cursor live in AppState, and the labels are looked up through the state's store cache on
-// every frame (lookup failures fall back to short ids and never reach the user).
+// every frame (lookup failures fall back to short ids and never reach the user); their labels
+// apart and cut are made again only when those records differ.
 #include <cstdint>
 #include <string>
 
 #include "app/app_state.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
+#include "ui/common/labels_apart_memo.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -35,6 +38,8 @@ public:
 
 private:
     Theme theme_;
+    mutable LabelsApartMemo labels_;
+    mutable ListMemo<std::vector<std::string>> cuts_;
 };
 
 // A run's short label: its name, else its short id (of the given id when the run is not

@@ -22,18 +22,17 @@ using tui::Line;
 using tui::Span;
 using tui::Style;
 
-// The recent runs' labels: a run's name, or its short id (run_label), as every view calls it.
-// Runs that read alike (one name in two experiments, a name that reads as another run's
-// short id) put their experiments' paths in front, then their ids (labels_apart).
-std::vector<ListLabel> recent_labels(const std::vector<Run>& runs,
-                                     std::span<const std::vector<std::string>> experiment_paths) {
+// The recent runs as records of one list: a run's name, or its short id (run_label), as every
+// view calls it, in its experiment (labels_apart tells alike ones apart).
+std::vector<ListRecord> recent_records(const std::vector<Run>& runs,
+                                       std::span<const std::vector<std::string>> experiment_paths) {
     std::vector<ListRecord> records;
     records.reserve(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         std::vector<std::string> path = i < experiment_paths.size() ? experiment_paths[i] : std::vector<std::string>{};
         records.push_back(ListRecord{runs[i].id, run_label(runs[i]), std::move(path)});
     }
-    return labels_apart(records);
+    return records;
 }
 
 std::string run_count_text(std::int64_t count) { return fmt::format("{} {}", count, count == 1 ? "run" : "runs"); }
@@ -80,7 +79,10 @@ void Dashboard::render(tui::Frame& frame, tui::Rect area, const AppState& state,
         draw_page(frame, scroll_body(state, area), state.summary_scroll, overview_lines(*overview, area.width, paths),
                   measured);
     } else if (const auto* parent = state.selection_summary.parent()) {
-        draw_page(frame, scroll_body(state, area), state.summary_scroll, parent_lines(*parent, area.width), measured);
+        const std::vector<Line>& lines =
+            parent_page_.get(*parent, area.width, theme,
+                             [&](const SelectionSummary::Parent& page) { return parent_lines(page, area.width); });
+        draw_page(frame, scroll_body(state, area), state.summary_scroll, lines, measured);
     } else if (const auto* leaf = state.selection_summary.leaf()) {
         render_leaf(frame, area, state, *leaf, measured);
     } else if (const auto* unreadable = state.selection_summary.unreadable()) {
@@ -101,7 +103,8 @@ std::vector<Line> Dashboard::overview_lines(const SelectionSummary::Overview& ov
         lines.emplace_back();
         lines.push_back(Line{Span("  Recent Activity", Style{}.fg_(theme.accent).add(tui::Modifier::Bold))});
         lines.push_back(separator_line(theme.border, 39));
-        const std::vector<ListLabel> labels = recent_labels(overview.recent_runs, experiment_paths);
+        const std::vector<ListLabel>& labels =
+            recent_apart_.get(recent_records(overview.recent_runs, experiment_paths));
         // The names take what the row leaves beside the indent, the status, its blank and the
         // date, and always a blank before the date; where that is too little, the date stands
         // under the name.

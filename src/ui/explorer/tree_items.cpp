@@ -8,6 +8,7 @@
 #include "text/cut.h"
 #include "text/width.h"
 #include "tui/geometry.h"
+#include "ui/common/cut_in_rooms.h"
 
 namespace quillet {
 
@@ -185,52 +186,10 @@ tui::TreePath path_of(const std::vector<Entry>& order, std::size_t entry) {
 
 std::vector<std::string> sibling_names_in_rooms(const std::vector<std::string_view>& names,
                                                 const std::vector<std::size_t>& rooms) {
-    std::vector<std::string> shown(names.begin(), names.end());
-    std::vector<std::size_t> cut;  // the names that do not fit whole in their own room
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        if (text::display_width(names[k]) > rooms[k]) cut.push_back(k);
-    }
-    if (cut.empty()) return shown;
-    // A name alone among its siblings (a chain's) is cut as a label alone is.
-    if (names.size() == 1) return {text::cut_label(text::CutLabel{names.front()}, rooms.front())};
     std::vector<text::CutLabel> labels;
     labels.reserve(names.size());
     for (const std::string_view name : names) labels.push_back(text::CutLabel{name});
-    std::vector<std::size_t> cut_rooms;
-    for (const std::size_t k : cut) cut_rooms.push_back(rooms[k]);
-    std::sort(cut_rooms.begin(), cut_rooms.end());
-    cut_rooms.erase(std::unique(cut_rooms.begin(), cut_rooms.end()), cut_rooms.end());
-    // Each room's cut of the whole group keeps whole the names that fit it and tells the others
-    // apart from them and from each other; a name that fits its own room but not this one is
-    // wider than any reading of it, so it never reads as one.
-    const auto cut_in = [&](std::size_t room, bool every_cut_name) {
-        const std::vector<std::string> readings = text::cut_apart(labels, room);
-        for (const std::size_t k : cut) {
-            if (every_cut_name || rooms[k] == room) shown[k] = readings[k];
-        }
-    };
-    for (const std::size_t room : cut_rooms) cut_in(room, false);
-    if (cut_rooms.size() == 1) return shown;
-    // Readings of different rooms come from different cuts: should two different names read
-    // the same, each name cut shows its reading in the least room, one cut for them all.
-    std::vector<std::size_t> by_reading = cut;
-    std::sort(by_reading.begin(), by_reading.end(), [&](std::size_t a, std::size_t b) { return shown[a] < shown[b]; });
-    for (std::size_t from = 0; from < by_reading.size();) {
-        std::size_t to = from + 1;
-        bool other_name = false, other_room = false;
-        for (; to < by_reading.size() && shown[by_reading[to]] == shown[by_reading[from]]; ++to) {
-            other_name = other_name || names[by_reading[to]] != names[by_reading[from]];
-            other_room = other_room || rooms[by_reading[to]] != rooms[by_reading[from]];
-        }
-        // Among readings alike, two names differ and two rooms do: then some pair of different
-        // names was cut in different rooms.
-        if (other_name && other_room) {
-            cut_in(cut_rooms.front(), true);
-            break;
-        }
-        from = to;
-    }
-    return shown;
+    return cut_apart_in_rooms(labels, rooms);
 }
 
 void TreeItemsMemo::build(const AppState& state, const Theme& theme) {

@@ -62,7 +62,8 @@ std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, st
             if ((hit.kind == SearchHitKind::Run) != (kind == SearchHitKind::Run)) continue;
             of_kind.push_back(i);
             if (read_by_short_id(hit)) {
-                records.push_back({hit.id, fmt::format("{}/{}", *hit.experiment_path, short_id(hit.id)), {}});
+                records.push_back({hit.id, short_id(hit.id), path_components(*hit.experiment_path),
+                                   *hit.experiment_path});
                 continue;
             }
             records.push_back({hit.id, hit.label, {}});
@@ -80,8 +81,7 @@ std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, st
         const std::size_t beside = text::display_width(kind_tag(hit.kind)) + 2 + text::display_width(hit.matched_field);
         room = std::min(room, row_width > beside ? row_width - beside : 0);
         // A nameless run's label is its experiment's path and its short id: the path goes first.
-        const std::size_t keep_from = read_by_short_id(hit) ? hit.experiment_path->size() : shown[i].own_from;
-        labels.push_back(text::CutLabel{shown[i].text, keep_from});
+        labels.push_back(text::CutLabel{shown[i].text, shown[i].own_from});
     }
     return text::cut_apart(labels, room);
 }
@@ -157,7 +157,22 @@ void SearchPopup::render(tui::Frame& frame, tui::Rect area, const SearchState& s
     // The rows below the query line show the window of results that holds the cursor.
     const std::size_t rows = tui::sat_sub(inner.height, 1);
     const std::size_t first = list_window_start(search.cursor, rows);
-    const std::vector<std::string> labels = hit_labels(search.results, inner.width);
+    // Five texts a hit: its kind (whether it is nameless in the place its parts start), id,
+    // label, experiment's path and matched field.
+    const std::vector<SearchResult>& hits = search.results;
+    const std::vector<std::string>& labels = labels_.get(
+        hits.size() * 5,
+        [&](std::size_t k) -> text::CutLabel {
+            const SearchResult& hit = hits[k / 5];
+            switch (k % 5) {
+                case 0: return {kind_tag(hit.kind), hit.nameless ? 0u : 1u};
+                case 1: return {hit.id};
+                case 2: return {hit.label};
+                case 3: return optional_label(hit.experiment_path);
+                default: return {hit.matched_field};
+            }
+        },
+        {inner.width}, [&](std::span<const text::CutLabel>) { return hit_labels(hits, inner.width); });
     for (std::size_t i = first; i < search.results.size() && lines.size() < inner.height; ++i) {
         const SearchResult& hit = search.results[i];
         const bool on_cursor = i == search.cursor;

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
+#include "ui/common/list_memo.h"
 #include "ui/common/theme.h"
 
 namespace quillet {
@@ -29,6 +30,8 @@ public:
 
 private:
     Theme theme_;
+    // The hits' labels apart and cut, made again only when the hits or the width change.
+    mutable ListMemo<std::vector<std::string>> labels_;
 };
 
 // The popup's box before it is clipped to the screen.

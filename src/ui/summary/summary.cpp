@@ -170,9 +170,14 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     const Style dim = fg(theme_.accent_dim);
     const std::size_t m = window.others.size();
     const std::vector<std::size_t> rows = window.rows();
-    std::vector<std::string> names;
+    // The runs are of one experiment: runs of one name there end in their short ids.
+    std::vector<ListRecord> records;
+    records.reserve(n);
+    for (const Run& run : input.runs) records.push_back({run.id, run_label(run), {}});
+    const std::vector<ListLabel>& apart = runs_apart_.get(records);
+    std::vector<std::string_view> names;
     names.reserve(rows.size());
-    for (const std::size_t index : rows) names.push_back(run_label(input.runs[index]));
+    for (const std::size_t index : rows) names.push_back(apart[index].text);
     // The labels of the rows shown share a column of the label's 12 columns and the blank
     // before the dot, widened for a long name only into what the rows leave beside the
     // indent, the dot, the start time and the blank after it (where the mark of cut metrics

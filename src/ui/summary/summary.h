@@ -16,6 +16,7 @@
 #include "tui/frame.h"
 #include "tui/text.h"
 #include "ui/summary/curve_cache.h"
+#include "ui/common/labels_apart_memo.h"
 #include "ui/common/line_sink.h"
 #include "ui/common/name_column.h"
 #include "ui/common/theme.h"
@@ -99,6 +100,9 @@ private:
     // The name columns of the run rows and of the Summary section, and the widths of its
     // values, made again only when their lists change.
     mutable NameColumnMemo run_labels_;
+    // The runs' labels apart (reruns under one name end in their short ids), over all the
+    // runs, so that a row reads the same wherever the window over them stands.
+    mutable LabelsApartMemo runs_apart_;
     mutable NameColumnMemo metric_names_;
     mutable ListMemo<MetricValueWidths> metric_values_;
 };

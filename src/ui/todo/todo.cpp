@@ -12,6 +12,7 @@
 #include "text/cut.h"
 #include "text/width.h"
 #include "tui/block.h"
+#include "ui/common/cut_in_rooms.h"
 #include "ui/common/list_window.h"
 #include "ui/common/popup_box.h"
 #include "ui/common/store_names.h"
@@ -108,62 +109,81 @@ std::string scope_suffix(const AppState& state, const Todo& todo) {
 
 // Each item's content and scope suffix as the list shows them in `row_width` columns beside
 // the priority mark and the checkbox. The suffix names the scope's experiment or run as
-// render_todo_line does, and scopes of two records called alike put their experiment's path
-// in front (labels_apart). When a row does not fit, the contents and the scope names are cut
-// apart, each among the whole list's, in two shares of the row: the suffixes take what the
-// widest content leaves, and at least half the row.
+// render_todo_line does; scopes of one kind whose records are called alike tell them apart
+// (labels_apart: the experiment's path in front, the short id after). A row's content and
+// its suffix share that row's own room: both whole where they fit; else the suffix takes what
+// the content leaves, and at least half the row, its name cut apart from the names of its
+// kind, and the content fills what the suffix leaves, cut apart from the other contents.
 std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& state, std::size_t row_width) {
     const std::vector<Todo>& todos = state.todos;
+    const std::size_t n = todos.size();
     std::vector<ScopeParts> parts;
-    parts.reserve(todos.size());
+    parts.reserve(n);
     for (const Todo& todo : todos) parts.push_back(scope_parts(state, todo));
-    // The scopes of one type called alike tell their records apart; two types read apart by
+    std::vector<ListLabel> names(n);
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.reserve(n);
+    std::vector<std::size_t> suffix_room(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string suffix = parts[i].open;
+        if (parts[i].record) suffix += parts[i].record->label + parts[i].close;
+        rows.emplace_back(todos[i].content, std::move(suffix));
+    }
+    // The scopes of one kind called alike tell their records apart; two kinds read apart by
     // their openings.
-    std::vector<ListLabel> names(todos.size());
     for (const TodoScopeKind kind : {TodoScopeKind::Experiment, TodoScopeKind::Run}) {
         std::vector<std::size_t> members;
         std::vector<ListRecord> records;
-        for (std::size_t i = 0; i < todos.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (todos[i].scope_type.kind() != kind || !parts[i].record) continue;
             members.push_back(i);
             records.push_back(*parts[i].record);
         }
         std::vector<ListLabel> apart = labels_apart(records);
-        for (std::size_t k = 0; k < members.size(); ++k) names[members[k]] = std::move(apart[k]);
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const std::size_t i = members[k];
+            names[i] = std::move(apart[k]);
+            rows[i].second = parts[i].open + names[i].text + parts[i].close;
+        }
     }
-    std::vector<std::pair<std::string, std::string>> rows;
-    rows.reserve(todos.size());
-    std::size_t widest_content = 0, widest_suffix = 0;
     bool all_fit = true;
-    for (std::size_t i = 0; i < todos.size(); ++i) {
-        std::string suffix = parts[i].record ? parts[i].open + names[i].text + parts[i].close : parts[i].open;
-        const std::size_t content_width = text::display_width(todos[i].content);
-        const std::size_t suffix_width = text::display_width(suffix);
-        widest_content = std::max(widest_content, content_width);
-        widest_suffix = std::max(widest_suffix, suffix_width);
-        all_fit = all_fit && content_width + suffix_width <= row_width;
-        rows.emplace_back(todos[i].content, std::move(suffix));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t content = text::display_width(rows[i].first);
+        const std::size_t suffix = text::display_width(rows[i].second);
+        all_fit = all_fit && content + suffix <= row_width;
+        suffix_room[i] = std::min(suffix, std::max(tui::sat_sub_size(row_width, content), row_width / 2));
     }
     if (all_fit) return rows;
 
-    const std::size_t suffix_room =
-        std::min(widest_suffix, std::max(row_width > widest_content ? row_width - widest_content : 0, row_width / 2));
-    const std::size_t content_room = row_width - suffix_room;
-    std::vector<text::CutLabel> contents;
-    contents.reserve(todos.size());
-    for (const Todo& todo : todos) contents.push_back({todo.content});
-    std::vector<std::string> cut_contents = text::cut_apart(contents, content_room);
-    // The names take what the suffix's opening and closing leave (" [run:" and "]").
-    std::vector<text::CutLabel> labels;
-    labels.reserve(todos.size());
-    for (std::size_t i = 0; i < todos.size(); ++i) labels.push_back({names[i].text, names[i].own_from});
-    constexpr std::size_t kBrackets = 7;
-    std::vector<std::string> cut_names = text::cut_apart(labels, suffix_room > kBrackets ? suffix_room - kBrackets : 0);
-    for (std::size_t i = 0; i < todos.size(); ++i) {
-        rows[i].first = std::move(cut_contents[i]);
-        rows[i].second = parts[i].record ? parts[i].open + cut_names[i] + parts[i].close
-                                         : text::cut_end(parts[i].open, suffix_room);
+    // The names of each kind, each in what its row's suffix room leaves beside its opening and
+    // closing (" [run:" and "]").
+    for (const TodoScopeKind kind : {TodoScopeKind::Experiment, TodoScopeKind::Run}) {
+        std::vector<std::size_t> members;
+        std::vector<text::CutLabel> labels;
+        std::vector<std::size_t> rooms;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (todos[i].scope_type.kind() != kind || !parts[i].record) continue;
+            members.push_back(i);
+            labels.push_back({names[i].text, names[i].own_from});
+            const std::size_t brackets = text::display_width(parts[i].open) + text::display_width(parts[i].close);
+            rooms.push_back(tui::sat_sub_size(suffix_room[i], brackets));
+        }
+        const std::vector<std::string> cut = cut_apart_in_rooms(labels, rooms);
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            const std::size_t i = members[k];
+            rows[i].second = parts[i].open + cut[k] + parts[i].close;
+        }
     }
+    std::vector<text::CutLabel> contents;
+    std::vector<std::size_t> content_room(n);
+    contents.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!parts[i].record) rows[i].second = text::cut_end(parts[i].open, suffix_room[i]);
+        contents.push_back({todos[i].content});
+        content_room[i] = tui::sat_sub_size(row_width, text::display_width(rows[i].second));
+    }
+    std::vector<std::string> cut_contents = cut_apart_in_rooms(contents, content_room);
+    for (std::size_t i = 0; i < n; ++i) rows[i].first = std::move(cut_contents[i]);
     return rows;
 }
 

@@ -613,11 +613,11 @@ TEST(SelectionLabelCuts, TheRunsPartStaysAndTheLabelsStayApart) {
         {"a sweep", sweep_marks,
          {"\u2026/temperature_value_003_co\u2026" "0001", "\u2026/temperature_value_003_co\u2026" "0002",
           "\u2026/temperature_value_003_co\u2026" "0003"}},
-        // The first label takes its path's last part in front, the experiment's own name; the
-        // second, whose end the first shares, reads as its own by its start.
+        // Each label shows its experiment's whole path in place of its name, once; the run's
+        // part stays, and the part of the path that tells them apart shows.
         {"one run name in two experiments of one name",
          {{"a/exp_long_name_for_sweeps", "temperature_seed_0001"}, {"b/exp_long_name_for_sweeps", "temperature_seed_0001"}},
-         {"\u2026/exp_lo\u2026/temperature_seed_0001", "exp_long_name_for_sweeps/t\u2026"}},
+         {"a/exp_lo\u2026/temperature_seed_0001", "b/exp_lo\u2026/temperature_seed_0001"}},
         {"CJK", {{"exp", cjk(20)}}, {"\u2026/" + cjk(14) + "\u2026"}},
         // A nameless run's part is its short id, the last 8 bytes of its id.
         {"two nameless runs of one experiment",

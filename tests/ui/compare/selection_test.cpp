@@ -61,14 +61,14 @@ public:
 
 TEST_F(SelectionTest, LabelsFromTheStoreMadeDistinct) {
     AppState& state = fx.start();
-    // a/exp's r1 and b/exp's r1 both label as exp/r1: the first takes its path's last
-    // component in front, after which the two differ.
+    // a/exp's r1 and b/exp's r1 both label as exp/r1: each shows its experiment's whole path
+    // in place of its name, once.
     const std::string missing = "01HZZZZZZZZZZZZZZZZZZABCDE";  // 26 bytes, not in the store
     const std::string split = "a\xc3\xa9" "bcdefgh";             // the 8th byte from the end is inside é
     state.marked_runs = {"run-a-1", "run-b-1", "run-nameless", "run-orphan-long-id", missing, split};
     const auto shown = rows(60, 12);
     EXPECT_EQ(shown[4].substr(25), "\u256d 3 Selected \u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u256e");
-    const std::vector<std::string> labels = {"\u2605 exp/exp/r1", "\u00b7 exp/r1", "\u00b7 exp/nameless",
+    const std::vector<std::string> labels = {"\u2605 a/exp/r1", "\u00b7 b/exp/r1", "\u00b7 exp/nameless",
                                              "\u00b7 -long-id", "\u00b7 ZZZABCDE", "\u00b7 " + split};
     for (std::size_t j = 0; j < labels.size(); ++j) {
         EXPECT_EQ(shown[5 + j].substr(25, 3 + labels[j].size()), "\u2502" + labels[j]) << j;

@@ -157,16 +157,17 @@ TEST_F(DashboardRecentTest, NamelessRunsShowTheirShortIdsAndRunsAlikeMore) {
         {"ids alike in their last 8 bytes, in two experiments",
          {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "exp/8J9K0M1N"},
           {"01KB0B2C3D4E5F6G7H8J9K0M1N", {}, "sim/8J9K0M1N", "e-sim"}}},
+        // One experiment: the short ids after, and no path in front.
         {"a short id that is another run's name",
-         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "exp/8J9K0M1N 8J9K0M1N"}, {"r2", "8J9K0M1N", "exp/8J9K0M1N r2"}},
-         36},
+         {{"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "8J9K0M1N 8J9K0M1N"}, {"r2", "8J9K0M1N", "8J9K0M1N r2"}},
+         32},
         {"runs named alike in one experiment",
-         {{"r1", "01KA0B2C", "exp/01KA0B2C r1"},
-          {"r2", "01KA0B2C", "exp/01KA0B2C r2"},
+         {{"r1", "01KA0B2C", "01KA0B2C r1"},
+          {"r2", "01KA0B2C", "01KA0B2C r2"},
           {"01KA0B2C3D4E5F6G7H8J9K0M1N", {}, "8J9K0M1N"}}},
         {"runs named alike in two experiments",
-         {{"r1", "trial", "sim-child-18/trial", "e18"}, {"r2", "trial", "sim-child-118/trial", "e118"}},
-         34},
+         {{"r1", "trial", "sim/sim-child-18/trial", "e18"}, {"r2", "trial", "sim/sim-child-118/trial", "e118"}},
+         38},
     };
     store.add_experiment("e", "exp");
     store.add_experiment("e-sim", "sim");

@@ -121,9 +121,10 @@ TEST_F(RegistryRunCellsTest, ACutGivesUpTheExperimentBeforeTheRunsName) {
             // The Run column: from its header to the next one.
             const std::size_t from = text::display_width(rows[1].substr(0, rows[1].find("Run ")));
             const std::size_t to = text::display_width(rows[1].substr(0, rows[1].find("Path ")));
-            // Room for two characters of the experiment's own, "…", "/", the name and the
-            // blank before the next column.
-            if (to - from < 2 + 1 + 1 + text::display_width(c.run) + 1) continue;
+            // Room for two characters of the experiment's own between two "…" (the whole path
+            // stands in front, its shared parents too), "/", the name and the blank before the
+            // next column.
+            if (to - from < 1 + 2 + 1 + 1 + text::display_width(c.run) + 1) continue;
             ++held;
             std::vector<std::string> cells;
             for (std::size_t y = 2; y < 4; ++y) {

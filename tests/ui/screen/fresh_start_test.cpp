@@ -69,6 +69,8 @@ enum class Change {
     Archived,    // a marked run is archived in the store
     Deleted,     // a marked run is deleted from the store
     Points,      // a curve's points change in the store, as many as before
+    Added,       // a record is added to the list in the store
+    Kind,        // a record the list shows changes its status or node type in the store
 };
 
 const char* change_name(Change c) {
@@ -85,6 +87,8 @@ const char* change_name(Change c) {
         case Change::Archived: return "archived";
         case Change::Deleted: return "deleted";
         case Change::Points: return "points";
+        case Change::Added: return "added";
+        case Change::Kind: return "kind";
     }
     return "?";
 }
@@ -420,6 +424,19 @@ std::vector<FreshCase> fresh_cases() {
          .resize = Size{60, 20}, .store = kLongRankedMetric},
         {.memo = "dashboard: ranking metrics", .view = "parent page", .change = C::Rename, .open = parent_page,
          .written = kLongRankedMetric},
+        // Each field of the page's lines, beside the names and numbers above: its title, its
+        // counts, the status of its runs and its children's node type.
+        {.memo = "dashboard: the parent page's lines", .view = "parent page", .change = C::Rename, .open = parent_page,
+         .written = "UPDATE experiments SET path = 'contrastive_temperature_sweep_cosine_long_rerun' "
+                    "WHERE id = 'e-root'"},
+        {.memo = "dashboard: the parent page's lines", .view = "parent page", .change = C::Added, .open = parent_page,
+         .written = "INSERT INTO experiments (id, path, name, parent_id, created_at, status) VALUES ('e-sim-2', "
+                    "'contrastive_temperature_sweep_cosine_long/sim-child-2', 'sim-child-2', 'e-root', "
+                    "'2024-01-30T00:00:00Z', 'active')"},
+        {.memo = "dashboard: the parent page's lines", .view = "parent page", .change = C::Kind, .open = parent_page,
+         .written = "UPDATE runs SET status = 'failed' WHERE id = 'r-sim-18'"},
+        {.memo = "dashboard: the parent page's lines", .view = "parent page", .change = C::Kind, .open = parent_page,
+         .written = "UPDATE experiments SET node_type = 'method' WHERE id = 'e-003'"},
 
         // A leaf's summary.
         {.memo = "summary: run rows and metric names", .view = "leaf summary", .change = C::Width, .open = kLeaf,

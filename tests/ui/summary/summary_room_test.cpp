@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "text/cut.h"
 #include "text/number.h"
@@ -83,8 +84,12 @@ TEST_F(SummaryRoom, EveryRunRowShowsItsFirstMetricBesideALongName) {
 
 // At every width of the terminal from 60 to 130 columns, a run's first metric shows its value
 // whole: beside the row where it fits there with its name at its least, else on the line under
-// the row; never cut at the pane's edge. Names and metric names of several lengths put the
-// edge at many widths: long labels that widen their column, and labels in the field's own 12.
+// the row; never cut at the pane's edge. And the labels' column is the widest the rows leave
+// it: every label shows whole, or the column has reached half the pane, or a row fills the
+// pane to its edge (with its metric beside it, whole or cut there with the column at its
+// least, or with its start time and the blank after it), so a metric that goes under its
+// row takes no room from the labels. Names and metric names of several lengths put the edges
+// at many widths: long labels that widen their column, and labels in the field's own 12.
 TEST_F(SummaryRoom, AFirstMetricShowsItsValueBesideItsRowOrUnderIt) {
     using Runs = std::vector<std::pair<std::string, std::string>>;
     const std::vector<std::pair<std::string, Runs>> leaves = {
@@ -118,8 +123,11 @@ TEST_F(SummaryRoom, AFirstMetricShowsItsValueBesideItsRowOrUnderIt) {
         SCOPED_TRACE(leaves[leaf].first);
         const Runs& runs = leaves[leaf].second;
         std::vector<std::string> values;
+        std::vector<std::string> names, metrics;
         for (std::size_t i = 0; i < runs.size(); ++i) {
             values.push_back(": " + text::fixed_text(0.125 * static_cast<double>(i + 1), 3));
+            names.push_back(runs[i].first);
+            metrics.push_back(runs[i].second + values.back());
         }
         ASSERT_TRUE(s.open_leaf_runs(fmt::format("e{}", leaf + 2)));
         for (std::uint16_t width = 60; width <= 130; ++width) {
@@ -127,6 +135,10 @@ TEST_F(SummaryRoom, AFirstMetricShowsItsValueBesideItsRowOrUnderIt) {
             road.resize(width, 24);
             const std::vector<std::string> rows = right_panel_rows(frame());
             std::size_t found = 0;
+            // The labels' column (the least, where a name of wide characters padded by scalar
+            // values ends past it), and what tells that it is the widest the rows leave.
+            std::size_t column = std::string::npos;
+            bool every_label_whole = true, a_row_at_the_edge = false, a_metric_cut_beside = false;
             for (std::size_t y = 0; y < rows.size(); ++y) {
                 if (rows[y].find("\u25cf") == std::string::npos) continue;
                 const std::string row = trimmed(rows[y]);
@@ -134,13 +146,32 @@ TEST_F(SummaryRoom, AFirstMetricShowsItsValueBesideItsRowOrUnderIt) {
                     return std::any_of(values.begin(), values.end(), [&](const std::string& v) { return text.ends_with(v); });
                 };
                 ++found;
-                if (ends_in_a_value(row)) continue;
+                const std::size_t dot = text::display_width(std::string_view(row).substr(0, row.find("\u25cf")));
+                column = std::min(column, dot - 2);
+                const std::string label = trimmed(std::string(text::prefix_by_width(row, dot)).substr(2));
+                every_label_whole = every_label_whole && std::find(names.begin(), names.end(), label) != names.end();
+                if (ends_in_a_value(row)) {
+                    const bool whole = std::any_of(metrics.begin(), metrics.end(),
+                                                   [&](const std::string& m) { return row.ends_with(" " + m); });
+                    a_metric_cut_beside = a_metric_cut_beside || !whole;
+                    a_row_at_the_edge = a_row_at_the_edge || text::display_width(row) == text::display_width(rows[y]);
+                    continue;
+                }
+                // A row whose metric stands under it ends in its start time and a blank.
+                a_row_at_the_edge = a_row_at_the_edge || text::display_width(row) + 1 == text::display_width(rows[y]);
                 EXPECT_FALSE(row.ends_with(text::kEllipsis)) << "a metric cut at the edge: " << row;
                 ASSERT_LT(y + 1, rows.size()) << row;
                 const std::string under = trimmed(rows[y + 1]);
                 EXPECT_TRUE(ends_in_a_value(under)) << "no metric beside the row or under it:\n  " << row << "\n  " << under;
             }
             EXPECT_EQ(found, runs.size());
+            const std::size_t pane = rows.empty() ? 0 : text::display_width(rows.front());
+            if (a_metric_cut_beside) {
+                EXPECT_EQ(column, 13u) << "a metric cut beside a column wider than its least";
+            }
+            EXPECT_TRUE(every_label_whole || a_row_at_the_edge || a_metric_cut_beside || column >= pane / 2)
+                << "labels cut in a column of " << column << " that the rows leave wider:\n"
+                << fmt::format("{}", fmt::join(rows, "|\n"));
         }
     }
 }
