@@ -107,7 +107,9 @@ std::string stem(Rng& rng, bool long_name) {
 // The parts that tell `count` names apart: numbers padded alike, words, CJK or marks.
 std::vector<std::string> counters(Rng& rng, std::size_t count) {
     std::vector<std::string> out;
-    const unsigned kind = static_cast<unsigned>(rng.below(6));
+    // Counters of varying length, each the start or the end of another's digits.
+    static const std::array<const char*, 10> kNested = {"7", "17", "170", "1", "71", "117", "11", "1700", "707", "77"};
+    const unsigned kind = static_cast<unsigned>(rng.below(7));
     const std::size_t offset = rng.below(5), step = rng.between(1, 11);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t n = offset + i * step;
@@ -117,6 +119,7 @@ std::vector<std::string> counters(Rng& rng, std::size_t count) {
             case 2: out.push_back(fmt::format("v{}", n)); break;
             case 3: out.push_back(kGreek[i % kGreek.size()] + (i < kGreek.size() ? "" : std::to_string(i))); break;
             case 4: out.push_back(kCjkCounters[i % kCjkCounters.size()] + (i < kCjkCounters.size() ? "" : std::to_string(i))); break;
+            case 5: out.push_back(kNested[(offset + i) % kNested.size()] + (i < kNested.size() ? "" : std::to_string(i))); break;
             default: out.push_back(kMarkCounters[i % kMarkCounters.size()] + (i < kMarkCounters.size() ? "" : std::to_string(i))); break;
         }
     }
@@ -171,7 +174,8 @@ struct Experiment {
 struct GeneratedRun {
     std::string id;
     std::size_t experiment = 0;
-    std::optional<std::string> name;
+    std::optional<std::string> name;  // empty for some nameless runs
+    bool named() const { return name && !name->empty(); }
 };
 
 class Builder {
@@ -191,9 +195,15 @@ public:
     }
 
 private:
-    std::size_t add_experiment(const std::string& name, std::optional<std::size_t> parent) {
+    std::size_t add_experiment(std::string name, std::optional<std::size_t> parent) {
         const std::size_t index = exps_.size();
-        const std::string path = parent ? exps_[*parent].path + "/" + name : name;
+        // Paths are unique: a root named as another root takes a counter.
+        const auto path_of = [&](const std::string& n) { return parent ? exps_[*parent].path + "/" + n : n; };
+        const auto taken = [&](const std::string& p) {
+            return std::any_of(exps_.begin(), exps_.end(), [&](const Experiment& e) { return e.path == p; });
+        };
+        while (taken(path_of(name))) name += "_" + std::to_string(index);
+        const std::string path = path_of(name);
         if (parent) exps_[*parent].leaf = false;
         exps_.push_back({fmt::format("e{:02}-{}", index, base32(rng_, 6)), name, path, parent});
         sql_ += fmt::format(
@@ -216,14 +226,32 @@ private:
                 sweep_leaves_.push_back(add_experiment(leaf, parent));
             }
         }
+        // Many hold a sweep two levels deep: a root, children long and alike but for a word in
+        // their middles, and under each a leaf of one name, whose runs are named alike and the
+        // same in each; now and then a child holds runs of those names too.
+        if (rng_.percent(55)) {
+            const std::size_t root = add_experiment(alike_names(rng_, 1).front(), std::nullopt);
+            const std::string leaf = rng_.percent(50) ? std::string("seeds") : rng_.pick(kWords);
+            for (const std::string& child : alike_names(rng_, rng_.between(2, 3), Shape::Middle, true)) {
+                const std::size_t c = add_experiment(child, root);
+                deep_leaves_.push_back(add_experiment(leaf, c));
+                if (!deep_own_ && rng_.percent(40)) deep_own_ = c;
+            }
+        }
         const std::vector<std::string> roots = alike_names(rng_, rng_.between(2, 4));
         std::vector<std::string> last_children;
         for (const std::string& root : roots) {
             const std::size_t r = add_experiment(root, std::nullopt);
             if (exps_.size() > 14 || rng_.percent(35)) continue;
             const std::size_t n = rng_.between(2, 4);
-            const std::vector<std::string> children =
+            std::vector<std::string> children =
                 !last_children.empty() && rng_.percent(50) ? last_children : alike_names(rng_, n);
+            // Now and then names of wide characters, alike but for their first: each takes
+            // more columns than it holds scalar values.
+            if (rng_.percent(30)) {
+                const std::string end = "-" + rng_.pick(kWords) + "_" + rng_.pick(kCjkWords) + rng_.pick(kCjkWords);
+                for (std::size_t i = 0; i < children.size(); ++i) children[i] = kCjkCounters[(i + 1) % kCjkCounters.size()] + end;
+            }
             last_children = children;
             std::vector<std::string> last_grandchildren;
             for (const std::string& child : children) {
@@ -251,14 +279,38 @@ private:
                            rng_.below(60));
     }
 
+    // A run's config: "lr" and "seed", and the long keys `varying` picks (several under one
+    // parent, alike but for a word), each with a value of its own run.
     std::string config(std::size_t seed, const std::vector<std::size_t>& varying) {
-        static const std::array<const char*, 4> kLong = {
-            R"("optimizer": {{"scheduler": {{"warmup_steps_stage_1_linear_decay_value": {}}}}})",
-            R"("model": {{"encoder": {{"layers_000_attention_head_00_dropout_probability": {}}}}})",
-            R"("data": {{"augmentation": {{"random_resized_crop_scale_minimum_fraction": {}}}}})",
-            R"("optimizer_adamw_decoupled_weight_decay_coefficient_for_bias_terms": {})"};
+        struct Group {
+            const char* parent;  // "" for a key at the top
+            const char* child;
+            std::vector<const char*> keys;
+        };
+        static const std::array<Group, 4> kGroups = {{
+            {"optimizer", "scheduler", {"warmup_steps_stage_1_linear_decay_value", "warmup_steps_stage_2_linear_decay_value"}},
+            {"model", "encoder", {"layers_000_attention_head_00_dropout_probability",
+                                  "layers_000_attention_head_01_dropout_probability"}},
+            {"data", "augmentation", {"random_resized_crop_scale_minimum_fraction",
+                                      "random_erasing_probability_of_each_training_sample"}},
+            {"", "", {"optimizer_adamw_decoupled_weight_decay_coefficient_for_bias_terms"}}}};
         std::string out = fmt::format(R"({{"lr": {}, "seed": {})", rng_.percent(50) ? "0.1" : "0.01", seed);
-        for (std::size_t k : varying) out += ", " + fmt::format(fmt::runtime(kLong[k]), 100 * (1 + rng_.below(3)));
+        // A long value under a long key: it stands under its key, or wraps, in a narrow tab.
+        if (rng_.percent(35)) {
+            out += fmt::format(R"(, "learning_rate_schedule_kind": "cosine_with_hard_restarts_and_linear_warmup{}")",
+                               rng_.percent(50) ? "" : "_and_decay");
+        }
+        std::size_t index = 0;
+        for (const Group& group : kGroups) {
+            std::string values;
+            for (const char* key : group.keys) {
+                if (std::find(varying.begin(), varying.end(), index++) == varying.end()) continue;
+                values += fmt::format(R"({}"{}": {})", values.empty() ? "" : ", ", key, 100 * (1 + rng_.below(3)));
+            }
+            if (values.empty()) continue;
+            out += *group.parent == '\0' ? ", " + values
+                                         : fmt::format(R"(, "{}": {{"{}": {{{}}}}})", group.parent, group.child, values);
+        }
         return out + "}";
     }
 
@@ -339,7 +391,7 @@ private:
         const bool one_long_leaf = rng_.percent(60);
         std::vector<std::size_t> leaves;
         for (std::size_t e = 0; e < exps_.size(); ++e) {
-            if (exps_[e].leaf || rng_.percent(25)) leaves.push_back(e);
+            if (exps_[e].leaf || rng_.percent(25) || deep_own_ == e) leaves.push_back(e);
         }
         bool several_nameless = false, one_nameless = false;
         std::vector<std::string> last_names;
@@ -360,11 +412,18 @@ private:
                 n = 4;
                 names = alike_names(rng_, n, Shape::Start, true);
             }
+            // The deep sweep's leaves and the child that holds runs of its own share one list.
+            const bool deep = std::find(deep_leaves_.begin(), deep_leaves_.end(), e) != deep_leaves_.end() || deep_own_ == e;
+            if (deep && deep_names_.empty()) deep_names_ = alike_names(rng_, 3, Shape::Start, true);
+            if (deep) {
+                n = deep_names_.size();
+                names = deep_names_;
+            }
             if (sweep && e != sweep_leaves_.front()) {
                 n = last_names.size();
                 names = last_names;
                 named_alike_.emplace_back(last_leaf, e);
-            } else if (!last_names.empty() && rng_.percent(sibling ? 50 : 20)) {
+            } else if (!deep && !last_names.empty() && rng_.percent(sibling ? 50 : 20)) {
                 for (std::size_t i = 0; i < n && i < last_names.size(); ++i) names[i] = last_names[i];
                 named_alike_.emplace_back(last_leaf, e);
             }
@@ -373,7 +432,23 @@ private:
             std::size_t nameless = rng_.percent(50) ? 0 : rng_.percent(60) ? 1 : rng_.between(2, 3);
             if (k + 1 == leaves.size() && !several_nameless && n >= 2) nameless = 2;
             if (k + 1 == leaves.size() && !one_nameless && nameless == 0) nameless = 1;
+            if (deep) nameless = 0;
             nameless = std::min(nameless, n);
+            const std::size_t named = n - nameless;
+            // Reruns: a name two or three times in the leaf (once in every store at least).
+            if (!deep && named >= 2 && (rng_.percent(35) || (!reruns_ && k + 2 >= leaves.size()))) {
+                const std::size_t first = rng_.below(named - 1);
+                const std::size_t copies = named >= 3 && rng_.percent(50) ? 3 : 2;
+                for (std::size_t c = 1; c < copies && first + c < named; ++c) names[first + c] = names[first];
+                reruns_ = true;
+            }
+            // Two names equal as they read: one with precomposed letters, one with combining marks.
+            if (!deep && named >= 2 && !nfc_pair_ && rng_.percent(25)) {
+                const std::string end = "_" + rng_.pick(kWords);
+                names[named - 2] = "\u00e9l\u00e8ve" + end;
+                names[named - 1] = "e\u0301le\u0300ve" + end;
+                nfc_pair_ = true;
+            }
             several_nameless = several_nameless || nameless >= 2;
             one_nameless = one_nameless || nameless == 1;
             const std::string prefix = "01" + base32(rng_, 6);
@@ -384,19 +459,22 @@ private:
                 for (const std::string& name : some_of(kTables, 1)) tables.push_back({name, rng_.between(2, 3), rng_.between(2, 4)});
             }
             std::vector<std::size_t> varying;
-            for (std::size_t v = 0; v < 4; ++v) {
-                if (rng_.percent(40)) varying.push_back(v);
+            const unsigned often = rng_.percent(40) ? 70 : 35;  // now and then several long keys a run
+            for (std::size_t v = 0; v < 7; ++v) {
+                if (rng_.percent(often)) varying.push_back(v);
             }
             for (std::size_t i = 0; i < n; ++i) {
                 GeneratedRun run;
                 run.experiment = e;
                 const bool is_nameless = i >= n - nameless;
                 if (!is_nameless) run.name = names[i];
+                // A name left empty reads as none.
+                if (is_nameless && rng_.percent(30)) run.name = std::string();
                 run.id = run_id(is_nameless ? std::optional<std::string>(prefix) : std::nullopt);
-                if (!is_nameless && !runs_.empty() && rng_.percent(12)) {
+                if (!deep && !is_nameless && !runs_.empty() && rng_.percent(12)) {
                     // One run name in several experiments.
                     const GeneratedRun& other = runs_[rng_.below(runs_.size())];
-                    if (other.name && other.experiment != e &&
+                    if (other.named() && other.experiment != e &&
                         std::find(names.begin(), names.end(), *other.name) == names.end()) {
                         run.name = other.name;
                     }
@@ -408,7 +486,7 @@ private:
         // A name that stands in two experiments at least once in every store.
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             for (std::size_t j = i + 1; j < runs_.size(); ++j) {
-                if (runs_[i].name && runs_[j].name && runs_[i].experiment != runs_[j].experiment &&
+                if (runs_[i].named() && runs_[j].named() && runs_[i].experiment != runs_[j].experiment &&
                     *runs_[i].name == *runs_[j].name) {
                     return;
                 }
@@ -416,7 +494,7 @@ private:
         }
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             for (std::size_t j = i + 1; j < runs_.size(); ++j) {
-                if (runs_[i].name && runs_[j].name && runs_[i].experiment != runs_[j].experiment) {
+                if (runs_[i].named() && runs_[j].named() && runs_[i].experiment != runs_[j].experiment) {
                     sql_ += fmt::format("UPDATE runs SET name = {} WHERE id = {};", sql_text(*runs_[i].name),
                                         sql_text(runs_[j].id));
                     runs_[j].name = runs_[i].name;
@@ -455,23 +533,38 @@ private:
     // TODOs of every scope: global ones, experiments (alike ones too), runs (nameless ones
     // and runs named alike too).
     void todos() {
-        const std::vector<std::string> contents = alike_names(rng_, 12);
+        const std::vector<std::string> contents = alike_names(rng_, 20);
         std::size_t k = 0;
+        // Two texts longer than the widest row, alike but for their ends.
+        std::string long_text = "write the paper section about the";
+        while (text::display_width(long_text) < 230) long_text += " " + rng_.pick(kWords);
         const auto add = [&](const char* scope, std::optional<std::string> id) {
+            const std::string content =
+                k < 2 && long_todos_ ? long_text + " " + kGreek[k] : "rerun " + contents[k] + " with the longer warmup";
             sql_ += fmt::format(
                 "INSERT INTO todos (id, scope_type, scope_id, content, priority, done, created_at) VALUES "
                 "({}, {}, {}, {}, {}, {}, {});",
-                sql_text(fmt::format("t{:02}", k)), sql_text(std::string(scope)), sql_text(id),
-                sql_text("rerun " + contents[k] + " with the longer warmup"), rng_.below(3), rng_.percent(20) ? 1 : 0,
-                sql_text(fmt::format("2024-04-01T00:00:{:02}Z", k)));
+                sql_text(fmt::format("t{:02}", k)), sql_text(std::string(scope)), sql_text(id), sql_text(content),
+                rng_.below(3), rng_.percent(20) ? 1 : 0, sql_text(fmt::format("2024-04-01T00:00:{:02}Z", k)));
             ++k;
         };
+        long_todos_ = rng_.percent(60);
         for (std::size_t i = rng_.between(1, 2); i > 0; --i) add("global", std::nullopt);
         for (std::size_t i = rng_.between(2, 3); i > 0; --i) add("experiment", exps_[rng_.below(exps_.size())].id);
         for (const GeneratedRun& run : runs_) {
-            if (!run.name && k < 10) add("run", run.id);
+            if (!run.named() && k < 10) add("run", run.id);
         }
         for (std::size_t i = rng_.between(2, 4); i > 0 && k < 12; --i) add("run", some_run().id);
+        // Runs named alike: reruns in one experiment, one name in alike experiments.
+        for (std::size_t i = 0, added = 0; i < runs_.size() && added < 3; ++i) {
+            for (std::size_t j = i + 1; j < runs_.size(); ++j) {
+                if (!runs_[i].named() || !runs_[j].named() || *runs_[i].name != *runs_[j].name) continue;
+                add("run", runs_[i].id);
+                add("run", runs_[j].id);
+                added += 2;
+                break;
+            }
+        }
     }
 
     // Edges between runs alike (of one leaf, or named alike in two), from runs to their
@@ -487,14 +580,14 @@ private:
                 sql_text(relation));
         };
         for (std::size_t i = 0; i + 1 < runs_.size(); ++i) {
-            const bool alike_names = runs_[i].name && runs_[i + 1].name && *runs_[i].name == *runs_[i + 1].name;
+            const bool alike_names = runs_[i].named() && runs_[i + 1].named() && *runs_[i].name == *runs_[i + 1].name;
             if ((runs_[i].experiment == runs_[i + 1].experiment && rng_.percent(45)) || alike_names) {
                 edge("run", runs_[i].id, "run", runs_[i + 1].id, rng_.pick(kRelations));
             }
         }
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             for (std::size_t j = 0; j < runs_.size(); ++j) {
-                if (i != j && runs_[i].name && runs_[j].name && *runs_[i].name == *runs_[j].name && rng_.percent(50)) {
+                if (i != j && runs_[i].named() && runs_[j].named() && *runs_[i].name == *runs_[j].name && rng_.percent(50)) {
                     edge("run", runs_[i].id, "run", runs_[j].id, "derived_from");
                 }
             }
@@ -506,7 +599,7 @@ private:
                 const GeneratedRun* previous = nullptr;
                 for (const GeneratedRun& run : runs_) {
                     if (run.experiment != leaf) continue;
-                    if (previous != nullptr && previous->name && run.name) {
+                    if (previous != nullptr && previous->named() && run.named()) {
                         edge("run", previous->id, "run", run.id, "derived_from");
                     }
                     previous = &run;
@@ -528,17 +621,36 @@ private:
         };
         // Two nameless runs of one experiment, or one.
         for (std::size_t i = 0; i < runs_.size(); ++i) {
-            if (runs_[i].name) continue;
+            if (runs_[i].named()) continue;
             add(runs_[i].id);
-            if (i + 1 < runs_.size() && !runs_[i + 1].name && runs_[i + 1].experiment == runs_[i].experiment) {
+            if (i + 1 < runs_.size() && !runs_[i + 1].named() && runs_[i + 1].experiment == runs_[i].experiment) {
                 add(runs_[i + 1].id);
             }
             break;
         }
+        // A rerun: two runs of one name in one experiment; or two names equal as they read.
+        const auto same_name = [&](std::size_t i, std::size_t j) {
+            return runs_[i].named() && runs_[j].named() && *runs_[i].name == *runs_[j].name;
+        };
+        for (std::size_t i = 0; i < runs_.size() && rng_.percent(70); ++i) {
+            const std::size_t j = i + 1;
+            if (j < runs_.size() && runs_[i].experiment == runs_[j].experiment &&
+                (same_name(i, j) || (runs_[i].named() && runs_[i].name->rfind("\u00e9l", 0) == 0))) {
+                add(runs_[i].id);
+                add(runs_[j].id);
+                break;
+            }
+        }
+        // One name in the deep sweep's alike experiments.
+        if (!deep_names_.empty() && rng_.percent(70)) {
+            for (const GeneratedRun& run : runs_) {
+                if (run.named() && *run.name == deep_names_.front()) add(run.id);
+            }
+        }
         // Runs named alike in two experiments.
         for (std::size_t i = 0; i < runs_.size() && marks.size() < 4; ++i) {
             for (std::size_t j = i + 1; j < runs_.size(); ++j) {
-                if (runs_[i].name && runs_[j].name && *runs_[i].name == *runs_[j].name) {
+                if (runs_[i].named() && runs_[j].named() && *runs_[i].name == *runs_[j].name) {
                     add(runs_[i].id);
                     add(runs_[j].id);
                     break;
@@ -568,6 +680,10 @@ private:
     std::vector<std::pair<std::string, std::string>> files_;       // (path in the store, bytes)
     std::vector<std::pair<std::size_t, std::size_t>> named_alike_; // leaves whose runs are named alike
     std::vector<std::size_t> sweep_leaves_;                        // the sweep's two leaves
+    std::vector<std::size_t> deep_leaves_;                         // the deep sweep's leaves, one name
+    std::optional<std::size_t> deep_own_;                          // a child of it with runs of its own
+    std::vector<std::string> deep_names_;                          // the deep sweep's run names
+    bool reruns_ = false, nfc_pair_ = false, long_todos_ = false;
     std::size_t day_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/compare/compare.h"
 #include "ui/compare/diff.h"
 #include "ui/summary/curve_math.h"
+#include "walk/screen_checks.h"
 #include "walk/screen_readers.h"
 
 namespace quillet::walk {
@@ -18,12 +19,28 @@ namespace quillet::walk {
 namespace {
 
 // The run labels of a title, in the runs' order: `labels` split where the title separates
-// them. The title cuts its labels to one width, so that they all fit beside one another: a
-// label's room is the widest cut label's width (the whole screen's where none is cut). A
-// label the border cuts reads as far as it shows, in the room it shows in.
-void read_title(const Shot& shot, const std::string& list_name, std::string_view labels,
+// them. The title cuts its labels to one width, the widest at which they all fit beside one
+// another in what the title's head, its separators and its closing blank leave of the border:
+// each label's room.
+void read_title(const Shot& shot, const std::string& list_name, std::string_view head, std::string_view labels,
                 const std::vector<std::string>& separators, const std::vector<const Run*>& runs, ShownScreen& out) {
     ShownList list{list_name, {}, {}};
+    std::vector<ShownRecord> records;
+    for (const Run* run : runs) records.push_back(in_front(run_record(shot.state, *run)));
+    std::vector<const ShownRecord*> pointers;
+    for (const ShownRecord& r : records) pointers.push_back(&r);
+    std::vector<std::size_t> widths;
+    for (const std::string& full : full_labels(pointers)) widths.push_back(text::display_width(full));
+    std::size_t fixed = text::display_width(head) + 1;
+    for (std::size_t k = 1; k < runs.size(); ++k) fixed += text::display_width(separators[std::min(k - 1, separators.size() - 1)]);
+    const std::size_t label_room = tui::sat_sub_size(tui::sat_sub(shot.main().width, std::uint16_t{2}), fixed);
+    std::size_t columns = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    const auto total_at = [&](std::size_t c) {
+        std::size_t total = 0;
+        for (const std::size_t w : widths) total += std::min(w, c);
+        return total;
+    };
+    while (columns > 0 && total_at(columns) > label_room) --columns;
     std::string_view rest = labels;
     for (std::size_t i = 0; i < runs.size() && !rest.empty(); ++i) {
         const std::string& separator = separators[std::min(i, separators.size() - 1)];
@@ -31,20 +48,20 @@ void read_title(const Shot& shot, const std::string& list_name, std::string_view
         ShownRow row;
         row.y = shot.main().y;
         row.reading = trim(std::string(rest.substr(0, at)));
-        const bool cut = at == std::string_view::npos && row.reading.find("\u2026") != std::string::npos;
-        row.room = cut ? text::display_width(row.reading) : shot.area().width;
-        row.record = run_record(shot.state, *runs[i]);
+        row.room = columns;
+        row.exact_room = true;
+        row.record = records[i];
         list.rows.push_back(std::move(row));
         rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + separator.size());
     }
-    std::size_t cut_width = 0;
-    for (const ShownRow& row : list.rows) {
-        if (row.reading.find("\u2026") != std::string::npos) cut_width = std::max(cut_width, text::display_width(row.reading));
-    }
-    if (cut_width > 0) {
-        for (ShownRow& row : list.rows) row.room = std::min<std::size_t>(row.room, cut_width);
-    }
     out.lists.push_back(std::move(list));
+}
+
+// Every compared run, as compare and diff call them.
+std::vector<ShownRecord> compared_records(const AppState& s) {
+    std::vector<ShownRecord> out;
+    for (const CompareRunData& run : s.compare->runs) out.push_back(in_front(run_record(s, run.run)));
+    return out;
 }
 
 // The body of compare or diff drawn from its top, off the screen, by `view`.
@@ -109,23 +126,38 @@ void read_groups(const Shot& shot, const DrawnBody& body, std::size_t j, const s
             if (!body.place(shot, j, row)) break;
             row.reading = header.labels[k];
             row.room = width > 3 ? width - 3 : tui::sat_sub(body.body.width, static_cast<std::uint16_t>(header.first));
-            row.record = run_record(shot.state, data.runs[base + k].run);
+            row.record = in_front(run_record(shot.state, data.runs[base + k].run));
             headers.rows.push_back(std::move(row));
         }
-        for (std::size_t r = 0; r < row_count; ++r) {
-            const std::size_t line = j + 1 + r;
+        // A row's name stands before its cells, or on a line of its own above them; a row
+        // whose cells wrap goes on on the lines under it, its name's columns blank.
+        const auto blank_name = [&](std::size_t line) {
+            return line < lines.size() && trim(column_range(lines[line], 0, header.first)).empty() &&
+                   !trim(lines[line]).empty();
+        };
+        std::size_t line = j + 1;
+        for (std::size_t r = 0; r < row_count && line < lines.size(); ++r) {
+            const std::size_t name_line = line;
+            const bool above = trim(from_column(lines[line], header.first)).empty() && blank_name(line + 1);
+            std::size_t cells_line = above ? line + 1 : line;
+            std::size_t end = cells_line + 1;
+            while (blank_name(end)) ++end;
+            line = end;
             ShownRow row;
-            if (line >= lines.size() || !body.place(shot, line, row)) continue;
-            row.reading = trim(column_range(lines[line], 2, header.first));
-            row.rest = from_column(lines[line], header.first);
-            row.room = header.first > 3 ? header.first - 3 : 0;
+            if (!body.place(shot, name_line, row)) continue;
+            row.reading = above ? trim(lines[name_line]) : trim(column_range(lines[name_line], 2, header.first));
+            row.rest = from_column(lines[cells_line], header.first);
+            row.room = above ? tui::sat_sub(body.body.width, std::uint16_t{2}) : tui::sat_sub_size(header.first, 3);
             row.record = row_at(r, base, base + header.labels.size());
+            // Cells that wrap show whole only over their lines.
+            if (end > cells_line + 1) row.record.values.clear();
             rows.rows.push_back(std::move(row));
         }
         base += header.labels.size();
-        j += 1 + row_count;
+        j = line;
         if (j + 1 < lines.size() && trim(lines[j]).empty() && is_header_line(lines[j + 1])) ++j;
     }
+    add_unseen(headers, compared_records(shot.state));
     out.lists.push_back(std::move(headers));
     out.lists.push_back(std::move(rows));
 }
@@ -147,18 +179,17 @@ void read_compare(const Shot& shot, ShownScreen& out) {
     for (const CompareRunData& run : data.runs) runs.push_back(&run.run);
     const std::string title = border_title(shot, shot.main());
     const std::string head = " Compare: ";
-    if (title.rfind(head, 0) == 0) read_title(shot, "compare: title", title.substr(head.size()), {" vs "}, runs, out);
+    if (title.rfind(head, 0) == 0) read_title(shot, "compare: title", head, title.substr(head.size()), {" vs "}, runs, out);
 
     CompareView view{Theme{}};
     const DrawnBody body = analysis_body(shot, view);
+    body.compare(shot, std::string(head), out);
     const std::size_t metrics = data.metric_keys.size();
     if (const auto start = body.section([](std::string_view t) { return t == "Pivot Table"; })) {
         read_groups(shot, body, *start, "compare: Pivot Table", metrics + data.param_keys.size(),
                     [&](std::size_t r, std::size_t begin, std::size_t end) {
-                        ShownRecord record;
                         const std::string& key = r < metrics ? data.metric_keys[r] : data.param_keys[r - metrics];
-                        record.id = (r < metrics ? "metric " : "param ") + key;
-                        record.told_by = {key};
+                        ShownRecord record = named_record((r < metrics ? "metric " : "param ") + key, key);
                         for (std::size_t i = begin; i < end; ++i) {
                             record.values.push_back(r < metrics ? metric_text(metric_value(data.runs[i], key))
                                                                 : param_text(data.runs[i], key));
@@ -170,10 +201,8 @@ void read_compare(const Shot& shot, ShownScreen& out) {
     if (const auto start = body.section([](std::string_view t) { return t == "Config"; })) {
         read_groups(shot, body, *start, "compare: Config", data.config_keys.size(),
                     [&](std::size_t r, std::size_t begin, std::size_t end) {
-                        ShownRecord record;
                         const ConfigKey& key = data.config_keys[r];
-                        record.id = "config " + key.text;
-                        record.told_by = {key.text};
+                        ShownRecord record = named_record("config " + key.text, key.text);
                         for (std::size_t i = begin; i < end; ++i) {
                             record.values.push_back(config_value_text(data.runs[i], key).value_or("-"));
                         }
@@ -208,11 +237,13 @@ void read_compare(const Shot& shot, ShownScreen& out) {
                 const std::size_t at = (b - begin) * (block + kBlockGap) + 2;
                 row.reading = trim_right(column_range(body.lines[j], at, at + room));
                 row.room = room;
-                row.record = run_record(s, data.runs[found[b]].run);
+                row.exact_room = true;
+                row.record = in_front(run_record(s, data.runs[found[b]].run));
                 list.rows.push_back(std::move(row));
             }
             j += rows + 2;  // the title, the rows, an empty line
         }
+        add_unseen(list, compared_records(s));
         out.lists.push_back(std::move(list));
     }
     if (const auto start = body.section([](std::string_view t) { return t == "Curves (overlay)"; })) {
@@ -221,17 +252,25 @@ void read_compare(const Shot& shot, ShownScreen& out) {
         std::vector<LegendChart> charts;
         for (const CurveGroup& group : group_curve_names(data.curve_names)) {
             const bool single = group.members.size() == 1;
-            LegendChart chart{single ? group.members.front() : group.title, {}};
+            LegendChart chart{single ? group.members.front() : group.title, {}, {}};
             for (const std::string& member : group.members) {
                 for (const CompareRunData& run : data.runs) {
                     const auto curve = std::find_if(run.curve_series.begin(), run.curve_series.end(),
                                                     [&](const CurveSeries& c) { return c.first == member; });
                     if (curve == run.curve_series.end() || curve->second.empty()) continue;
-                    ShownRecord record = run_record(s, run.run);
+                    ShownRecord record = in_front(run_record(s, run.run));
+                    record.who = record.id;
                     record.id += " " + member;
-                    const std::string label = run.display_label();
-                    record.told_by = {single ? label : fmt::format("{}: {}", label, curve_short_name(member))};
+                    if (!single) record.tail = fmt::format(": {}", curve_short_name(member));
                     chart.entries.push_back(std::move(record));
+                }
+                // The legends call the runs as compare calls them all.
+                for (ShownRecord record : compared_records(s)) {
+                    record.who = record.id;
+                    record.who = record.id;
+                    record.id += " " + member;
+                    if (!single) record.tail = fmt::format(": {}", curve_short_name(member));
+                    chart.unseen.push_back(std::move(record));
                 }
             }
             charts.push_back(std::move(chart));
@@ -254,10 +293,11 @@ void read_diff(const Shot& shot, ShownScreen& out) {
     for (std::size_t i : others) runs.push_back(&data.runs[i].run);
     const std::string title = border_title(shot, shot.main());
     const std::string head = " Diff: ";
-    if (title.rfind(head, 0) == 0) read_title(shot, "diff: title", title.substr(head.size()), {" vs ", ", "}, runs, out);
+    if (title.rfind(head, 0) == 0) read_title(shot, "diff: title", head, title.substr(head.size()), {" vs ", ", "}, runs, out);
 
     DiffView view{Theme{}};
     const DrawnBody body = analysis_body(shot, view);
+    body.compare(shot, std::string(head), out);
     const std::vector<std::string>& lines = body.lines;
     if (const auto start = body.section([](std::string_view t) { return t == "Metric Deltas"; })) {
         constexpr std::size_t kColumn = 33;
@@ -277,8 +317,9 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 ShownRow row;
                 if (!body.place(shot, j, row)) break;
                 row.reading = cell(lines[j], k);
-                row.room = kColumn - 1;
-                row.record = run_record(s, *runs[k == 0 ? 0 : done + k]);
+                // A cell's room, or what the body leaves of it at its edge.
+                row.room = std::min(kColumn - 1, tui::sat_sub_size(body.body.width, first + kColumn * k));
+                row.record = in_front(run_record(s, *runs[k == 0 ? 0 : done + k]));
                 headers.rows.push_back(std::move(row));
             }
             for (std::size_t m = 0; m < n; ++m) {
@@ -290,8 +331,7 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 row.reading = trim(column_range(lines[line], 2, first));
                 row.rest = from_column(lines[line], first);
                 row.room = first > 3 ? first - 3 : 0;
-                row.record.id = "metric " + key;
-                row.record.told_by = {key};
+                row.record = named_record("metric " + key, key);
                 row.record.values.push_back(metric_text(base));
                 for (std::size_t k = 1; k <= cells; ++k) {
                     const std::optional<double> other = metric_value(data.runs[others[done + k - 1]], key);
@@ -303,11 +343,16 @@ void read_diff(const Shot& shot, ShownScreen& out) {
             j += 1 + n;
             if (j + 1 < lines.size() && trim(lines[j]).empty() && is_header_line(lines[j + 1])) ++j;
         }
+        add_unseen(headers, compared_records(s));
         out.lists.push_back(std::move(headers));
         out.lists.push_back(std::move(rows));
     }
     if (const auto start = body.section([](std::string_view t) { return t == "Config Changes"; })) {
         ShownList list{"diff: Config Changes", {}, {}};
+        // Each line's run label alone: one list of the runs, cut once to one room, which is
+        // never less than half of what the line leaves beside the ": " and ":" of its key.
+        ShownList labels{"diff: Config Changes runs", {}, {}};
+        const std::size_t line_room = tui::sat_sub(body.body.width, std::uint16_t{2});
         std::size_t j = *start;
         for (const ConfigKey& key : data.config_keys) {
             const std::optional<std::string> base = config_value_text(data.runs[baseline], key);
@@ -315,22 +360,41 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 const std::optional<std::string> other = config_value_text(data.runs[i], key);
                 if (base == other) continue;
                 const std::size_t line = j++;
-                ShownRow row;
-                if (line >= lines.size() || !body.place(shot, line, row)) continue;
+                if (line >= lines.size()) continue;
                 const std::string value = fmt::format("{} \u2192 {}", base.value_or("-"), other.value_or("-"));
                 const std::size_t at = lines[line].rfind(value);
                 const std::size_t from = text::prefix_by_width(lines[line], 2).size();
-                row.reading = trim(lines[line].substr(from, at == std::string::npos || at < from ? std::string::npos : at - from));
-                if (at != std::string::npos && at >= from) row.rest = lines[line].substr(at);
-                row.room = tui::sat_sub(body.body.width, std::uint16_t{2});
-                row.record = run_record(s, data.runs[i].run);
+                const bool beside = at != std::string::npos && at >= from;
+                // Values that leave their key too little stand on the next line, cut at its end
+                // where it is narrower than they are.
+                const bool under = !beside && line + 1 < lines.size() && leading_blanks(lines[line + 1]) == 2 &&
+                                   reads_as_cut_of(trim(lines[line + 1]), value);
+                if (under) ++j;
+                ShownRow row;
+                if (!body.place(shot, line, row)) continue;
+                row.reading = trim(lines[line].substr(from, beside ? at - from : std::string::npos));
+                if (!row.reading.empty() && row.reading.back() == ':') row.reading.pop_back();
+                if (beside) row.rest = lines[line].substr(at);
+                if (under) row.rest = lines[line + 1];
+                row.room = tui::sat_sub_size(line_room, beside ? text::display_width(trim_right(row.rest)) + 2 : 1);
+                const ShownRecord run = in_front(run_record(s, data.runs[i].run));
+                ShownRow label = row;
+                const std::size_t colon = row.reading.find(": ");
+                label.reading = row.reading.substr(0, colon);
+                label.room = tui::sat_sub_size(line_room, 3) / 2;
+                label.record = run;
+                labels.rows.push_back(std::move(label));
+                row.record = run;
+                row.record.who = run.id;
                 row.record.id += " " + key.text;
-                row.record.told_by = {data.runs[i].display_label() + ": " + key.text};
-                row.record.values = {value};
+                row.record.tail = ": " + key.text;
+                if (text::display_width(value) <= line_room) row.record.values = {value};
                 list.rows.push_back(std::move(row));
             }
         }
+        add_unseen(labels, compared_records(s));
         out.lists.push_back(std::move(list));
+        out.lists.push_back(std::move(labels));
     }
     // Each table's blocks of deltas against the baseline's table, one an other run whose table
     // has its shape, under their titles "{other} - {baseline}".
@@ -363,18 +427,20 @@ void read_diff(const Shot& shot, ShownScreen& out) {
                 row.reading = title.substr(0, between);
                 const std::string base = between == std::string::npos ? std::string() : title.substr(between + 3);
                 row.room = tui::sat_sub_size(room, 3 + text::display_width(base));
-                row.record = run_record(s, data.runs[compared[b]].run);
+                row.record = in_front(run_record(s, data.runs[compared[b]].run));
                 if (between != std::string::npos && base_list.rows.empty()) {
                     ShownRow base_row = row;
                     base_row.reading = base;
                     base_row.room = text::display_width(base);
-                    base_row.record = run_record(s, data.runs[baseline].run);
+                    base_row.record = in_front(run_record(s, data.runs[baseline].run));
                     base_list.rows.push_back(std::move(base_row));
                 }
                 list.rows.push_back(std::move(row));
             }
             j += base->table.n_rows + 3;  // the title, the columns' header, the rows, an empty line
         }
+        add_unseen(list, compared_records(s));
+        add_unseen(base_list, compared_records(s));
         out.lists.push_back(std::move(list));
         out.lists.push_back(std::move(base_list));
     }

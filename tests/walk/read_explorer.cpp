@@ -1,15 +1,23 @@
 // The explorer: the tree, and beside it the detail panel of the selected run (its title, the
 // Summary and Info tabs) or the dashboard (the overview, a parent's page, a leaf's summary).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
 #include <span>
 
 #include <fmt/format.h>
 
+#include "app/json_text.h"
 #include "app/run_order.h"
 #include "text/number.h"
 #include "text/width.h"
 #include "tui/layout.h"
+#include "config/info.h"
 #include "ui/explorer/dashboard.h"
+#include "ui/common/name_column.h"
+#include "ui/explorer/info_tab.h"
 #include "ui/explorer/detail.h"
 #include "ui/summary/curve_math.h"
 #include "ui/summary/summary_layout.h"
@@ -62,6 +70,7 @@ std::vector<TreeEntry> tree_order(const std::vector<Experiment>& experiments) {
 
 struct TreeRow {
     std::uint16_t y = 0;
+    bool blank = false;  // its indent leaves it nothing: its depth does not show
     std::size_t depth = 0;
     std::size_t lead = 0;  // the mark and the icon with their blanks
     bool selected = false;
@@ -70,22 +79,41 @@ struct TreeRow {
 };
 
 // The entries that `rows` show when the first of them shows entry `start`: each next row is
-// its row's first child when one level deeper, else the entry after its row's subtree.
+// its row's first child when that row is open, else the entry after its row's subtree. A row
+// whose indent leaves it nothing (blank) may be either; blank rows after the last entry show
+// none.
 std::optional<std::vector<std::size_t>> align_tree(const std::vector<TreeEntry>& order, const std::vector<TreeRow>& rows,
                                                    std::size_t start) {
-    std::vector<std::size_t> at;
-    std::size_t p = start;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) {
-            const std::size_t prev = at.back();
-            p = rows[i].depth == order[prev].depth + 1 ? prev + 1 : order[prev].end;
+    std::vector<std::size_t> at(rows.size(), kNone);
+    std::set<std::pair<std::size_t, std::size_t>> failed;
+    const auto fits = [&](std::size_t i, std::size_t p) {
+        if (rows[i].blank) return true;
+        // The selection window stands over the end of a covered row.
+        return order[p].depth == rows[i].depth &&
+               (rows[i].reading.empty() || rows[i].covered || reads_as_cut_of(rows[i].reading, order[p].experiment->name));
+    };
+    const std::function<bool(std::size_t, std::size_t)> go = [&](std::size_t i, std::size_t p) -> bool {
+        if (i == rows.size()) return true;
+        if (p >= order.size()) {
+            for (std::size_t k = i; k < rows.size(); ++k) {
+                if (!rows[k].blank) return false;
+            }
+            return true;
         }
-        if (p >= order.size() || order[p].depth != rows[i].depth ||
-            !reads_as_cut_of(rows[i].reading, order[p].experiment->name)) {
-            return std::nullopt;
-        }
-        at.push_back(p);
-    }
+        if (failed.count({i, p}) > 0 || !fits(i, p)) return false;
+        at[i] = p;
+        const bool has_child = p + 1 < order.size() && order[p + 1].parent == p;
+        const std::size_t below = i + 1 < rows.size() ? i + 1 : i;
+        // The next row's depth tells whether this one is open, unless either is blank.
+        const bool known = i + 1 < rows.size() && !rows[i].blank && !rows[below].blank;
+        if (has_child && (!known || rows[below].depth == order[p].depth + 1) && go(i + 1, p + 1)) return true;
+        if ((!known || rows[below].depth <= order[p].depth) && go(i + 1, order[p].end)) return true;
+        if (i + 1 == rows.size()) return true;
+        at[i] = kNone;
+        failed.insert({i, p});
+        return false;
+    };
+    if (!go(0, start)) return std::nullopt;
     return at;
 }
 
@@ -103,12 +131,12 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
     const std::size_t symbol_width = symbol ? 3 : 0;
     std::vector<TreeRow> rows;
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (trim(texts[k]).empty()) break;
         TreeRow row;
         row.y = static_cast<std::uint16_t>(inner.y + k);
         row.selected = texts[k].rfind(">> ", 0) == 0;
         row.covered = covered[k];
         std::string rest = from_column(texts[k], symbol_width);
+        row.blank = trim(rest).empty();
         const std::size_t blanks = leading_blanks(rest);
         row.depth = blanks / 2;
         rest.erase(0, blanks);
@@ -117,19 +145,22 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
             row.lead += 2;
             rest.erase(0, mark.size());
         }
-        // The icon: one cluster and a blank.
+        // The icon: one cluster and a blank; a row cut before it shows no name.
         std::size_t icon = 0;
         text::for_each_grapheme(rest, [&](const text::Grapheme& g) {
             icon = g.text.size();
             row.lead += static_cast<std::size_t>(g.width) + 1;
             return false;
         });
+        if (rest.size() <= icon || rest[icon] != ' ') rest.clear();
         rest.erase(0, std::min(rest.size(), icon + 1));
         const std::size_t blank = rest.find(' ');
         row.reading = rest.substr(0, blank);
         row.rest = blank == std::string::npos ? std::string() : rest.substr(blank);
         rows.push_back(std::move(row));
     }
+    // Blank rows after the last one stand for nothing, but for the selected one.
+    while (!rows.empty() && rows.back().blank && !rows.back().selected) rows.pop_back();
     if (rows.empty()) return;
 
     const std::vector<TreeEntry> order = tree_order(shot.state.experiments);
@@ -140,11 +171,17 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
         if (!at) continue;
         bool on_selection = true;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].selected) on_selection = current != nullptr && order[(*at)[i]].experiment->id == current->id;
+            if (rows[i].selected) {
+                on_selection = current != nullptr && (*at)[i] != kNone && order[(*at)[i]].experiment->id == current->id;
+            }
         }
         if (on_selection) aligned = std::move(at);
     }
     if (!aligned) {
+        if (std::getenv("QUILLET_WALK_DEBUG") != nullptr) {
+            for (const TreeRow& r : rows) std::fprintf(stderr, "row d=%zu blank=%d '%s'\n", r.depth, r.blank, r.reading.c_str());
+            for (const TreeEntry& e : order) std::fprintf(stderr, "entry d=%zu '%s'\n", e.depth, e.experiment->name.c_str());
+        }
         out.unread.push_back("tree: its rows match no order of the loaded experiments");
         return;
     }
@@ -152,6 +189,7 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
     std::vector<std::size_t> parents;
     std::vector<ShownList> lists;
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        if ((*aligned)[i] == kNone) continue;
         const TreeEntry& entry = order[(*aligned)[i]];
         auto found = std::find(parents.begin(), parents.end(), entry.parent);
         if (found == parents.end()) {
@@ -169,11 +207,26 @@ void read_tree(const Shot& shot, tui::Rect panel, ShownScreen& out) {
         row.record = experiment_record(*entry.experiment);
         // The row's room: the panel inside its borders, less the highlight symbol's column, the
         // indent, and this row's own mark and icon.
-        const std::size_t used = symbol_width + 2 * rows[i].depth + rows[i].lead;
+        const std::size_t used = symbol_width + 2 * entry.depth + rows[i].lead;
         row.room = inner.width > used ? inner.width - used : 0;
-        row.record.whole = entry.experiment->name;
-        row.record.whole_room = row.room;
+        row.exact_room = true;
         lists[static_cast<std::size_t>(found - parents.begin())].rows.push_back(std::move(row));
+    }
+    // Each parent's rows are cut apart from all its children's, shown or not.
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        std::vector<ShownRecord> siblings;
+        for (const TreeEntry& entry : order) {
+            if (entry.parent == parents[k]) siblings.push_back(experiment_record(*entry.experiment));
+        }
+        add_unseen(lists[k], std::move(siblings));
+    }
+    // At the tree's end (G on the tree) the selected row shows, clear of the selection window.
+    if (shot.at_bottom && shot.state.focus() == Focus::Tree && current != nullptr) {
+        const bool shown = std::any_of(lists.begin(), lists.end(), [&](const ShownList& list) {
+            return std::any_of(list.rows.begin(), list.rows.end(),
+                               [&](const ShownRow& row) { return !row.hidden && row.record.id == current->id; });
+        });
+        if (!shown) lists.push_back({"tree: its selected row", {}, current->id});
     }
     for (ShownList& list : lists) out.lists.push_back(std::move(list));
 }
@@ -217,24 +270,36 @@ void read_summary(const Shot& shot, const DrawnBody& body, const SelectionSummar
             out.unread.push_back(fmt::format("{}: {} run rows for the {} runs shown", view, run_lines.size(), order.size()));
         }
         ShownList list{view + ": Runs", {}, {}};
+        NameRooms rooms;
         for (std::size_t k = 0; k < run_lines.size() && k < order.size(); ++k) {
             const auto& [j, under] = run_lines[k];
             const std::size_t index = order[k];
             ShownRow row;
-            if (!body.place(shot, j, row)) continue;
             split_at_value(lines[j], 2, lines[j].find("\u25cf"), row);
+            rooms.add(1, row.rest);
+            if (!body.place(shot, j, row)) continue;
+            rooms.below.push_back(false);
             row.rest += under;
-            row.room = room;
             row.record = run_record(shot.state, leaf.runs[index]);
+            // The first metric shows whole where its name at its least and its value fit the
+            // line of its own under the row.
             if (index < leaf.run_metrics.size() && !leaf.run_metrics[index].empty()) {
-                row.record.values.push_back(text::fixed_text(leaf.run_metrics[index].front().value, 3));
+                const ScalarMetric& metric = leaf.run_metrics[index].front();
+                const std::string value = text::fixed_text(metric.value, 3);
+                const std::size_t least = std::min(text::display_width(metric.name), kLeastNameColumn - 1) + 2 + value.size();
+                if (least + 4 <= body.body.width) row.record.values.push_back(value);
             }
             list.rows.push_back(std::move(row));
         }
+        rooms.apply(list, room);
+        std::vector<ShownRecord> all;
+        for (const Run& run : leaf.runs) all.push_back(run_record(shot.state, run));
+        add_unseen(list, std::move(all));
         out.lists.push_back(std::move(list));
     }
     if (const auto start = body.section([](std::string_view t) { return t == "Summary"; })) {
         ShownList list{view + ": Summary", {}, {}};
+        NameRooms rooms;
         const std::span<const RunParam> params = shot.state.run_params;
         const std::size_t count = leaf.aggregates.size() + params.size();
         std::size_t j = *start;
@@ -245,25 +310,26 @@ void read_summary(const Shot& shot, const DrawnBody& body, const SelectionSummar
             }
             ShownRow row;
             const std::size_t name_line = j;
+            std::size_t taken = 1;
             if (k < leaf.aggregates.size()) {
                 const MetricAggregate& agg = leaf.aggregates[k];
                 const std::string value = text::fixed_text(agg.mean, 4);
                 const std::string lead = agg.count > 1 ? "mean: " + value : value;
-                row.record.id = "metric " + agg.name;
-                row.record.told_by = {agg.name};
+                row.record = named_record("metric " + agg.name, agg.name);
                 row.record.values = {value};
-                j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(lead); }, row);
+                j += taken = read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(lead); }, row);
             } else {
                 const RunParam& param = params[k - leaf.aggregates.size()];
-                row.record.id = "param " + param.name;
-                row.record.told_by = {param.name};
+                row.record = named_record("param " + param.name, param.name);
                 row.record.values = {param.value};
-                j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(param.value); }, row);
+                j += taken = read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(param.value); }, row);
             }
+            rooms.add(taken, row.rest);
             if (!body.place(shot, name_line, row)) continue;
-            row.room = room;
+            rooms.below.push_back(taken == 2);
             list.rows.push_back(std::move(row));
         }
+        rooms.apply(list, room);
         out.lists.push_back(std::move(list));
     }
     // The curves of the run the preview is of, one chart a group of names: a legend of the
@@ -273,20 +339,70 @@ void read_summary(const Shot& shot, const DrawnBody& body, const SelectionSummar
     std::vector<LegendChart> charts;
     for (const CurveGroup& group : group_curve_names(names)) {
         if (group.members.size() < 2) continue;
-        LegendChart chart{group.title, {}};
+        LegendChart chart{group.title, {}, {}};
         for (const std::string& member : group.members) {
             for (const CurveSeries& curve : shot.state.metric_histories) {
                 if (curve.first != member || curve.second.empty()) continue;
-                ShownRecord record;
-                record.id = "curve " + member;
-                record.told_by = {std::string(curve_short_name(member))};
-                chart.entries.push_back(std::move(record));
+                chart.entries.push_back(named_record("curve " + member, std::string(curve_short_name(member))));
                 break;
             }
         }
         charts.push_back(std::move(chart));
     }
     read_legends(shot, body, 0, charts, view + ": curves of", out);
+}
+
+// ---------------------------------------------------------------------------------------
+// The Info tab's Config section: each value whole in its column, beside its key or on the
+// line under it at the keys' indent, and where it wraps, on at the column it started in.
+
+void read_info_config(const DrawnBody& body, const Run& run, const InfoConfig& info, const std::string& view,
+                      ShownScreen& out) {
+    if (!run.config) return;
+    const std::optional<nlohmann::json> parsed = parse_json_limited(*run.config);
+    if (!parsed || !parsed->is_object()) return;
+    std::vector<info_tab::ConfigRow> rows;
+    for (const auto& [name, member] : parsed->items()) info_tab::flatten(name, member, rows);
+    std::erase_if(rows, [&](const info_tab::ConfigRow& row) { return !key_passes_filters(row.key, info.fields); });
+    const std::vector<std::string>& lines = body.lines;
+    std::size_t j = 0;
+    while (j + 1 < lines.size() && !(trim(lines[j]) == "Config" && trim(lines[j + 1]).rfind("\u2500", 0) != 0)) ++j;
+    if (j + 1 >= lines.size()) return;
+    ++j;
+    constexpr std::size_t kIndent = 2;
+    for (const info_tab::ConfigRow& row : rows) {
+        if (row.value.empty() || j >= lines.size()) return;
+        const std::string head(text::prefix_by_scalars(row.value, 8));
+        // Beside its key: after the key and a blank.
+        const std::size_t key_end = lines[j].find(' ', text::prefix_by_width(lines[j], kIndent).size());
+        const std::size_t beside = key_end == std::string::npos ? key_end : lines[j].find(head, key_end);
+        std::size_t line = j, column = 0;
+        if (beside != std::string::npos) {
+            column = columns_before(lines[j], beside);
+        } else if (j + 1 < lines.size() && leading_blanks(lines[j + 1]) == kIndent &&
+                   from_column(lines[j + 1], kIndent).rfind(head, 0) == 0) {
+            line = j + 1;
+            column = kIndent;
+        } else {
+            out.found.emplace_back("value", fmt::format("{}: the value \"{}\" of {} stands neither beside its key nor under it at "
+                                             "the keys' indent (line {}: \"{}\")",
+                                             view, row.value, row.key, j, trim_right(lines[j])));
+            return;
+        }
+        std::string_view rest = row.value;
+        for (; !rest.empty(); ++line) {
+            const std::string piece = line < lines.size() ? trim_right(from_column(lines[line], column)) : std::string();
+            const bool indented = line < lines.size() && trim(column_range(lines[line], 0, column)).empty();
+            if (piece.empty() || rest.rfind(piece, 0) != 0 || (line > j && line != j + 1 && !indented) ||
+                (line == j + 1 && column == kIndent && !indented)) {
+                out.found.emplace_back("value", fmt::format("{}: the value \"{}\" of {} does not read whole in its column {} from line {}",
+                                                 view, row.value, row.key, column, j));
+                return;
+            }
+            rest.remove_prefix(piece.size());
+        }
+        j = line;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -308,6 +424,7 @@ void read_detail_title(const Shot& shot, tui::Rect pane, ShownScreen& out) {
     row.reading = title.substr(head.size(), title.size() - head.size() - count.size());
     const std::size_t used = head.size() + count.size();
     row.room = pane.width > used + 2 ? pane.width - used - 2 : 0;
+    row.exact_room = true;
     row.record = run_record(s, *run);
     out.lists.push_back({"Detail title", {std::move(row)}, {}});
 }
@@ -330,6 +447,8 @@ void read_detail(const Shot& shot, tui::Rect pane, ShownScreen& out) {
         panel.render_info(tall, tall.area(), *run, s, measured);
         const std::size_t rows = measured.info ? measured.info->content_rows : 0;
         const DrawnBody drawn{body, s.info_scroll, buffer_lines(tall, tall.area().y, rows, body.x, body.right())};
+        drawn.compare(shot, out.view, out);
+        read_info_config(drawn, *run, s.config.info, out.view, out);
         if (shot.at_bottom) out.ends.push_back(drawn.end(shot, out.view));
         return;
     }
@@ -342,6 +461,7 @@ void read_detail(const Shot& shot, tui::Rect pane, ShownScreen& out) {
     const std::size_t rows = measured.summary ? measured.summary->content_rows : 0;
     const DrawnBody drawn{body, s.summary_scroll, buffer_lines(tall, tall.area().y, rows, body.x, body.right())};
     read_summary(shot, drawn, *leaf, s.selected_run(), out.view, out);
+    drawn.compare(shot, out.view, out);
     if (shot.at_bottom) out.ends.push_back(drawn.end(shot, out.view));
 }
 
@@ -357,18 +477,32 @@ void read_recent(const Shot& shot, const DrawnBody& body, const SelectionSummary
     // under the name, as far in).
     constexpr std::size_t kName = 2 + 11 + 1;
     std::size_t j = *start;
+    NameRooms rooms;
     for (const Run& run : overview.recent_runs) {
         if (j >= body.lines.size()) break;
         const std::string date = run.started_at.substr(0, std::min<std::size_t>(10, run.started_at.size()));
         ShownRow row;
         const std::size_t name_line = j;
-        j += read_name_row(body, j, kName, kName, [&](const std::string& line) { return line.rfind(date); }, row);
+        // In a pane too narrow for the date under the name, it stands there cut.
+        const auto date_at = [&](const std::string& line) {
+            const std::size_t at = line.rfind(date);
+            if (at != std::string::npos) return at;
+            const std::size_t from = text::prefix_by_width(line, kName).size();
+            return leading_blanks(line) == from && reads_as_cut_of(trim(line), date) ? from : std::string::npos;
+        };
+        const std::size_t taken = read_name_row(body, j, kName, kName, date_at, row);
+        j += taken;
+        rooms.add(taken, row.rest);
         if (!body.place(shot, name_line, row)) continue;
-        row.room = tui::sat_sub(body.body.width, std::uint16_t{kName});
+        rooms.below.push_back(taken == 2);
         row.record = run_record(shot.state, run);
-        row.record.values = {date};
+        if (kName + date.size() <= body.body.width) row.record.values = {date};
         list.rows.push_back(std::move(row));
     }
+    rooms.apply(list, tui::sat_sub(body.body.width, std::uint16_t{kName}));
+    std::vector<ShownRecord> all;
+    for (const Run& run : overview.recent_runs) all.push_back(run_record(shot.state, run));
+    add_unseen(list, std::move(all));
     out.lists.push_back(std::move(list));
 }
 
@@ -380,19 +514,22 @@ void read_parent(const Shot& shot, const DrawnBody& body, const SelectionSummary
     if (const auto start = body.section([](std::string_view t) { return t == "Children"; })) {
         ShownList list{"dashboard: Children", {}, {}};
         std::size_t j = *start;
+        NameRooms rooms;
         for (const ChildRunCount& child : parent.child_run_counts) {
             if (j >= lines.size()) break;
             const std::string count = runs_text(child.run_count);
             ShownRow row;
             const std::size_t name_line = j;
-            j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(count); }, row);
+            const std::size_t taken = read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(count); }, row);
+            j += taken;
+            rooms.add(taken, row.rest);
             if (!body.place(shot, name_line, row)) continue;
-            row.room = room;
-            row.record.id = child.child_name;
-            row.record.told_by = {child.child_name};
+            rooms.below.push_back(taken == 2);
+            row.record = named_record(child.child_name, child.child_name);
             row.record.values = {count};
             list.rows.push_back(std::move(row));
         }
+        rooms.apply(list, room);
         out.lists.push_back(std::move(list));
     }
     const auto start = body.section([](std::string_view t) { return t.rfind("Rankings", 0) == 0; });
@@ -406,37 +543,43 @@ void read_parent(const Shot& shot, const DrawnBody& body, const SelectionSummary
     }();
     const std::size_t indent = 4 + rank_width + 2;
     ShownList metrics{"dashboard: Rankings", {}, {}};
+    NameRooms metric_rooms;
     std::size_t j = *start;
     for (const MetricRanking& ranking : parent.rankings) {
         if (j >= lines.size()) break;
         const std::string arrow = ranking.lower_is_better ? "\u2193" : "\u2191";
         ShownRow head;
         const std::size_t head_line = j;
-        j += read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(arrow); }, head);
+        const std::size_t head_taken = read_name_row(body, j, 2, 2, [&](const std::string& line) { return line.rfind(arrow); }, head);
+        j += head_taken;
+        metric_rooms.add(head_taken, head.rest);
         if (body.place(shot, head_line, head)) {
-            head.room = room;
-            head.record.id = ranking.metric;
-            head.record.told_by = {ranking.metric};
+            metric_rooms.below.push_back(head_taken == 2);
+            head.record = named_record(ranking.metric, ranking.metric);
             head.record.values = {arrow};
             metrics.rows.push_back(std::move(head));
         }
         ShownList list{"dashboard: Rankings of " + ranking.metric, {}, {}};
+        NameRooms rooms;
         for (const auto& [name, value] : ranking.entries) {
             if (j >= lines.size()) break;
             const std::string shown = text::fixed_text(value, 4);
             ShownRow row;
             const std::size_t name_line = j;
-            j += read_name_row(body, j, indent, indent, [&](const std::string& line) { return line.rfind(shown); }, row);
+            const std::size_t taken = read_name_row(body, j, indent, indent, [&](const std::string& line) { return line.rfind(shown); }, row);
+            j += taken;
+            rooms.add(taken, row.rest);
             if (!body.place(shot, name_line, row)) continue;
-            row.room = room;
-            row.record.id = name;
-            row.record.told_by = {name};
+            rooms.below.push_back(taken == 2);
+            row.record = named_record(name, name);
             row.record.values = {shown};
             list.rows.push_back(std::move(row));
         }
         ++j;  // the empty line after each ranking
+        rooms.apply(list, tui::sat_sub_size(body.body.width, indent));
         out.lists.push_back(std::move(list));
     }
+    metric_rooms.apply(metrics, room);
     out.lists.push_back(std::move(metrics));
 }
 
@@ -458,6 +601,9 @@ void read_dashboard(const Shot& shot, tui::Rect pane, ShownScreen& out) {
     if (const auto* overview = summary.overview()) read_recent(shot, drawn, *overview, out);
     if (const auto* parent = summary.parent()) read_parent(shot, drawn, *parent, out);
     if (const auto* l = summary.leaf()) read_summary(shot, drawn, *l, std::nullopt, out.view, out);
+    drawn.compare(shot, out.view, out);
+    // The tree's G sends the dashboard to its top; its own G (focused) to its end.
+    if (shot.at_bottom && s.focus() == Focus::Detail) out.ends.push_back(drawn.end(shot, out.view));
 }
 
 }  // namespace
@@ -486,9 +632,13 @@ void read_selection_window(const Shot& shot, ShownScreen& out) {
         // "★ " or "· " before the label.
         row.reading = trim_right(from_column(text, 2));
         row.room = tui::sat_sub(inner.width, std::uint16_t{2});
-        row.record = run_record(s, s.marked_runs[j]);
+        row.exact_room = true;
+        row.record = in_front(run_record(s, s.marked_runs[j]));
         list.rows.push_back(std::move(row));
     }
+    std::vector<ShownRecord> all;
+    for (const std::string& id : s.marked_runs) all.push_back(in_front(run_record(s, id)));
+    add_unseen(list, std::move(all));
     if (shot.at_bottom && s.focus() == Focus::Selection && !s.marked_runs.empty()) list.last_id = s.marked_runs.back();
     out.lists.push_back(std::move(list));
 }

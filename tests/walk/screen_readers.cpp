@@ -1,6 +1,9 @@
 #include "walk/screen_readers.h"
 
 #include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "text/width.h"
 
@@ -56,6 +59,21 @@ BodyEnd DrawnBody::end(const Shot& shot, std::string name) const {
     return out;
 }
 
+void DrawnBody::compare(const Shot& shot, const std::string& name, ShownScreen& out) const {
+    for (std::uint16_t k = 0; k < body.height && offset + k < lines.size(); ++k) {
+        const std::uint16_t y = static_cast<std::uint16_t>(body.y + k);
+        const Cells drawn = read_cells(shot, y, body.x, body.right());
+        const std::string& line = lines[offset + k];
+        // The markers of more lines above or below stand over the body's first or last row.
+        const std::string t = trim(drawn.text);
+        const bool marker = t.rfind("\u25b2", 0) == 0 || t.rfind("\u25bc", 0) == 0;
+        if (drawn.covered || drawn.text == line || marker) continue;
+        out.found.emplace_back("drawn", fmt::format("{}: row {} reads \"{}\", where the body drawn off the screen reads \"{}\"", name, y,
+                                          trim_right(drawn.text), trim_right(line)));
+        return;
+    }
+}
+
 void split_at_value(const std::string& line, std::size_t indent, std::size_t value_at, ShownRow& row) {
     const std::size_t from = text::prefix_by_width(line, indent).size();
     if (value_at == std::string::npos || value_at < from) {
@@ -77,6 +95,28 @@ std::size_t read_name_row(const DrawnBody& body, std::size_t j, std::size_t inde
     if (leading_blanks(under) != from || value_at(under) != from) return 1;
     row.rest = under.substr(from);
     return 2;
+}
+
+void add_unseen(ShownList& list, std::vector<ShownRecord> records) {
+    std::set<std::string> shown;
+    for (const ShownRow& row : list.rows) shown.insert(row.record.id);
+    for (ShownRecord& record : records) {
+        if (!shown.insert(record.id).second) continue;
+        ShownRow row;
+        row.hidden = true;
+        row.record = std::move(record);
+        list.rows.push_back(std::move(row));
+    }
+}
+
+void NameRooms::add(std::size_t lines, const std::string& rest) {
+    if (lines == 1 && !trim(rest).empty()) widest = std::max(widest, text::display_width(trim_right(rest)));
+}
+
+void NameRooms::apply(ShownList& list, std::size_t line_room) const {
+    for (std::size_t k = 0; k < list.rows.size() && k < below.size(); ++k) {
+        list.rows[k].room = below[k] ? line_room : tui::sat_sub_size(line_room, widest + 1);
+    }
 }
 
 tui::Rect below_screen(const Shot& shot, std::uint16_t x, std::uint16_t width, std::size_t rows) {
@@ -111,6 +151,7 @@ void read_legends(const Shot& shot, const DrawnBody& body, std::size_t from, con
                 pos = next + lead.size();
             }
         }
+        add_unseen(list, chart.unseen);
         out.lists.push_back(std::move(list));
     }
 }

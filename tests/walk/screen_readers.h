@@ -44,6 +44,9 @@ struct DrawnBody {
     std::optional<std::size_t> section(const std::function<bool(std::string_view)>& is_heading) const;
     // The end of the body for the bottom check.
     BodyEnd end(const Shot& shot, std::string name) const;
+    // Each row of the body on the screen that nothing stands over and that reads otherwise
+    // than its line: a row drawn over by something the walk does not know.
+    void compare(const Shot& shot, const std::string& name, ShownScreen& out) const;
 };
 
 // The name of a name-and-value line: from the column `indent` up to the byte `value_at` of the
@@ -60,6 +63,22 @@ void split_at_value(const std::string& line, std::size_t indent, std::size_t val
 std::size_t read_name_row(const DrawnBody& body, std::size_t j, std::size_t indent, std::size_t values_indent,
                           const std::function<std::size_t(const std::string&)>& value_at, ShownRow& row);
 
+// The records of a list that its rows do not show (out of its window, drawn over): each on a
+// hidden row of its own, so that the full labels of the list count it (screen_checks.h).
+void add_unseen(ShownList& list, std::vector<ShownRecord> records);
+
+// The widths of the values beside the names of a name column (ui/common/name_column.h), of
+// all its rows, shown or not: each row's room is what the widest of them leave of the line,
+// less the blank after the name, or the line for a row whose values stand under its name.
+struct NameRooms {
+    std::size_t widest = 0;
+    std::vector<bool> below;  // of the rows shown, in order
+
+    // Takes a row read by read_name_row: `lines` it took, `rest` its values.
+    void add(std::size_t lines, const std::string& rest);
+    void apply(ShownList& list, std::size_t line_room) const;
+};
+
 // `rows` rows (at most 3000) of the columns [x, x + width), under the screen's last row: a
 // body its view draws there stands under no selection window (which the state places on the
 // screen), so it is drawn from its top and whole, as the view builds it, without the empty
@@ -71,6 +90,7 @@ tui::Rect below_screen(const Shot& shot, std::uint16_t x, std::uint16_t width, s
 struct LegendChart {
     std::string title;
     std::vector<ShownRecord> entries;
+    std::vector<ShownRecord> unseen;  // records its labels are told apart from, shown or not
 };
 // Reads each chart's legend ("  ── a  ── b", maybe over several lines, under the chart's
 // title) from line `from` of the body on: one list each, named `name` and the title.

@@ -134,28 +134,48 @@ std::size_t apart_width(std::string_view a, std::string_view b) {
 ShownRecord run_record(const AppState& state, const Run& run) {
     ShownRecord record;
     record.id = run.id;
-    const std::string sid = short_id(run.id);
-    record.told_by.push_back(run.name ? *run.name : sid);
+    record.short_id = short_id(run.id);
+    record.whole_id = run.id;
+    const bool named = run.name && !run.name->empty();
+    record.label = named ? *run.name : record.short_id;
+    if (!named) record.nameless_id = record.short_id;
     auto experiment = state.stored_experiment(run.experiment_id);
-    record.told_by.push_back(experiment.ok() && experiment->has_value() ? (*experiment)->path : run.experiment_id);
-    record.told_by.push_back(sid);
-    if (!run.name) record.short_id = sid;
+    if (experiment.ok() && experiment->has_value()) {
+        record.container = (*experiment)->path;
+        record.experiment_name = (*experiment)->name;
+    } else {
+        record.container = run.experiment_id;
+        record.experiment_name = run.experiment_id;
+    }
     return record;
 }
 
 ShownRecord run_record(const AppState& state, const std::string& run_id) {
     auto run = state.stored_run(run_id);
     if (run.ok() && run->has_value()) return run_record(state, **run);
-    ShownRecord record;
-    record.id = run_id;
-    record.told_by = {short_id(run_id)};
-    return record;
+    return named_record(run_id, short_id(run_id));
 }
 
 ShownRecord experiment_record(const Experiment& experiment) {
     ShownRecord record;
     record.id = experiment.id;
-    record.told_by = {experiment.name, experiment.path};
+    record.label = experiment.name;
+    record.short_id = short_id(experiment.id);
+    record.whole_id = experiment.id;
+    const std::size_t slash = experiment.path.rfind('/');
+    record.container = slash == std::string::npos ? std::string() : experiment.path.substr(0, slash);
+    return record;
+}
+
+ShownRecord in_front(ShownRecord record) {
+    record.front = record.experiment_name;
+    return record;
+}
+
+ShownRecord named_record(std::string id, std::string label) {
+    ShownRecord record;
+    record.id = std::move(id);
+    record.label = std::move(label);
     return record;
 }
 

@@ -60,11 +60,16 @@ bool reads_as_cut_of(std::string_view reading, std::string_view full);
 // at their start and at their end, in whole grapheme clusters; at least 1.
 std::size_t apart_width(std::string_view a, std::string_view b);
 
-// What a list of runs knows of a run: its id, its name or short id, its experiment's path and
-// its short id; a nameless run's short id. `run` absent: known by its id alone.
+// What a list of runs knows of a run: its id, its name or short id (an empty name counts as
+// none), its experiment's path and name, its ids. A run the store no longer holds: known by
+// its short id alone.
 ShownRecord run_record(const AppState& state, const std::string& run_id);
 ShownRecord run_record(const AppState& state, const Run& run);
-// An experiment: its id, its name and its path.
+// An experiment: its id (and its short form), its name, its parent's path.
 ShownRecord experiment_record(const Experiment& experiment);
+// A run as a view shows it that puts its experiment's name before every run's label.
+ShownRecord in_front(ShownRecord record);
+// A record that stands nowhere: a key, a text, a model's field.
+ShownRecord named_record(std::string id, std::string label);
 
 }  // namespace quillet::walk

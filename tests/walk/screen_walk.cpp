@@ -83,6 +83,7 @@ void ScreenWalk::run() {
     }
     place_ = "the start";
     look();
+    if (state_->runs.empty()) visit_page();
     walk_tree();
     place_ = "the tree's end";
     key(kBottom, true);
@@ -112,6 +113,7 @@ void ScreenWalk::walk_tree() {
             place_ = "the tree on " + e->path;
             if (s.has_loaded_children(id) && opened.insert(id).second) {
                 if (!s.runs.empty()) visit_parent_runs();
+                if (s.runs.empty()) visit_page();
                 key(kRight);
                 continue;
             }
@@ -121,6 +123,16 @@ void ScreenWalk::walk_tree() {
         key(ch('j'));
         if (s.selected_experiment() == before && before) break;
     }
+}
+
+// The dashboard's page beside the tree, focused and sent to its end.
+void ScreenWalk::visit_page() {
+    const std::string at = place_;
+    place_ = at + ", its page";
+    key(kTab);
+    key(kBottom, true);
+    key(kEsc);
+    place_ = at;
 }
 
 // A parent's own runs: the Summary tab of the last, at its top and its bottom.
@@ -139,15 +151,30 @@ void ScreenWalk::visit_leaf() {
     // The run picker and browser of a leaf with more runs than any before it, or with a
     // nameless one.
     const bool nameless = std::any_of(s.runs.begin(), s.runs.end(), [](const Run& r) { return !r.name; });
+    bool toggled = false;
     if (s.runs.size() >= 2 && (s.runs.size() > most_runs_ || nameless)) {
         most_runs_ = std::max(most_runs_, s.runs.size());
-        visit_to_end(at + ", the run picker", ch(' '));
+        // The run picker ticks its last run and applies it: marked, or unmarked when it was,
+        // while the screens that show marks have drawn them before.
+        place_ = at + ", the run picker";
+        key(ch(' '));
+        key(kBottom, true);
+        key(ch(' '));
+        key(kEnter);
+        toggled = true;
+        place_ = at + ", a mark changed";
+        look();
         visit_to_end(at + ", the run browser", ch('r'));
     }
     place_ = at;
     key(kEnter);
     visit_runs();
     key(kEsc);
+    if (toggled) {
+        // The mark as it was, again.
+        place_ = at + ", the mark changed back";
+        keys({ch(' '), kBottom, ch(' '), kEnter});
+    }
     place_ = at;
 }
 

@@ -2,9 +2,10 @@
 // One walk over every screen of a generated store at one terminal size, key by key through
 // the whole dispatch (KeyRoad), every frame drawn read and checked (screen_checks.h):
 //   - the overview, then the tree row by row, every parent opened; on each parent its page
-//     (and its own runs' Summary tab), on each leaf its page, its run picker and run browser
-//     (at the top and at their ends; of a leaf with more runs than the leaves before it, or
-//     with a nameless run), then some of its runs in the detail panel (the last, the
+//     (to its end; and its own runs' Summary tab), on each leaf its page, its run picker and
+//     run browser (at the top and at their ends; of a leaf with more runs than the leaves
+//     before it, or with a nameless run: the picker marks or unmarks its last run, and the
+//     mark is changed back after the leaf), then some of its runs in the detail panel (the last, the
 //     first, the nameless ones, one between): the Summary and the Info tab, at the top and at
 //     the bottom;
 //   - the tree's end, and with marks the selection window (to its end), compare and diff
@@ -53,6 +54,7 @@ private:
     // Opens a view or popup with `open`, sends it to its end with G, and leaves it with Esc.
     void visit_to_end(const std::string& place, const tui::KeyEvent& open);
     void walk_tree();
+    void visit_page();
     void visit_parent_runs();
     void visit_leaf();
     void visit_runs();

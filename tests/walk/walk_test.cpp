@@ -1,12 +1,16 @@
 // Every screen of the program walked over stores generated from seeds, at the sizes
-// terminals open at, with marks and without: each frame's lists read apart, values show
-// whole, nameless runs show their short ids, names show whole where they fit, and each body's
-// end reads clear of the selection window (walk/screen_walk.h).
+// terminals open at and two narrow ones, with marks and without: each label reads as its
+// record's full label in its list and no other's where a cut that does fits its room, holds
+// nothing its record does not, reads the same on every row of its list and whole where it
+// fits; values show whole, nameless runs show their short ids, and each body's end reads
+// clear of the selection window (walk/screen_walk.h, walk/screen_checks.h).
 //
-// A fixed set of seeds runs here, whose stores show each fault the checks look for.
+// A fixed set of seeds runs here, few enough to keep the suite fast.
 // QUILLET_WALK_SEEDS runs others when the program is started
 // by hand: "7", "1,5,9" or "100-199" (ranges and lists mixed), e.g.
 //   QUILLET_WALK_SEEDS=1-50 build/test/tests/walk_tests
+// To look into a failure: QUILLET_WALK_SCREENS=1 prints the screen of each check's first one,
+// QUILLET_WALK_DEBUG=1 the full labels of each list that failed and a tree it could not read.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,11 +30,13 @@ namespace {
 struct Size {
     std::uint16_t width, height;
 };
-constexpr Size kSizes[] = {{60, 20}, {80, 24}, {120, 40}, {200, 50}};
+// The sizes terminals open at, and two narrow ones: a run browser and a selection window
+// over a tree of few columns.
+constexpr Size kSizes[] = {{30, 12}, {45, 20}, {60, 20}, {80, 24}, {120, 40}, {200, 50}};
 
 std::vector<std::uint64_t> seeds() {
     const char* given = std::getenv("QUILLET_WALK_SEEDS");
-    if (given == nullptr || *given == '\0') return {5, 29};
+    if (given == nullptr || *given == '\0') return {20, 28, 30};
     std::vector<std::uint64_t> out;
     const std::string text = given;
     for (std::size_t at = 0; at <= text.size();) {
