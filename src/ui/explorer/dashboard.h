@@ -34,11 +34,12 @@ public:
     // (run_label); a run named as another run of another experiment puts its experiment's
     // whole path in front, one named as another of its own experiment its short id after
     // (labels_apart; `experiment_paths`: the path components of each recent run's
-    // experiment, none when it is not known). The parent page's names of children and of ranked children share a column per
-    // block, widened for a long name only into what the pane spares beside the block's widest
-    // value (at most half the pane); the rank numbers of the block take one width. Names that
-    // do not fit their column are cut apart; a value never gives way to a name (a ranking's
-    // direction arrow neither), and values that leave a name too little stand under it.
+    // experiment, none when it is not known). The parent page's names of children and of
+    // ranked children share a column per block, widened for a long name only into what the
+    // pane spares beside the block's widest value (at most half the pane); the rank numbers
+    // of the block take one width. Names that do not fit their column are cut apart; a value
+    // never gives way to a name (a ranking's direction arrow neither), and values that leave
+    // a name too little stand under it.
     std::vector<tui::Line> overview_lines(const SelectionSummary::Overview& overview, std::uint16_t width,
                                           std::span<const std::vector<std::string>> experiment_paths = {}) const;
     std::vector<tui::Line> parent_lines(const SelectionSummary::Parent& parent, std::uint16_t width) const;
