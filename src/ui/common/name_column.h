@@ -74,8 +74,11 @@ public:
     // label of parts as text::cut_apart takes them), beside values that take `values[i]`
     // columns after it in row i (none past the end of `values`), in `field` columns (at
     // least 1) that widen up to room.widen and shrink to what the values leave of room.line.
+    // `others` are the labels of the list's records that take no row here (those outside a
+    // window over the list): a cut name is cut apart from them too, so that it reads as none
+    // of them, but they size nothing.
     NameColumn(std::span<const text::CutLabel> names, std::span<const std::size_t> values, std::size_t field,
-               NameRoom room, FieldPadding padding);
+               NameRoom room, FieldPadding padding, std::span<const text::CutLabel> others = {});
 
     // The column's width in display columns, the blank after the widest name included: where
     // the values of the rows beside their names start. 0 when every row's values are below.
@@ -119,19 +122,24 @@ class NameColumnMemo {
 public:
     // The column of the `count` names name_at(0) .. name_at(count - 1), each a
     // text::CutLabel, beside values of value_at(0) .. value_at(count - 1) columns, as
-    // NameColumn(names, values, field, room, padding) makes it.
+    // NameColumn(names, values, field, room, padding, others) makes it.
     template <class NameAt, class ValueAt>
     const NameColumn& get(std::size_t count, NameAt&& name_at, ValueAt&& value_at, std::size_t field, NameRoom room,
-                          FieldPadding padding) {
+                          FieldPadding padding, std::span<const text::CutLabel> others = {}) {
         values_.resize(count);
         for (std::size_t i = 0; i < count; ++i) values_[i] = value_at(i);
-        // The values' widths count as labels after the names, compared byte for byte.
+        // The values' widths count as labels after the names, compared byte for byte, and the
+        // others after those.
         const auto label_at = [&](std::size_t k) -> text::CutLabel {
-            return k < count ? text::CutLabel(name_at(k)) : bytes_label(values_[k - count]);
+            if (k < count) return text::CutLabel(name_at(k));
+            if (k < 2 * count) return bytes_label(values_[k - count]);
+            return others[k - 2 * count];
         };
-        return memo_.get(2 * count, label_at, {field, room.line, room.widen, static_cast<std::size_t>(padding)},
+        return memo_.get(2 * count + others.size(), label_at,
+                         {field, room.line, room.widen, static_cast<std::size_t>(padding), count},
                          [&](std::span<const text::CutLabel> labels) {
-                             return NameColumn(labels.first(count), values_, field, room, padding);
+                             return NameColumn(labels.first(count), values_, field, room, padding,
+                                               labels.subspan(2 * count));
                          });
     }
 

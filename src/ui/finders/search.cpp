@@ -48,12 +48,17 @@ bool read_by_short_id(const SearchResult& hit) {
 // The hits' labels as the rows show them: a run is called as every view calls it (run_label:
 // a run without a name by its short id, here after its experiment's path); hits of one kind
 // that would read the same show their experiment's path in front as well (labels_apart), then
-// every label is cut apart to what every row leaves beside its kind tag, the blanks around the
-// label and its matched field, which shows whole. A run's label gives up the path in front of
-// it first.
+// the labels of each kind are cut apart, among the hits of their kind (a row's kind tag tells
+// a run from an experiment), to what every row leaves beside its kind tag, the blanks around
+// the label and its matched field, which shows whole. A run's label gives up the path in front
+// of it first.
 std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, std::size_t row_width) {
     std::size_t room = row_width;
-    std::vector<ListLabel> shown(results.size());
+    for (const SearchResult& hit : results) {
+        const std::size_t beside = text::display_width(kind_tag(hit.kind)) + 2 + text::display_width(hit.matched_field);
+        room = std::min(room, row_width > beside ? row_width - beside : 0);
+    }
+    std::vector<std::string> cut(results.size());
     for (const SearchHitKind kind : {SearchHitKind::Experiment, SearchHitKind::Run}) {
         std::vector<std::size_t> of_kind;
         std::vector<ListRecord> records;
@@ -72,18 +77,14 @@ std::vector<std::string> hit_labels(const std::vector<SearchResult>& results, st
             }
         }
         const std::vector<ListLabel> apart = labels_apart(records);
-        for (std::size_t k = 0; k < of_kind.size(); ++k) shown[of_kind[k]] = apart[k];
-    }
-    std::vector<text::CutLabel> labels;
-    labels.reserve(results.size());
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const SearchResult& hit = results[i];
-        const std::size_t beside = text::display_width(kind_tag(hit.kind)) + 2 + text::display_width(hit.matched_field);
-        room = std::min(room, row_width > beside ? row_width - beside : 0);
         // A nameless run's label is its experiment's path and its short id: the path goes first.
-        labels.push_back(text::CutLabel{shown[i].text, shown[i].own_from});
+        std::vector<text::CutLabel> labels;
+        labels.reserve(apart.size());
+        for (const ListLabel& label : apart) labels.push_back(text::CutLabel{label.text, label.own_from});
+        std::vector<std::string> shown = text::cut_apart(labels, room);
+        for (std::size_t k = 0; k < of_kind.size(); ++k) cut[of_kind[k]] = std::move(shown[k]);
     }
-    return text::cut_apart(labels, room);
+    return cut;
 }
 
 // Closes the popup after moving the selection to the hit under the cursor.

@@ -178,6 +178,14 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     std::vector<std::string_view> names;
     names.reserve(rows.size());
     for (const std::size_t index : rows) names.push_back(apart[index].text);
+    // A cut label reads as none of the runs outside the window either.
+    std::vector<bool> in_rows(n, false);
+    for (const std::size_t index : rows) in_rows[index] = true;
+    std::vector<text::CutLabel> others;
+    others.reserve(n - std::min(n, rows.size()));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!in_rows[i]) others.push_back(text::CutLabel{apart[i].text});
+    }
     // The labels of the rows shown share a column of the label's 12 columns and the blank
     // before the dot, widened for a long name only into what the rows leave beside the
     // indent, the dot, the start time and the blank after it (where the mark of cut metrics
@@ -196,7 +204,7 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
             const bool beside = first > 0 && first_metric_width(input, rows[k], true) <= beside_field;
             return kRunRowTime + (beside ? std::min(first, beside_field) : 0);
         },
-        kField, room, FieldPadding::Scalars);
+        kField, room, FieldPadding::Scalars, others);
     run_row(sink, input, labels, 0, rows[0], false);
     for (std::size_t k = 1; k < rows.size(); ++k) {
         const std::size_t pos = window.start + k - 1;
