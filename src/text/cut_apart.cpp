@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cut_composite.h"
 #include "text/cut_context.h"
 #include "text/cut_index.h"
 #include "text/cut_readings.h"
@@ -85,7 +86,10 @@ public:
     }
 
     std::vector<std::string> run() && {
-        if (columns_ > 0) settle();
+        if (columns_ > 0) {
+            settle();
+            check_readings();
+        }
         std::vector<std::string> shown;
         shown.reserve(label_text_.size());
         for (std::uint32_t t : label_text_) shown.emplace_back(reading_[t]);
@@ -106,7 +110,7 @@ private:
         // apart where one fits, else, where its plain cut reads the same as another's, to one
         // that reads differently.
         std::optional<cut_detail::CutIndex> index;
-        std::vector<std::uint32_t> unsure;
+        std::vector<std::uint32_t>& unsure = unsure_;
         for (std::uint32_t t = 0; t < texts_.size(); ++t) {
             if (texts_[t].width() <= columns_) continue;
             if (!index) index.emplace(texts_, columns_);
@@ -114,8 +118,11 @@ private:
         }
         if (unsure.empty()) return;
 
-        const std::vector<std::uint32_t> by_bytes = cut_detail::byte_order(texts_);
-        const std::vector<cut_detail::PartingPoints> points = cut_detail::parting_points(texts_, by_bytes);
+        by_bytes_ = cut_detail::byte_order(texts_);
+        const std::vector<std::uint32_t>& by_bytes = by_bytes_;
+        points_ = cut_detail::parting_points(texts_, by_bytes);
+        const std::vector<cut_detail::PartingPoints>& points = points_;
+        settled_.assign(texts_.size(), false);
         std::optional<cut_detail::SharedEnds> ends;
         if (unsure.size() >= 2) ends = cut_detail::shared_ends(texts_, unsure);
         cuts_.resize(texts_.size());
@@ -200,6 +207,34 @@ private:
     void settle_on(std::uint32_t t, std::string_view cut) {
         give(t, cut);
         held_[cut].holder = kFixed;
+        settled_[t] = true;
+    }
+
+    // The texts no form of the index told apart kept a cut that reads differently from every
+    // other's; where it still reads as another text, a start, a piece and an end may tell it
+    // apart together (text/cut_composite.h). Such a cut reads as no other text, so no other
+    // text's cut can be the same.
+    void check_readings() {
+        if (settled_.empty()) return;
+        std::vector<bool> checked(texts_.size(), false);
+        for (std::uint32_t t : unsure_) checked[t] = !settled_[t];
+        std::optional<cut_detail::CompositeCuts> composite;
+        std::string spelled;
+        for (std::uint32_t t : by_bytes_) {
+            if (!checked[t]) continue;
+            if (!composite) composite.emplace(texts_);
+            const std::optional<bool> confused = composite->reads_as_another(t, reading_[t]);
+            if (!confused) return;  // the budget is spent
+            if (!*confused) continue;
+            std::vector<std::size_t> spots;
+            if (points_[t].from_start < texts_[t].size()) spots.push_back(points_[t].from_start);
+            if (points_[t].from_end != cut_detail::kNoPoint) spots.push_back(points_[t].from_end);
+            const std::optional<cut_detail::Pieces> pieces = composite->apart(t, spots, columns_);
+            if (!pieces) continue;
+            spelled.clear();
+            cut_detail::spell_into(spelled, texts_[t], *pieces);
+            reading_[t] = spelled_.emplace_back(spelled);
+        }
     }
 
     bool free_for(std::uint32_t t, std::string_view cut) const {
@@ -288,6 +323,10 @@ private:
     std::vector<std::string_view> reading_;                      // per text: how it reads now
     cut_detail::ReadingMap<Held> held_;  // reading -> who holds it
     std::vector<std::string_view> set_aside_for_;               // per mover: its cut set aside, if any
+    std::vector<std::uint32_t> unsure_;    // the cut texts whose plain cut the index did not show apart
+    std::vector<bool> settled_;            // per text: given a cut the index shows apart
+    std::vector<std::uint32_t> by_bytes_;  // the texts in byte order
+    std::vector<cut_detail::PartingPoints> points_;
 };
 
 }  // namespace

@@ -393,6 +393,8 @@ void read_diff(const Shot& shot, ShownScreen& out) {
             }
         }
         add_unseen(labels, compared_records(s));
+        // A line's run is called as diff calls every compared run, with changes or not.
+        add_unseen(list, compared_records(s));
         out.lists.push_back(std::move(list));
         out.lists.push_back(std::move(labels));
     }
