@@ -70,7 +70,10 @@ std::string cut_label(CutLabel label, std::size_t columns);
 // sharing the longest start and end with it, or what it shares with its neighbours given up
 // ("…003_cosine_s…"), which no other text reads the same. Two different texts read differently
 // whenever what tells them apart fits between two "…" (a pair of texts always does); texts no
-// cut in the width tells apart (one column, say) still read alike.
+// cut in the width tells apart (one column, say) still read alike. Last, such a cut that still
+// reads as another text gives way to a start, a piece or two where the text parts from the
+// others and an end that together read as no other text ("distill/s…170…", "…二…linear…"),
+// where one fits (text/cut_composite.h; within a budget of passes over the list).
 // It costs O(n log n) in the labels, repeated texts included, times their length; a list whose
 // texts need parts of their own also takes one suffix array of their bytes, built in linear
 // time (text/cut_apart.cpp, text/cut_index.h).

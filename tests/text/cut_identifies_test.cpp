@@ -211,3 +211,54 @@ TEST(TextCutIdentifies, ALongListIdentifiesToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Labels that no start, end or part of their own tells apart in the room, and that read as each
+// other when cut so ("…/実験.注…" for two runs), while a start, a piece or two where they part
+// and an end do together ("distill/seed…170…", "…二…/linear…"): each reads as its own text only.
+TEST(TextCutIdentifies, LabelsToldApartOnlyByPiecesTogetherReadAsNoOther) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        std::size_t columns;
+    };
+    const std::string seeds = "seed-batch-vit-temperature-cosine-résumé-";
+    const std::string scheduler = "distill/resnet-resnet-注意-resnet_alpha_lr_head_final_trial_temperature_scheduler/";
+    const std::string sweep = "seed-détection-linear-checkpoint-checkpoint-resnet-attention-7/基準.scheduler.pretrain.resnet.warmup.linear-";
+    const std::string pretrain = "scheduler_attention_検証_détection_head_注意_café/pretrain-基準-attention-pretrain_";
+    const std::vector<Case> cases = {
+        {"counters alike under two paths",
+         {"distill/" + seeds + "17-distill.head.temperature.注意", "distill/" + seeds + "170-distill.head.temperature.注意",
+          scheduler + seeds + "170-distill.head.temperature.注意", scheduler + seeds + "17-distill.head.temperature.注意",
+          "resnet-resnet-注意-resnet_alpha_lr_head_final_trial_temperature_scheduler/10S8NG69"},
+         39},
+        {"a counter and a level of the path",
+         {sweep + "003-résumé.batch.trial.vit/baseline/実験.注意.rollout.dropout_0001",
+          sweep + "004-résumé.batch.trial.vit/実験.注意.rollout.dropout_0001",
+          sweep + "004-résumé.batch.trial.vit/baseline/実験.注意.rollout.dropout_0001"},
+         10},
+        {"a word and a level of the path",
+         {pretrain + "一_scheduler_contrastive_seed_encoder_sweep/linear/scheduler_baseline_baseline_dropout_一",
+          pretrain + "二_scheduler_contrastive_seed_encoder_sweep/scheduler_baseline_baseline_dropout_一",
+          pretrain + "二_scheduler_contrastive_seed_encoder_sweep/linear/scheduler_baseline_baseline_dropout_一"},
+         26},
+    };
+    for (const Case& c : cases) {
+        std::vector<text::CutLabel> labels;
+        for (const std::string& t : c.texts) labels.push_back({t, t.rfind('/')});
+        const std::vector<std::string> shown = text::cut_apart(labels, c.columns);
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            SCOPED_TRACE(fmt::format("{}: {} in {} columns as {}", c.name, c.texts[i], c.columns, shown[i]));
+            EXPECT_LE(text::display_width(shown[i]), c.columns);
+            EXPECT_TRUE(reads_as(shown[i], c.texts[i]));
+            for (std::size_t j = 0; j < c.texts.size(); ++j) {
+                if (j != i) {
+                    EXPECT_FALSE(reads_as(shown[i], c.texts[j])) << "reads as " << c.texts[j];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
