@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "support/cut_oracle.h"
 #include "ui/common/theme.h"
 #include "ui/ui_fixture.h"
 
@@ -294,6 +295,55 @@ TEST_F(SearchTest, LabelsAreCutApartBesideTheirKindAndTheMatchedField) {
                 EXPECT_EQ(row, (*rows)[i]) << "hit " << i;
             }
         }
+    }
+}
+
+// A run's label is cut apart among the run hits, whose tag tells them from the experiment hits:
+// experiments that hold a counter ("-000-") make no piece of it the run's own, yet among the
+// runs it is ("…-000…"), and a cut of it must not read as another run's label
+// ("…000…/warmup…" read as "h.vit_0004/warmup…" too).
+TEST_F(SearchTest, RunLabelsReadApartFromTheOtherRunHits) {
+    const std::string long_path =
+        "d\u00e9tection/vit_seed_cosine_contrastive_trial_n\u00e4ive_d\u00e9tection-{}-checkpoint_temperature_attention_"
+        "rollout_distill_\u5b9f\u9a13_d\u00e9tection";
+    const std::vector<std::string> paths = {fmt::format(fmt::runtime(long_path), "000"),
+                                            fmt::format(fmt::runtime(long_path), "001"), "horizon.vit_0004"};
+    const std::vector<std::vector<std::string>> runs_in = {
+        {"alpha"}, {"alpha", "beta", "gamma"}, {"alpha", "beta", "gamma"}};
+    std::vector<std::string> full;  // per run, in the order added
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string id = fmt::format("c-{}", i);
+        store.add_experiment(id, paths[i]);
+        for (const std::string& suffix : runs_in[i]) {
+            const std::string run_id = fmt::format("c-{}", full.size());
+            store.add_run(run_id, id, "completed", "2024-02-01T00:00:00Z", "warmup.linear.linear.lr.sweep.attention-" + suffix);
+            full.push_back(paths[i] + "/warmup.linear.linear.lr.sweep.attention-" + suffix);
+        }
+    }
+    open();
+    type("a");
+    for (const auto& [w, h] : {std::pair{120, 30}, std::pair{80, 24}, std::pair{60, 20}}) {
+        SCOPED_TRACE(w);
+        const Screen s = draw(popup, *state().search, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+        const tui::Rect box = search_popup_area(s.buf.area(), state().search->results.size());
+        std::size_t runs = 0;
+        for (std::size_t i = 0; i < state().search->results.size(); ++i) {
+            const SearchResult& hit = state().search->results[i];
+            if (hit.kind != SearchHitKind::Run || hit.id.rfind("c-", 0) != 0) continue;
+            ++runs;
+            const auto y = static_cast<std::uint16_t>(box.y + 2 + i);
+            std::string row = cells_text(s.buf, y, static_cast<std::uint16_t>(box.x + 1), static_cast<std::uint16_t>(box.right() - 1));
+            row = row.substr(row.find_first_not_of(' ', std::string("[run]").size()));
+            const std::string label = row.substr(0, row.rfind(' ', row.find_last_not_of(' ')));
+            const std::size_t own = std::stoul(hit.id.substr(2));
+            EXPECT_TRUE(test_support::reads_as(label, full[own])) << label;
+            for (std::size_t k = 0; k < full.size(); ++k) {
+                if (k != own) {
+                    EXPECT_FALSE(test_support::reads_as(label, full[k])) << label << " reads as " << full[k];
+                }
+            }
+        }
+        EXPECT_EQ(runs, full.size());
     }
 }
 
