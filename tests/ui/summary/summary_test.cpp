@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "app/run_order.h"
+#include "support/cut_oracle.h"
 #include "ui/summary/summary_chart.h"
 #include "ui/ui_fixture.h"
 
@@ -289,6 +291,51 @@ TEST(SummaryRuns, LabelsShareAColumnThatWidensAndCutsThemApart) {
                 }
             }
         }
+    }
+}
+
+// A rerun in the window reads as itself and not as its twin outside it: the rows are cut apart
+// from every run of the experiment, not only from those they show.
+TEST(SummaryRuns, AWindowsRowsReadApartFromTheRunsOutsideIt) {
+    const std::vector<std::string> names = {"vit_003_distill_\u691c\u8a3c", "vit_005_distill_\u691c\u8a3c",
+                                            "vit_007_distill_\u691c\u8a3c", "scheduler",
+                                            "vit_011_distill_\u691c\u8a3c", "vit_013_distill_\u691c\u8a3c",
+                                            "lr",                              "vit_011_distill_\u691c\u8a3c"};
+    std::vector<quillet::Run> runs;
+    std::vector<std::string> full;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        runs.push_back(make_run(fmt::format("01EJB9SARQ9AB4RZ8B90GV6JA{}", i), names[i]));
+        full.push_back(i == 4 || i == 7 ? fmt::format("{} {}", names[i], short_id(runs.back().id)) : names[i]);
+    }
+    const Theme theme;
+    SummaryRenderer renderer{theme};
+    for (const std::uint16_t width : {40, 54}) {
+        SCOPED_TRACE(width);
+        SummaryInput input;
+        input.runs = runs;
+        input.selected_run = 0;
+        input.width = width;
+        tui::Buffer buf(tui::Rect{0, 0, input.width, 20});
+        tui::Frame frame(buf);
+        (void)renderer.render(frame, ScrollBody{buf.area()}, input, {SummarySection::Runs}, 0, {}, {});
+        std::size_t rows = 0;
+        for (std::uint16_t y = 0; y < 20; ++y) {
+            const std::string row = buf.row_text(y);
+            const std::size_t dot = row.find("\u25cf");
+            if (dot == std::string::npos) continue;
+            std::string label = row.substr(0, dot);
+            label.erase(0, label.find_first_not_of(' '));
+            label.erase(label.find_last_not_of(' ') + 1);
+            // The window shows runs 0 to 4; run 7, run 4's twin, is outside it.
+            const std::size_t own = rows++;
+            EXPECT_TRUE(test_support::reads_as(label, full[own])) << label << " / " << full[own];
+            for (std::size_t k = 0; k < full.size(); ++k) {
+                if (k != own) {
+                    EXPECT_FALSE(test_support::reads_as(label, full[k])) << label << " reads as " << full[k];
+                }
+            }
+        }
+        EXPECT_EQ(rows, 5u);
     }
 }
 
