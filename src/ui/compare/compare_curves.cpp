@@ -71,7 +71,14 @@ void CompareView::curves_section(LineSink& sink, const CompareData& data, const 
         for (const std::string& member : group.members) {
             for (std::size_t i = 0; i < data.runs.size(); ++i) {
                 const CurveSeries* curve = find_curve(data.runs[i], member);
-                if (curve == nullptr || curve->second.empty()) continue;
+                if (curve == nullptr || curve->second.empty()) {
+                    // The group's other curves of this run read apart from this one all the same.
+                    if (!single) {
+                        legend.push_back({fmt::format("{}: {}", labels[i], curve_short_name(member)), tui::Color{}, 0,
+                                          labels[i].size(), false});
+                    }
+                    continue;
+                }
                 const tui::Color color = single ? run_palette_color(i) : run_palette_color(curves.size());
                 // Beside the curve's name the label, already cut, goes first where the line is
                 // still too narrow.

@@ -1,5 +1,7 @@
 #include "ui/summary/summary_chart.h"
 
+#include <algorithm>
+
 #include "text/cut.h"
 #include "text/number.h"
 #include "text/width.h"
@@ -25,7 +27,7 @@ tui::Color run_palette_color(std::size_t position) {
 }
 
 void push_curve_legend(std::vector<Line>& lines, const std::vector<LegendEntry>& entries, std::uint16_t wrap_width) {
-    if (entries.empty()) return;
+    if (std::none_of(entries.begin(), entries.end(), [](const LegendEntry& e) { return e.drawn; })) return;
     constexpr std::size_t kLead = 2 + 3;  // a line's blanks and an entry's "── "
     std::vector<text::CutLabel> names;
     names.reserve(entries.size());
@@ -36,6 +38,7 @@ void push_curve_legend(std::vector<Line>& lines, const std::vector<LegendEntry>&
     bool first = true;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const LegendEntry& entry = entries[k];
+        if (!entry.drawn) continue;
         std::string label = "\u2500\u2500 " + shown[k];
         const std::size_t w = text::display_width(label);
         if (!first) {

@@ -34,12 +34,16 @@ struct LegendEntry {
     // run's, before the curve's name. 0: the name is one part.
     std::size_t keep_from = 0;
     std::size_t keep_last_from = 0;
+    // An entry the chart might have held but does not (a run without one of the group's
+    // curves): not drawn, but the drawn names are cut apart from it, so that an entry tells
+    // which of the group's curves it is.
+    bool drawn = true;
 };
 
 // Appends legend lines "  ── a  ── b", wrapping before an entry that would pass `wrap_width`
 // display columns; each line starts with two blanks. An entry is never wider than a line:
-// the names of the legend are cut apart (text/cut.h) to what a line leaves beside its two
-// blanks and the entry's "── ".
+// the names of the legend are cut apart (text/cut.h), from those not drawn too, to what a line
+// leaves beside its two blanks and the entry's "── ".
 void push_curve_legend(std::vector<tui::Line>& lines, const std::vector<LegendEntry>& entries,
                        std::uint16_t wrap_width);
 
