@@ -52,12 +52,16 @@ std::size_t lineage_cursor_line(const AppState& state) {
     return first[state.lineage_cursor];
 }
 
-LineageView::RoomCuts::RoomCuts(std::span<const text::CutLabel> labels) {
+LineageView::RoomCuts::RoomCuts(std::span<const text::CutLabel> labels, std::span<const text::CutLabel> tags) {
     texts_.reserve(labels.size());
     own_from_.reserve(labels.size());
-    for (const text::CutLabel& label : labels) {
-        texts_.emplace_back(label.text);
-        own_from_.push_back(label.keep_from);
+    std::map<std::string_view, std::size_t> group;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        texts_.emplace_back(labels[i].text);
+        own_from_.push_back(labels[i].keep_from);
+        const auto [at, added] = group.try_emplace(i < tags.size() ? tags[i].text : std::string_view{}, of_tag_.size());
+        if (added) of_tag_.emplace_back();
+        of_tag_[at->second].push_back(i);
     }
 }
 
@@ -68,10 +72,15 @@ void LineageView::RoomCuts::trim(std::size_t lines) const {
 const std::string& LineageView::RoomCuts::at(std::size_t node, std::size_t room) const {
     auto found = by_room_.find(room);
     if (found == by_room_.end()) {
+        std::vector<std::string> cut(texts_.size());
         std::vector<text::CutLabel> labels;
-        labels.reserve(texts_.size());
-        for (std::size_t i = 0; i < texts_.size(); ++i) labels.push_back({texts_[i], own_from_[i]});
-        found = by_room_.emplace(room, text::cut_apart(labels, room)).first;
+        for (const std::vector<std::size_t>& nodes : of_tag_) {
+            labels.clear();
+            for (const std::size_t i : nodes) labels.push_back({texts_[i], own_from_[i]});
+            std::vector<std::string> shown = text::cut_apart(labels, room);
+            for (std::size_t k = 0; k < nodes.size(); ++k) cut[nodes[k]] = std::move(shown[k]);
+        }
+        found = by_room_.emplace(room, std::move(cut)).first;
     }
     return found->second[node];
 }
@@ -81,9 +90,20 @@ std::vector<Line> LineageView::tree_lines(const AppState& state, std::size_t fir
     const LineageTree& tree = state.lineage_tree;
     const std::vector<std::string> connectors = lineage_connectors(tree, first, count, width);
     const std::vector<LineageNode>& nodes = state.lineage_nodes;
+    // A node's tag, as its line shows it, counts as a label after the nodes' labels.
+    std::vector<std::string> tags;
+    tags.reserve(nodes.size());
+    for (const LineageNode& node : nodes) {
+        const char* tag = kind_tag(node.kind.kind());
+        tags.emplace_back(tag ? std::string(tag) : node.kind.text());
+    }
+    const std::size_t n = nodes.size();
     const RoomCuts& cuts = label_cuts_.get(
-        nodes.size(), [&](std::size_t i) { return text::CutLabel{nodes[i].label, nodes[i].label_own_from}; }, {},
-        [](std::span<const text::CutLabel> labels) { return RoomCuts(labels); });
+        2 * n,
+        [&](std::size_t i) {
+            return i < n ? text::CutLabel{nodes[i].label, nodes[i].label_own_from} : text::CutLabel{tags[i - n]};
+        },
+        {}, [n](std::span<const text::CutLabel> labels) { return RoomCuts(labels.first(n), labels.subspan(n)); });
     cuts.trim(connectors.size());
     const Style dim = Style{}.fg_(theme_.accent_dim);
     std::vector<Line> out;

@@ -44,7 +44,9 @@ private:
     // rooms differ with the depth and the tag), each made by the first line that needs it.
     class RoomCuts {
     public:
-        explicit RoomCuts(std::span<const text::CutLabel> labels);
+        // The nodes' labels, cut apart among the nodes of one tag each (`tags`, one a label:
+        // the tag tells a run from an experiment called alike).
+        RoomCuts(std::span<const text::CutLabel> labels, std::span<const text::CutLabel> tags);
         // Before a frame cuts its `lines` lines: the rooms of earlier frames are let go once
         // more than 64, or twice the lines, are kept (a terminal resized again and again leaves
         // no trail of rooms), never while a frame is using them.
@@ -54,6 +56,7 @@ private:
     private:
         std::vector<std::string> texts_;
         std::vector<std::size_t> own_from_;
+        std::vector<std::vector<std::size_t>> of_tag_;  // the nodes of each tag
         mutable std::map<std::size_t, std::vector<std::string>> by_room_;
     };
 
