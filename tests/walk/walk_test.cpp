@@ -36,7 +36,7 @@ constexpr Size kSizes[] = {{30, 12}, {45, 20}, {60, 20}, {80, 24}, {120, 40}, {2
 
 std::vector<std::uint64_t> seeds() {
     const char* given = std::getenv("QUILLET_WALK_SEEDS");
-    if (given == nullptr || *given == '\0') return {20, 28, 30};
+    if (given == nullptr || *given == '\0') return {4, 5, 29};
     std::vector<std::uint64_t> out;
     const std::string text = given;
     for (std::size_t at = 0; at <= text.size();) {
