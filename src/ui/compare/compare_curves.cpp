@@ -1,12 +1,15 @@
 // The compare view's curves section: for every group of curve names, one chart in which
 // the curves of all compared runs are overlaid, drawn by the charts' shared path.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "text/cut.h"
 #include "text/width.h"
+
 #include "ui/compare/analysis_sections.h"
 #include "ui/compare/compare.h"
 #include "ui/summary/curve_math.h"
@@ -64,29 +67,40 @@ void CompareView::curves_section(LineSink& sink, const CompareData& data, const 
 
     std::vector<ChartCurve> curves;
     std::vector<LegendEntry> legend;
+    std::vector<std::string> short_names;
+    std::map<std::size_t, std::vector<std::string>> names_in_room;
     for (const CurveGroup& group : groups) {
         const bool single = group.members.size() == 1;
         curves.clear();
         legend.clear();
-        for (const std::string& member : group.members) {
+        // Beside a run's label the curves' short names give way: cut apart among the group's,
+        // to what the label leaves of the line.
+        short_names.clear();
+        names_in_room.clear();
+        for (const std::string& member : group.members) short_names.emplace_back(curve_short_name(member));
+        const auto entry_text = [&](std::size_t run, std::size_t member) {
+            const std::size_t room = tui::sat_sub_size(entry_room, text::display_width(labels[run]) + 2);
+            auto found = names_in_room.find(room);
+            if (found == names_in_room.end()) found = names_in_room.emplace(room, text::cut_apart(short_names, room)).first;
+            return fmt::format("{}: {}", labels[run], found->second[member]);
+        };
+        for (std::size_t m = 0; m < group.members.size(); ++m) {
+            const std::string& member = group.members[m];
             for (std::size_t i = 0; i < data.runs.size(); ++i) {
                 const CurveSeries* curve = find_curve(data.runs[i], member);
                 if (curve == nullptr || curve->second.empty()) {
                     // The group's other curves of this run read apart from this one all the same.
-                    if (!single) {
-                        legend.push_back({fmt::format("{}: {}", labels[i], curve_short_name(member)), tui::Color{}, 0,
-                                          labels[i].size(), false});
-                    }
+                    if (!single) legend.push_back({entry_text(i, m), tui::Color{}, 0, labels[i].size(), false});
                     continue;
                 }
                 const tui::Color color = single ? run_palette_color(i) : run_palette_color(curves.size());
-                // Beside the curve's name the label, already cut, goes first where the line is
-                // still too narrow.
+                // Beside the curve's name the label, already cut, goes first only where the line
+                // leaves the name no room at all.
                 const std::string& label = labels[i];
                 if (single) {
                     legend.push_back({label, color});
                 } else {
-                    legend.push_back({fmt::format("{}: {}", label, curve_short_name(member)), color, 0, label.size()});
+                    legend.push_back({entry_text(i, m), color, 0, label.size()});
                 }
                 curves.push_back({curve->second, color});
             }
