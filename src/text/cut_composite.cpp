@@ -99,10 +99,31 @@ std::optional<bool> CompositeCuts::reads_as_another(std::uint32_t t, std::string
 }
 
 Pieces CompositeCuts::pieces_of(std::uint32_t t, std::size_t s, const Pieces& middle, std::size_t e) const {
+    // A start or an end may reach over the middle pieces: what they cover, they hold.
+    const std::size_t size = texts_[t].size();
+    std::pair<std::size_t, std::size_t> ranges[4];
+    std::size_t count = 0;
+    if (s > 0) ranges[count++] = {0, s};
+    for (const auto& [begin, end] : middle) {
+        if (count < 3) ranges[count++] = {begin, end};
+    }
+    if (e < size) ranges[count++] = {e, size};
+    for (std::size_t k = 1; k < count; ++k) {  // a few ranges: sorted in place
+        for (std::size_t j = k; j > 0 && ranges[j] < ranges[j - 1]; --j) std::swap(ranges[j], ranges[j - 1]);
+    }
     Pieces pieces;
-    pieces.push(0, s);
-    for (const auto& [begin, end] : middle) pieces.push(begin, end);
-    pieces.push(e, texts_[t].size());
+    std::size_t begin = 0, end = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (ranges[k].first >= ranges[k].second) continue;
+        if (end > begin && ranges[k].first <= end) {
+            end = std::max(end, ranges[k].second);
+            continue;
+        }
+        if (end > begin) pieces.push(begin, end);
+        begin = ranges[k].first;
+        end = ranges[k].second;
+    }
+    if (end > begin) pieces.push(begin, end);
     return pieces;
 }
 

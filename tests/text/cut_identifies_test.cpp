@@ -227,6 +227,8 @@ TEST(TextCutIdentifies, LabelsToldApartOnlyByPiecesTogetherReadAsNoOther) {
     const std::string scheduler = "distill/resnet-resnet-注意-resnet_alpha_lr_head_final_trial_temperature_scheduler/";
     const std::string sweep = "seed-détection-linear-checkpoint-checkpoint-resnet-attention-7/基準.scheduler.pretrain.resnet.warmup.linear-";
     const std::string pretrain = "scheduler_attention_検証_détection_head_注意_café/pretrain-基準-attention-pretrain_";
+    const std::string cosine = "a/pretrain_attention_linear_cosine_";
+    const std::string heads = "_seed-基準-resnet-vit-trial-sweep/seeds/temperature_baseline_head_attention_検証_";
     const std::vector<Case> cases = {
         {"counters alike under two paths",
          {"distill/" + seeds + "17-distill.head.temperature.注意", "distill/" + seeds + "170-distill.head.temperature.注意",
@@ -243,6 +245,10 @@ TEST(TextCutIdentifies, LabelsToldApartOnlyByPiecesTogetherReadAsNoOther) {
           pretrain + "二_scheduler_contrastive_seed_encoder_sweep/scheduler_baseline_baseline_dropout_一",
           pretrain + "二_scheduler_contrastive_seed_encoder_sweep/linear/scheduler_baseline_baseline_dropout_一"},
          26},
+        {"counters at both ends, alike but for their digits",
+         {"a/W3BSP4GS", cosine + "17" + heads + "1", cosine + "17" + heads + "71", cosine + "7" + heads + "71",
+          cosine + "7" + heads + "1", "seed_resnet_resnet_vit_linear/JFH33E5T"},
+         25},
     };
     for (const Case& c : cases) {
         std::vector<text::CutLabel> labels;
