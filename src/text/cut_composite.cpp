@@ -41,9 +41,11 @@ bool spells(std::string_view full, std::span<const std::string_view> pieces, boo
     return true;
 }
 
-// A few dozen passes over the list's bytes, and enough for a short list to try every text.
-constexpr std::size_t kPassesOverTheList = 48;
+// Sixteen passes over the list's bytes, and enough for a short list to try every text.
+constexpr std::size_t kPassesOverTheList = 16;
 constexpr std::size_t kLeastBudget = std::size_t{1} << 22;
+// How many pieces past a parting point a cut tries.
+constexpr int kFurtherPieces = 6;
 
 }  // namespace
 
@@ -271,6 +273,14 @@ std::optional<Pieces> CompositeCuts::apart(std::uint32_t t, std::span<const std:
         const std::size_t after3 = after2 < size ? text.unit_end(after2) : after2;
         windows.push_back({{spot, after1}, {before1, after1}, {spot, after2}, {before1, after2},
                            {before2, after1}, {spot, after3}, {text.word_of(spot), text.word_end(spot)}});
+        // Pieces of two clusters a little further on in its word: what no other text holds may
+        // lie just past where it parts from its neighbours ("…et…" of "beta" beside "better").
+        std::size_t from = after1;
+        for (int k = 0; k < kFurtherPieces && from < size && !text.breaks_word_at(from); ++k) {
+            const std::size_t next = text.unit_end(from);
+            if (next < size && !text.breaks_word_at(next)) windows.back().push_back({from, text.unit_end(next)});
+            from = next;
+        }
     }
     std::optional<Choice> best;
     Pieces best_middle;

@@ -6,8 +6,9 @@
 // "distill/resnet…170…"), widened to the room.
 //
 // Both compare the texts as they read (in NFC) and go over the whole list, so they spend a
-// budget of compared bytes that the list's size sets: a few dozen passes over its bytes. Once
-// it is spent, a text keeps the cut it was left with, as the other steps of the cut made it.
+// budget of compared bytes that the list's size sets: sixteen passes over its bytes, more for a
+// short list. Once it is spent, a text keeps the cut it was left with, as the other steps of
+// the cut made it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
