@@ -4,21 +4,12 @@
 #include <string>
 
 #include "text/cut.h"
+#include "text/cut_context.h"
 #include "text/normal_form.h"
 
 namespace text::cut_detail {
 
 namespace {
-
-std::size_t common_start(std::string_view a, std::string_view b) {
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return static_cast<std::size_t>(ia - a.begin());
-}
-
-std::size_t common_end(std::string_view a, std::string_view b) {
-    const auto [ia, ib] = std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend());
-    return static_cast<std::size_t>(ia - a.rbegin());
-}
 
 // Whether `full` can be spelled by putting some text in place of each "…" between `pieces`,
 // with a "…" before the first unless `at_start` and after the last unless `at_end`.
@@ -175,7 +166,7 @@ std::optional<CompositeCuts::Choice> CompositeCuts::around(std::uint32_t t, cons
         const std::string_view other = texts_[u].normal();
         if (!spend(other.size())) return std::nullopt;
         if (is_twin(t, u) || !spells(other, pieces_read, false, false)) continue;
-        confusers_.push_back({common_start(normal, other), common_end(normal, other)});
+        confusers_.push_back({common_prefix(normal, other), common_suffix(normal, other)});
     }
     // Those sharing the longest starts are told apart by the end, the others by the start.
     std::sort(confusers_.begin(), confusers_.end(),

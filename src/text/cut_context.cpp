@@ -9,8 +9,6 @@
 
 namespace text::cut_detail {
 
-namespace {
-
 std::size_t common_prefix(std::string_view a, std::string_view b) {
     const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return static_cast<std::size_t>(ia - a.begin());
@@ -20,6 +18,8 @@ std::size_t common_suffix(std::string_view a, std::string_view b) {
     const auto [ia, ib] = std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend());
     return static_cast<std::size_t>(ia - a.rbegin());
 }
+
+namespace {
 
 // Whether the reversal of `a` sorts before that of `b`.
 bool reversed_less(std::string_view a, std::string_view b) {

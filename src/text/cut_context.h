@@ -27,6 +27,10 @@ struct PartingPoints {
     std::size_t from_end = kNoPoint;
 };
 
+// The bytes `a` and `b` start with alike, and those they end with alike.
+std::size_t common_prefix(std::string_view a, std::string_view b);
+std::size_t common_suffix(std::string_view a, std::string_view b);
+
 // The indices of `texts` in the byte order of their texts.
 std::vector<std::uint32_t> byte_order(std::span<const CutText> texts);
 // The indices of `keys` in their byte order.

@@ -13,11 +13,6 @@ namespace text::cut_detail {
 
 namespace {
 
-std::size_t common_prefix(std::string_view a, std::string_view b) {
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return static_cast<std::size_t>(ia - a.begin());
-}
-
 // The suffix array of `s` (values in [0, upper]) by induced sorting (SA-IS): the starts of its
 // suffixes in their order, in time linear in its size.
 std::vector<int> suffix_array(const std::vector<int>& s, int upper) {
