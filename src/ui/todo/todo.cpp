@@ -157,23 +157,26 @@ std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& 
 
     // The names of each kind, each in what its row's suffix room leaves beside its opening and
     // closing (" [run:" and "]").
-    for (const TodoScopeKind kind : {TodoScopeKind::Experiment, TodoScopeKind::Run}) {
-        std::vector<std::size_t> members;
-        std::vector<text::CutLabel> labels;
-        std::vector<std::size_t> rooms;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (todos[i].scope_type.kind() != kind || !parts[i].record) continue;
-            members.push_back(i);
-            labels.push_back({names[i].text, names[i].own_from});
-            const std::size_t brackets = text::display_width(parts[i].open) + text::display_width(parts[i].close);
-            rooms.push_back(tui::sat_sub_size(suffix_room[i], brackets));
+    const auto cut_scopes = [&] {
+        for (const TodoScopeKind kind : {TodoScopeKind::Experiment, TodoScopeKind::Run}) {
+            std::vector<std::size_t> members;
+            std::vector<text::CutLabel> labels;
+            std::vector<std::size_t> rooms;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (todos[i].scope_type.kind() != kind || !parts[i].record) continue;
+                members.push_back(i);
+                labels.push_back({names[i].text, names[i].own_from});
+                const std::size_t brackets = text::display_width(parts[i].open) + text::display_width(parts[i].close);
+                rooms.push_back(tui::sat_sub_size(suffix_room[i], brackets));
+            }
+            const std::vector<std::string> cut = cut_apart_in_rooms(labels, rooms);
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                const std::size_t i = members[k];
+                rows[i].second = parts[i].open + cut[k] + parts[i].close;
+            }
         }
-        const std::vector<std::string> cut = cut_apart_in_rooms(labels, rooms);
-        for (std::size_t k = 0; k < members.size(); ++k) {
-            const std::size_t i = members[k];
-            rows[i].second = parts[i].open + cut[k] + parts[i].close;
-        }
-    }
+    };
+    cut_scopes();
     std::vector<text::CutLabel> contents;
     std::vector<std::size_t> content_room(n);
     contents.reserve(n);
@@ -183,6 +186,22 @@ std::vector<std::pair<std::string, std::string>> todo_row_texts(const AppState& 
         content_room[i] = tui::sat_sub_size(row_width, text::display_width(rows[i].second));
     }
     std::vector<std::string> cut_contents = cut_apart_in_rooms(contents, content_room);
+    // A cut content can end short of its room (a wide character at its edge): a scope cut
+    // beside it takes those columns too, so that both are cut only at the row's end.
+    bool widened = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t content = text::display_width(cut_contents[i]);
+        const std::size_t suffix = text::display_width(rows[i].second);
+        const bool scope_cut = parts[i].record && suffix < text::display_width(parts[i].open) +
+                                                              text::display_width(names[i].text) +
+                                                              text::display_width(parts[i].close);
+        if (scope_cut && content < content_room[i]) {
+            const std::size_t room = suffix + (content_room[i] - content);
+            widened = widened || room > suffix_room[i];
+            suffix_room[i] = std::max(suffix_room[i], room);
+        }
+    }
+    if (widened) cut_scopes();
     for (std::size_t i = 0; i < n; ++i) rows[i].first = std::move(cut_contents[i]);
     return rows;
 }

@@ -81,6 +81,38 @@ TEST_F(TodoRenderTest, LineTextsByPriorityDoneAndScope) {
     }
 }
 
+// A text of wide characters cut at its room can end a column short of it: the scope cut beside
+// it takes that column, so that the row ends where its room does.
+TEST_F(TodoRenderTest, AScopeTakesTheColumnsItsCutTextLeaves) {
+    const std::string wide = "\u5b66\u4e60\u7387\u9884\u70ed\u6b65\u6570";
+    store.add_run("r-alpha", "e-a", "completed", "2024-02-04T00:00:00Z", "pretrain_attention_warmup_alpha_seed");
+    store.add_run("r-beta", "e-a", "completed", "2024-02-05T00:00:00Z", "pretrain_attention_warmup_beta_seed");
+    add_todo("t-a", "run", "r-alpha", wide + wide + wide + wide);
+    add_todo("t-b", "run", "r-beta", "x" + wide + wide + wide + wide);
+    open_view();
+    std::size_t widened = 0;
+    for (std::uint16_t w = 24; w <= 60; ++w) {
+        SCOPED_TRACE(w);
+        const std::vector<std::string> rows = draw(w, 12);
+        for (const std::string& row : rows) {
+            const std::size_t open = row.find(" [run:");
+            if (open == std::string::npos) continue;
+            const std::size_t close = row.find(']', open);
+            ASSERT_NE(close, std::string::npos) << row;
+            const bool both_cut = row.substr(0, open).find("\u2026") != std::string::npos &&
+                                  row.substr(open, close - open).find("\u2026") != std::string::npos;
+            if (!both_cut) continue;
+            // The row's room is the inner width (the borders' two columns) less the priority mark
+            // and the checkbox's seven.
+            const std::size_t room = w - 2u - 7u;
+            const std::size_t used = text::display_width(row.substr(0, close + 1)) - 1 - 7;
+            EXPECT_EQ(used, room) << row;
+            ++widened;
+        }
+    }
+    EXPECT_GT(widened, 0u);
+}
+
 TEST_F(TodoRenderTest, LineStylesBySelectionAndDone) {
     AppState& s = start();
     Todo todo;
