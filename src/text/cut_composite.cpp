@@ -92,44 +92,28 @@ std::optional<bool> CompositeCuts::reads_as_another(std::uint32_t t, std::string
 }
 
 Pieces CompositeCuts::pieces_of(std::uint32_t t, std::size_t s, const Pieces& middle, std::size_t e) const {
-    // A start or an end may reach over the middle pieces: what they cover, they hold.
-    const std::size_t size = texts_[t].size();
+    // A start or an end may reach over the middle pieces: in order of their starts, each piece
+    // joins the one before it where they meet (Pieces::push), so what they cover they hold.
     std::pair<std::size_t, std::size_t> ranges[4];
     std::size_t count = 0;
-    if (s > 0) ranges[count++] = {0, s};
-    for (const auto& [begin, end] : middle) {
-        if (count < 3) ranges[count++] = {begin, end};
+    ranges[count++] = {0, s};
+    for (const auto& piece : middle) {
+        if (count < 3) ranges[count++] = piece;
     }
-    if (e < size) ranges[count++] = {e, size};
+    ranges[count++] = {e, texts_[t].size()};
     for (std::size_t k = 1; k < count; ++k) {  // a few ranges: sorted in place
         for (std::size_t j = k; j > 0 && ranges[j] < ranges[j - 1]; --j) std::swap(ranges[j], ranges[j - 1]);
     }
     Pieces pieces;
-    std::size_t begin = 0, end = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (ranges[k].first >= ranges[k].second) continue;
-        if (end > begin && ranges[k].first <= end) {
-            end = std::max(end, ranges[k].second);
-            continue;
-        }
-        if (end > begin) pieces.push(begin, end);
-        begin = ranges[k].first;
-        end = ranges[k].second;
-    }
-    if (end > begin) pieces.push(begin, end);
+    for (std::size_t k = 0; k < count; ++k) pieces.push(ranges[k].first, ranges[k].second);
     return pieces;
 }
 
-std::size_t CompositeCuts::width_of(std::uint32_t t, const Pieces& pieces) const {
+std::optional<std::size_t> CompositeCuts::cut_width(std::uint32_t t, const Pieces& pieces) const {
     const CutText& text = texts_[t];
-    std::size_t width = 0, at = 0;
-    for (const auto& [begin, end] : pieces) {
-        if (begin > at) ++width;
-        width += text.width_of(begin, end);
-        at = end;
-    }
-    if (at < text.size()) ++width;
-    return width;
+    const bool whole = !pieces.empty() && pieces.front().first == 0 && pieces.front().second == text.size();
+    if (whole) return std::nullopt;
+    return spelled_width(text, pieces);
 }
 
 bool CompositeCuts::identifies(std::uint32_t t, const Pieces& pieces) {
@@ -183,11 +167,8 @@ std::optional<CompositeCuts::Choice> CompositeCuts::around(std::uint32_t t, cons
             s = text.unit_end_at_normal(shared);
         }
         const std::size_t e = k > 0 ? text.unit_start_at_normal(normal.size() - 1 - end_shared) : size;
-        const Pieces pieces = pieces_of(t, s, middle, e);
-        const bool whole = !pieces.empty() && pieces.front().first == 0 && pieces.front().second == size;
-        if (whole) continue;
-        const std::size_t width = width_of(t, pieces);
-        if (width <= columns && (!best || width < best->width)) best = Choice{s, e, width};
+        const std::optional<std::size_t> width = cut_width(t, pieces_of(t, s, middle, e));
+        if (width && *width <= columns && (!best || *width < best->width)) best = Choice{s, e, *width};
     }
     return best;
 }
@@ -196,17 +177,11 @@ Pieces CompositeCuts::widened(std::uint32_t t, Choice choice, Pieces middle, std
     const CutText& text = texts_[t];
     const std::size_t size = text.size();
     const auto fits = [&](std::size_t s_, const Pieces& middle_, std::size_t e_) {
-        const Pieces pieces = pieces_of(t, s_, middle_, e_);
-        const bool whole = pieces.front().first == 0 && pieces.front().second == size;
-        return !whole && width_of(t, pieces) <= columns;
+        const std::optional<std::size_t> width = cut_width(t, pieces_of(t, s_, middle_, e_));
+        return width && *width <= columns;
     };
     // The pieces with their words, where they fit.
-    Pieces words;
-    for (const auto& [begin, end] : middle) {
-        const bool starts_word = begin == 0 || text.breaks_word_at(begin) || text.breaks_word_at(begin - 1);
-        const bool ends_word = end == size || text.breaks_word_at(end) || text.breaks_word_at(end - 1);
-        words.push(starts_word ? begin : text.word_start(begin), ends_word ? end : text.word_end(end));
-    }
+    const Pieces words = with_words(text, middle);
     if (fits(choice.s, words, choice.e)) middle = words;
     std::size_t s = choice.s, e = choice.e;
     const auto grow_end = [&] {
@@ -271,6 +246,14 @@ std::optional<Pieces> CompositeCuts::apart(std::uint32_t t, std::span<const std:
             const std::size_t next = text.unit_end(from);
             if (next < size && !text.breaks_word_at(next)) windows.back().push_back({from, text.unit_end(next)});
             from = next;
+        }
+        // Each piece once, in the order above (the first of the narrowest cuts wins).
+        auto& at_spot = windows.back();
+        for (std::size_t k = at_spot.size(); k-- > 1;) {
+            if (std::find(at_spot.begin(), at_spot.begin() + static_cast<std::ptrdiff_t>(k), at_spot[k]) !=
+                at_spot.begin() + static_cast<std::ptrdiff_t>(k)) {
+                at_spot.erase(at_spot.begin() + static_cast<std::ptrdiff_t>(k));
+            }
         }
     }
     std::optional<Choice> best;

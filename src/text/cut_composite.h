@@ -48,7 +48,8 @@ private:
     // The cut of t keeping a start to `s`, the `middle` pieces and an end from `e` (text bytes,
     // unit bounds; s 0 and e its size: none), merged where they touch.
     Pieces pieces_of(std::uint32_t t, std::size_t s, const Pieces& middle, std::size_t e) const;
-    std::size_t width_of(std::uint32_t t, const Pieces& pieces) const;
+    // The width of the cut of t keeping `pieces`; none when they keep the whole text.
+    std::optional<std::size_t> cut_width(std::uint32_t t, const Pieces& pieces) const;
     bool identifies(std::uint32_t t, const Pieces& pieces);
     // The narrowest start and end beside the `middle` pieces of t (one or two, in order) that
     // leave no other text reading as the cut, and its width; none when none fits in `columns`.

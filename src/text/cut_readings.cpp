@@ -249,27 +249,33 @@ std::vector<Reading> readings_apart(const CutText& t, const PartingPoints& point
 
 void core_readings(const CutText& t, const Pieces& core, std::size_t columns, std::vector<Reading>& out) {
     const std::size_t size = t.size();
-    const auto fits = [&](const Pieces& pieces) {
-        std::size_t width = 0, at = 0;
-        for (const auto& [begin, end] : pieces) {
-            if (begin > at) ++width;
-            width += t.width_of(begin, end);
-            at = end;
-        }
-        if (at < size) ++width;
-        return width <= columns;
-    };
+    for (const Pieces& pieces : {with_words(t, core), core}) {
+        const bool left_out = pieces.empty() || pieces.front().first > 0 || pieces.back().second < size ||
+                              std::distance(pieces.begin(), pieces.end()) > 1;
+        if (left_out && spelled_width(t, pieces) <= columns) out.push_back({pieces, true, {}});
+    }
+}
+
+std::size_t spelled_width(const CutText& t, const Pieces& pieces) {
+    std::size_t width = 0, at = 0;
+    for (const auto& [begin, end] : pieces) {
+        if (begin > at) ++width;
+        width += t.width_of(begin, end);
+        at = end;
+    }
+    if (at < t.size()) ++width;
+    return width;
+}
+
+Pieces with_words(const CutText& t, const Pieces& pieces) {
+    const std::size_t size = t.size();
     Pieces words;
-    for (const auto& [begin, end] : core) {
+    for (const auto& [begin, end] : pieces) {
         const bool starts_word = begin == 0 || t.breaks_word_at(begin) || t.breaks_word_at(begin - 1);
         const bool ends_word = end == size || t.breaks_word_at(end) || t.breaks_word_at(end - 1);
         words.push(starts_word ? begin : t.word_start(begin), ends_word ? end : t.word_end(end));
     }
-    for (const Pieces& pieces : {words, core}) {
-        const bool left_out = pieces.empty() || pieces.front().first > 0 || pieces.back().second < size ||
-                              std::distance(pieces.begin(), pieces.end()) > 1;
-        if (left_out && fits(pieces)) out.push_back({pieces, true, {}});
-    }
+    return words;
 }
 
 void last_resort_readings(const CutText& t, std::size_t columns, std::vector<Reading>& readings) {

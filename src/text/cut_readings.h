@@ -53,6 +53,11 @@ struct Reading {
 
 // The text of a cut of `t` that keeps `pieces`: "…" for each run left out; appended to `out`.
 void spell_into(std::string& out, const CutText& t, const Pieces& pieces);
+// The width of that text: what the pieces take, and a column for each "…".
+std::size_t spelled_width(const CutText& t, const Pieces& pieces);
+// `pieces` of `t` each widened to the words holding its ends (a piece that starts or ends at a
+// word break keeps that end).
+Pieces with_words(const CutText& t, const Pieces& pieces);
 
 // The cuts of `t` in `columns`, best first: those that show more of its parting points (and
 // more of the words holding them, then the one from its start) before the others, and among

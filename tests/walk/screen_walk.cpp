@@ -83,7 +83,7 @@ void ScreenWalk::run() {
     }
     place_ = "the start";
     look();
-    if (state_->runs.empty()) visit_page();
+    if (state_->runs.empty()) visit_beside_tree();
     walk_tree();
     place_ = "the tree's end";
     key(kBottom, true);
@@ -112,8 +112,7 @@ void ScreenWalk::walk_tree() {
             const std::string id = e->id;
             place_ = "the tree on " + e->path;
             if (s.has_loaded_children(id) && opened.insert(id).second) {
-                if (!s.runs.empty()) visit_parent_runs();
-                if (s.runs.empty()) visit_page();
+                visit_beside_tree();
                 key(kRight);
                 continue;
             }
@@ -125,20 +124,11 @@ void ScreenWalk::walk_tree() {
     }
 }
 
-// The dashboard's page beside the tree, focused and sent to its end.
-void ScreenWalk::visit_page() {
+// The panel beside the tree, focused and sent to its end: a parent's own runs
+// when it has any, else the dashboard's page.
+void ScreenWalk::visit_beside_tree() {
     const std::string at = place_;
-    place_ = at + ", its page";
-    key(kTab);
-    key(kBottom, true);
-    key(kEsc);
-    place_ = at;
-}
-
-// A parent's own runs: the Summary tab of the last, at its top and its bottom.
-void ScreenWalk::visit_parent_runs() {
-    const std::string at = place_;
-    place_ = at + ", its own runs";
+    place_ = at + (state_->runs.empty() ? ", its page" : ", its own runs");
     key(kTab);
     key(kBottom, true);
     key(kEsc);

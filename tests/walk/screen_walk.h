@@ -54,8 +54,7 @@ private:
     // Opens a view or popup with `open`, sends it to its end with G, and leaves it with Esc.
     void visit_to_end(const std::string& place, const tui::KeyEvent& open);
     void walk_tree();
-    void visit_page();
-    void visit_parent_runs();
+    void visit_beside_tree();
     void visit_leaf();
     void visit_runs();
     void page_through();
