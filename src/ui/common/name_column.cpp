@@ -8,7 +8,7 @@
 namespace quillet {
 
 NameColumn::NameColumn(std::span<const text::CutLabel> names, std::span<const std::size_t> values, std::size_t field,
-                       NameRoom room, FieldPadding padding, std::span<const text::CutLabel> others)
+                       NameRoom room, FieldPadding padding, const CutNames& cut)
     : padding_(padding) {
     field = std::max<std::size_t>(1, field);
     const auto value_of = [&](std::size_t i) { return i < values.size() ? values[i] : 0; };
@@ -44,18 +44,9 @@ NameColumn::NameColumn(std::span<const text::CutLabel> names, std::span<const st
     by_scalars_ = !fills && width_ == field && padding == FieldPadding::Scalars;
 
     // The names beside their values in the column less its blank, those above their values
-    // in the whole line; each list cut apart (from the others too) only when one of its names
-    // is wider.
+    // in the whole line; each list cut apart only when one of its names is wider.
     const std::size_t room_beside = width_ > 0 ? width_ - 1 : 0;
-    std::vector<text::CutLabel> listed;
-    const auto cut_listed = [&](std::size_t columns) {
-        if (others.empty()) return text::cut_apart(names, columns);
-        if (listed.empty()) {
-            listed.assign(names.begin(), names.end());
-            listed.insert(listed.end(), others.begin(), others.end());
-        }
-        return text::cut_apart(listed, columns);
-    };
+    const auto cut_listed = [&](std::size_t columns) { return cut ? cut(columns) : text::cut_apart(names, columns); };
     std::vector<std::string> cut_beside, cut_alone;
     for (std::size_t i = 0, b = 0; i < names.size(); ++i) {
         const bool alone = b < below_.size() && below_[b] == i;

@@ -34,8 +34,10 @@
 // in a NameColumnMemo, which makes them again only when the names, their values' widths, the
 // field or the room change (or, for a list that carries an identity, when that changes).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -74,11 +76,12 @@ public:
     // label of parts as text::cut_apart takes them), beside values that take `values[i]`
     // columns after it in row i (none past the end of `values`), in `field` columns (at
     // least 1) that widen up to room.widen and shrink to what the values leave of room.line.
-    // `others` are the labels of the list's records that take no row here (those outside a
-    // window over the list): a cut name is cut apart from them too, so that it reads as none
-    // of them, but they size nothing.
+    // `cut(columns)` gives the names cut to `columns`, in row order: text::cut_apart(names,
+    // columns) when none is given. A window over a longer list gives the whole list's cuts at
+    // its rows, so that a cut name reads as none of the records outside the window either.
+    using CutNames = std::function<std::vector<std::string>(std::size_t columns)>;
     NameColumn(std::span<const text::CutLabel> names, std::span<const std::size_t> values, std::size_t field,
-               NameRoom room, FieldPadding padding, std::span<const text::CutLabel> others = {});
+               NameRoom room, FieldPadding padding, const CutNames& cut = {});
 
     // The column's width in display columns, the blank after the widest name included: where
     // the values of the rows beside their names start. 0 when every row's values are below.
@@ -122,24 +125,59 @@ class NameColumnMemo {
 public:
     // The column of the `count` names name_at(0) .. name_at(count - 1), each a
     // text::CutLabel, beside values of value_at(0) .. value_at(count - 1) columns, as
-    // NameColumn(names, values, field, room, padding, others) makes it.
+    // NameColumn(names, values, field, room, padding) makes it.
     template <class NameAt, class ValueAt>
     const NameColumn& get(std::size_t count, NameAt&& name_at, ValueAt&& value_at, std::size_t field, NameRoom room,
-                          FieldPadding padding, std::span<const text::CutLabel> others = {}) {
+                          FieldPadding padding) {
         values_.resize(count);
         for (std::size_t i = 0; i < count; ++i) values_[i] = value_at(i);
-        // The values' widths count as labels after the names, compared byte for byte, and the
-        // others after those.
+        // The values' widths count as labels after the names, compared byte for byte.
         const auto label_at = [&](std::size_t k) -> text::CutLabel {
-            if (k < count) return text::CutLabel(name_at(k));
-            if (k < 2 * count) return bytes_label(values_[k - count]);
-            return others[k - 2 * count];
+            return k < count ? text::CutLabel(name_at(k)) : bytes_label(values_[k - count]);
         };
-        return memo_.get(2 * count + others.size(), label_at,
-                         {field, room.line, room.widen, static_cast<std::size_t>(padding), count},
+        return memo_.get(2 * count, label_at, {field, room.line, room.widen, static_cast<std::size_t>(padding), count},
                          [&](std::span<const text::CutLabel> labels) {
-                             return NameColumn(labels.first(count), values_, field, room, padding,
-                                               labels.subspan(2 * count));
+                             return NameColumn(labels.first(count), values_, field, room, padding);
+                         });
+    }
+
+    // The column of a window over a list: its rows are `rows` (indices into `whole`, the
+    // list's labels in its order), each beside values of value_at(k) columns, and a cut name
+    // reads as none of the list's other records either. The whole list's cuts are kept for
+    // each of the two widths a column cuts to, so a window that moves over a list that stays
+    // the same cuts the list no more: a step costs the comparison of the list.
+    template <class ValueAt>
+    const NameColumn& get_in_window(std::span<const text::CutLabel> whole, std::span<const std::size_t> rows,
+                                    ValueAt&& value_at, std::size_t field, NameRoom room, FieldPadding padding) {
+        const std::size_t count = rows.size();
+        values_.resize(count);
+        for (std::size_t k = 0; k < count; ++k) values_[k] = value_at(k);
+        // The rows' indices and their values' widths count as labels after the list.
+        const auto label_at = [&](std::size_t k) -> text::CutLabel {
+            if (k < whole.size()) return whole[k];
+            k -= whole.size();
+            return k < count ? bytes_label(rows[k]) : bytes_label(values_[k - count]);
+        };
+        return memo_.get(whole.size() + 2 * count, label_at,
+                         {field, room.line, room.widen, static_cast<std::size_t>(padding), count, whole.size()},
+                         [&](std::span<const text::CutLabel> labels) {
+                             std::vector<text::CutLabel> names;
+                             names.reserve(count);
+                             for (const std::size_t index : rows) names.push_back(whole[index]);
+                             const auto cut = [&](std::size_t columns) {
+                                 // The column cuts to the whole line or to less: one list each.
+                                 const std::vector<std::string>& cuts =
+                                     whole_cuts_[columns < room.line ? 0 : 1].get(
+                                         whole.size(), [&](std::size_t i) { return labels[i]; }, {columns},
+                                         [&](std::span<const text::CutLabel> list) {
+                                             return text::cut_apart(list, columns);
+                                         });
+                                 std::vector<std::string> picked;
+                                 picked.reserve(count);
+                                 for (const std::size_t index : rows) picked.push_back(cuts[index]);
+                                 return picked;
+                             };
+                             return NameColumn(names, values_, field, room, padding, cut);
                          });
     }
 
@@ -164,6 +202,7 @@ public:
 private:
     ListMemo<NameColumn> memo_;
     std::vector<std::size_t> values_;  // the last call's values' widths, which its labels view
+    std::array<ListMemo<std::vector<std::string>>, 2> whole_cuts_;  // get_in_window's list, cut
 };
 
 // Pushes the rows [from, to) of a section whose names are `names` (row i is the column's row

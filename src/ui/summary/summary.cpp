@@ -175,17 +175,10 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     records.reserve(n);
     for (const Run& run : input.runs) records.push_back({run.id, run_label(run), {}});
     const std::vector<ListLabel>& apart = runs_apart_.get(records);
-    std::vector<std::string_view> names;
-    names.reserve(rows.size());
-    for (const std::size_t index : rows) names.push_back(apart[index].text);
     // A cut label reads as none of the runs outside the window either.
-    std::vector<bool> in_rows(n, false);
-    for (const std::size_t index : rows) in_rows[index] = true;
-    std::vector<text::CutLabel> others;
-    others.reserve(n - std::min(n, rows.size()));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!in_rows[i]) others.push_back(text::CutLabel{apart[i].text});
-    }
+    std::vector<text::CutLabel> whole;
+    whole.reserve(n);
+    for (const ListLabel& label : apart) whole.push_back(text::CutLabel{label.text});
     // The labels of the rows shown share a column of the label's 12 columns and the blank
     // before the dot, widened for a long name only into what the rows leave beside the
     // indent, the dot, the start time and the blank after it (where the mark of cut metrics
@@ -197,14 +190,14 @@ void SummaryRenderer::runs_section(LineSink& sink, const SummaryInput& input) co
     constexpr std::size_t kField = 12 + 1;
     const std::size_t beside_field = tui::sat_sub_size(input.width, std::size_t{2 + kField + kRunRowTime});
     const NameRoom room{std::max(tui::sat_sub_size(input.width, 2), kField + kRunRowTime), input.width / 2u};
-    const NameColumn& labels = run_labels_.get(
-        names.size(), [&](std::size_t k) { return text::CutLabel{names[k]}; },
+    const NameColumn& labels = run_labels_.get_in_window(
+        whole, rows,
         [&](std::size_t k) {
             const std::size_t first = first_metric_width(input, rows[k], false);
             const bool beside = first > 0 && first_metric_width(input, rows[k], true) <= beside_field;
             return kRunRowTime + (beside ? std::min(first, beside_field) : 0);
         },
-        kField, room, FieldPadding::Scalars, others);
+        kField, room, FieldPadding::Scalars);
     run_row(sink, input, labels, 0, rows[0], false);
     for (std::size_t k = 1; k < rows.size(); ++k) {
         const std::size_t pos = window.start + k - 1;

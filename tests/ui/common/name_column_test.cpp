@@ -141,5 +141,47 @@ TEST(NameColumn, RowsInTheWindowReadAsTheWholeSection) {
     }
 }
 
+// A window's column kept from step to step is the column a fresh memo makes for the same
+// list, rows, values and room: a step of the window, a change of width and a change to a
+// record outside the window each give the column the fresh one gives.
+TEST(NameColumnMemo, AWindowsColumnIsTheOneAFreshStartMakes) {
+    std::vector<std::string> names;
+    for (int seed = 0; seed < 12; ++seed) {
+        names.push_back("sweep/warmup_linear_lr_0.001_dropout_" + std::to_string(seed % 4) + "_seed_" +
+                        std::to_string(seed));
+    }
+    names.push_back(names[3]);  // a rerun under one name
+    struct Step {
+        const char* what;
+        std::vector<std::size_t> rows;
+        std::size_t line;
+        std::size_t value;
+        const char* rename = nullptr;  // record 9 (outside the window) renamed before the step
+    };
+    const std::vector<Step> steps = {
+        {"first", {0, 1, 2, 3, 4}, 40, 8},
+        {"window moved", {5, 3, 6, 7, 8}, 40, 8},
+        {"window moved back", {0, 1, 2, 3, 4}, 40, 8},
+        {"narrower", {0, 1, 2, 3, 4}, 28, 8},
+        {"values wider", {0, 1, 2, 3, 4}, 28, 20},
+        {"a record outside renamed", {0, 1, 2, 3, 4}, 28, 8, "sweep/warmup_linear_lr_0.01_dropout_0_seed_0"},
+        {"the rerun in the window", {12, 1, 2, 3, 4}, 28, 8},
+    };
+    NameColumnMemo kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.rename != nullptr) names[9] = step.rename;  // alike but for a word, as row 0
+        const std::vector<text::CutLabel> whole = labels_of(names);
+        const auto value_at = [&](std::size_t) { return step.value; };
+        const NameRoom room{step.line, step.line / 2};
+        const NameColumn& column = kept.get_in_window(whole, step.rows, value_at, 12, room, FieldPadding::Columns);
+        NameColumnMemo fresh;
+        const NameColumn& expected = fresh.get_in_window(whole, step.rows, value_at, 12, room, FieldPadding::Columns);
+        ASSERT_EQ(column.size(), step.rows.size());
+        EXPECT_EQ(column.width(), expected.width());
+        for (std::size_t k = 0; k < step.rows.size(); ++k) EXPECT_EQ(column.cell(k), expected.cell(k)) << k;
+    }
+}
+
 }  // namespace
 }  // namespace quillet
